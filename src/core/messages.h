@@ -1,0 +1,28 @@
+// Every user-facing error text of the engine, built from its parameters in one
+// place so that throw sites never spell texts and tests compare exact strings.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvane::core::msg {
+
+std::string SourceBitmapTooSmall();
+std::string FloatZeroDivide();
+std::string FloatInvalidOp();
+std::string GBlurNeeds24Bit();
+// "%s を %s に代入することはできません": a picture of class `from` cannot become a `to`.
+std::string CannotAssign(std::string_view from, std::string_view to);
+// "'%s' は整数ではありません"
+std::string NotAnInteger(std::string_view text);
+// "リストのインデックスが範囲を超えています (%d)"
+std::string ListIndexOutOfBounds(long long index);
+// "ファイル %s は開けません。 %s " — name, then the system's reason.
+std::string CannotOpenFile(std::string_view name, std::string_view reason);
+// "拡張子 .%s の画像形式は処理できません" — extension without its dot.
+std::string UnknownPictureExtension(std::string_view extension);
+std::string OutOfMemory();
+// A scaled picture we refuse to allocate (too many pixels or too long a side).
+std::string PictureTooLarge(long long width, long long height);
+
+}  // namespace orvane::core::msg

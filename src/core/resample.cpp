@@ -1,0 +1,214 @@
+// The resampler's rule, step by step, and the plain scalar passes that define
+// its output. The fast passes in resample_simd.cpp must match these bytes.
+#include "resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "errors.h"
+#include "messages.h"
+#include "resample_internal.h"
+
+namespace orvane::core {
+namespace detail {
+namespace {
+
+using ext = long double;
+
+inline float Single(ext v) { return static_cast<float>(v); }
+
+// Reflect once at each edge (index -1 reads 1, index S reads S - 1); what a
+// single reflection still leaves outside (tiny sources, wide reach) is
+// clamped to the nearest edge pixel.
+inline std::int32_t ReflectIndex(long long j, int size) {
+  long long index = j;
+  if (j < 0) {
+    index = -j;
+  } else if (j >= size) {
+    index = 2LL * size - 1 - j;
+  }
+  if (index < 0) index = 0;
+  if (index > size - 1) index = size - 1;
+  return std::int32_t(index);
+}
+
+}  // namespace
+
+// See ContributionTable::FmaExact. All products byte * w and all partial sums
+// are integer multiples of q, the smallest ulp among the weights; their
+// magnitudes stay below 2 * 255 * sum|w| (with rounding slack). When that
+// bound is below 2^63 * q, each exact sum fits in 64 significand bits.
+bool ProveFmaExact(const Contribution* items, int count) {
+  if (count == 0) return true;
+  double magnitude = 0;
+  int min_exp = 1 << 20;
+  for (int k = 0; k < count; ++k) {
+    const float w = items[k].Weight;
+    int e = 0;
+    std::frexp(w, &e);  // |w| in [2^(e-1), 2^e): its ulp is 2^(e - 24)
+    min_exp = std::min(min_exp, e - 24);
+    magnitude += std::fabs(double(w)) * 255.0;
+  }
+  const double bound = 2.0 * magnitude * (1.0 + 1e-6);
+  return bound < std::ldexp(1.0, min_exp + 63);
+}
+
+float AxisScale(int dst_size, int src_size) {
+  if (src_size == 1) return Single(ext(dst_size) / ext(src_size));
+  return Single(ext(dst_size - 1) / ext(src_size - 1));
+}
+
+ContributionTable BuildContributions(int dst_size, int src_size, float scale, KernelFunc kernel,
+                                     float support) {
+  ContributionTable table;
+  const float s = scale;
+  const bool reducing = s < 1.0f;
+  float reach = support;
+  float fscale = 1.0f;
+  ext capacity_ext = ext(support) * 2 + 1;
+  if (reducing) {
+    if (s == 0.0f) throw ZeroDivideError(msg::FloatZeroDivide());
+    reach = Single(ext(support) / s);
+    fscale = Single(1.0L / s);
+    capacity_ext = ext(reach) * 2 + 1;
+  }
+  if (dst_size <= 0) return table;
+
+  // The capacity is what the rule sizes each list with; rounding at the
+  // support's edge can let one more weight through, so lists may grow.
+  const long long capacity = capacity_ext > 0 ? (long long)capacity_ext : 0;
+  table.Start.resize(dst_size);
+  table.Count.resize(dst_size);
+  table.FmaExact.resize(dst_size);
+  table.Items.reserve(std::size_t(dst_size) * std::size_t(std::min<long long>(capacity, 1 << 20)));
+
+  for (int i = 0; i < dst_size; ++i) {
+    const std::size_t start = table.Items.size();
+    const float centre = Single(ext(i) / s);
+    const long long left = (long long)std::floor(ext(centre) - reach);
+    const long long right = (long long)std::ceil(ext(centre) + reach);
+    for (long long j = left; j <= right; ++j) {
+      float w;
+      if (reducing) {
+        w = Single(ext(kernel(Single((ext(centre) - j) / fscale))) / fscale);
+      } else {
+        w = kernel(Single(ext(centre) - j));
+      }
+      if (w == 0.0f) continue;
+      table.Items.push_back({ReflectIndex(j, src_size), w});
+    }
+    const int count = int(table.Items.size() - start);
+    table.Start[i] = std::int32_t(start);
+    table.Count[i] = count;
+    table.FmaExact[i] = ProveFmaExact(table.Items.data() + start, count) ? 1 : 0;
+    table.MaxCount = std::max(table.MaxCount, count);
+  }
+  return table;
+}
+
+std::uint8_t AccumulatorToByte(float acc) {
+  if (acc > 255.0f) return 255;
+  if (acc < 0.0f) return 0;
+  return std::uint8_t(std::nearbyint(acc));
+}
+
+void HorizontalPassScalar(const Bitmap& src, Bitmap& work, const ContributionTable& cols) {
+  const int dst_w = cols.Size();
+  for (int r = 0; r < src.Height(); ++r) {
+    const std::uint8_t* in = src.ScanLine(r);
+    std::uint8_t* out = work.ScanLine(r);
+    for (int i = 0; i < dst_w; ++i) {
+      float b = 0, g = 0, red = 0;
+      const Contribution* c = cols.Items.data() + cols.Start[i];
+      for (int k = 0; k < cols.Count[i]; ++k) {
+        const std::uint8_t* p = in + std::size_t(c[k].SourceIndex) * 3;
+        b = Accumulate(b, p[0], c[k].Weight);
+        g = Accumulate(g, p[1], c[k].Weight);
+        red = Accumulate(red, p[2], c[k].Weight);
+      }
+      out[i * 3 + 0] = AccumulatorToByte(b);
+      out[i * 3 + 1] = AccumulatorToByte(g);
+      out[i * 3 + 2] = AccumulatorToByte(red);
+    }
+  }
+}
+
+void VerticalPassScalar(const Bitmap& work, Bitmap& dst, const ContributionTable& rows) {
+  const int dst_w = dst.Width();
+  const int dst_h = rows.Size();
+  for (int i = 0; i < dst_w; ++i) {
+    for (int j = 0; j < dst_h; ++j) {
+      float b = 0, g = 0, red = 0;
+      const Contribution* c = rows.Items.data() + rows.Start[j];
+      for (int k = 0; k < rows.Count[j]; ++k) {
+        const std::uint8_t* p = work.ScanLine(c[k].SourceIndex) + std::size_t(i) * 3;
+        b = Accumulate(b, p[0], c[k].Weight);
+        g = Accumulate(g, p[1], c[k].Weight);
+        red = Accumulate(red, p[2], c[k].Weight);
+      }
+      std::uint8_t* out = dst.ScanLine(j) + std::size_t(i) * 3;
+      out[0] = AccumulatorToByte(b);
+      out[1] = AccumulatorToByte(g);
+      out[2] = AccumulatorToByte(red);
+    }
+  }
+}
+
+}  // namespace detail
+
+namespace {
+
+bool ForceScalar() {
+  const char* env = std::getenv("ORVANE_FORCE_SCALAR");
+  return env != nullptr && env[0] != '\0' && env[0] != '0';
+}
+
+}  // namespace
+
+bool FastResampleAvailable() { return detail::FastPassesAvailable(); }
+
+void ResampleBitmapWith(ResamplePath path, Bitmap& src, Bitmap& dst, KernelFunc kernel,
+                        float support) {
+  using namespace detail;
+  const int dst_w = dst.Width();
+  const int dst_h = dst.Height();
+  const int src_w = src.Width();
+  const int src_h = src.Height();
+  if (src_w < 1 || src_h < 1) throw Error(msg::SourceBitmapTooSmall());
+
+  const bool fast = path != ResamplePath::Scalar && FastPassesAvailable() &&
+                    !(path == ResamplePath::Auto && ForceScalar());
+
+  Bitmap work(dst_w, src_h);
+  const float xscale = AxisScale(dst_w, src_w);
+  const float yscale = AxisScale(dst_h, src_h);
+  src.SetPixelFormat(TPixelFormat::pf24bit);
+  dst.SetPixelFormat(src.PixelFormat());
+  work.SetPixelFormat(src.PixelFormat());
+
+  {
+    const ContributionTable cols = BuildContributions(dst_w, src_w, xscale, kernel, support);
+    if (dst_w > 0) {
+      if (fast) {
+        HorizontalPassFast(src, work, cols);
+      } else {
+        HorizontalPassScalar(src, work, cols);
+      }
+    }
+  }
+  const ContributionTable rows = BuildContributions(dst_h, src_h, yscale, kernel, support);
+  if (dst_w > 0 && dst_h > 0) {
+    if (fast) {
+      VerticalPassFast(work, dst, rows);
+    } else {
+      VerticalPassScalar(work, dst, rows);
+    }
+  }
+}
+
+void ResampleBitmap(Bitmap& src, Bitmap& dst, KernelFunc kernel, float support) {
+  ResampleBitmapWith(ResamplePath::Auto, src, dst, kernel, support);
+}
+
+}  // namespace orvane::core

@@ -1,0 +1,37 @@
+/* imageutils: Orvane's own filter library. Two filters on packed 24-bit
+ * pixel buffers (rows top to bottom with no gap, pixels blue, green, red).
+ * Both take nine arguments in a fixed order; the fifth is always twice the
+ * width and carries no further meaning. Neither keeps a pointer after it
+ * returns; every destination byte is written; the source buffer's content
+ * afterwards is unspecified. Invalid sizes or null buffers: nothing is done.
+ * Both return 0 on success and -1 when they refused their arguments. */
+#ifndef ORVANE_IMAGEUTILS_H
+#define ORVANE_IMAGEUTILS_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Warp sharpening: edges are thinned by pulling pixels towards them along
+ * the gradient of a smoothed edge map. depth scales the displacement, blur is
+ * the number of smoothing passes over the edge map, bump scales the edge map,
+ * cubic is the bicubic interpolation parameter (usually -0.6). */
+int32_t Effect_WarpSharp(int32_t width, int32_t height, const uint8_t* src, uint8_t* dst,
+                         int32_t width2, int32_t depth, int32_t blur, int32_t bump,
+                         float cubic);
+
+/* Masked sharpening: only pixels on edges (where a slightly blurred copy
+ * differs from a neighbour by more than threshold) are sharpened, by
+ * strength / 255. highq also compares diagonal neighbours; mask writes the
+ * edge mask (white on black) instead of the picture. */
+int32_t Effect_MSharpen(int32_t width, int32_t height, const uint8_t* src, uint8_t* dst,
+                        int32_t width2, int32_t threshold, int32_t strength, int32_t highq,
+                        int32_t mask);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
