@@ -1,0 +1,35 @@
+// Reading binary PPM (P6) files for the benchmark tools: the peers we race
+// read the same file, so decoding costs are out of the comparison.
+#pragma once
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "core/bitmap.h"
+
+namespace orvane::bench {
+
+inline core::Bitmap ReadPpm(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) throw std::runtime_error("cannot open " + path);
+  int w = 0, h = 0, maxval = 0;
+  if (std::fscanf(f, "P6 %d %d %d", &w, &h, &maxval) != 3 || maxval != 255 || w <= 0 || h <= 0) {
+    std::fclose(f);
+    throw std::runtime_error(path + ": not an 8-bit binary PPM");
+  }
+  std::fgetc(f);
+  core::Bitmap b(w, h);
+  for (int y = 0; y < h; ++y) {
+    std::uint8_t* row = b.ScanLine(y);
+    if (std::fread(row, 3, std::size_t(w), f) != std::size_t(w)) {
+      std::fclose(f);
+      throw std::runtime_error(path + ": truncated");
+    }
+    for (int x = 0; x < w; ++x) std::swap(row[x * 3], row[x * 3 + 2]);  // RGB -> BGR
+  }
+  std::fclose(f);
+  return b;
+}
+
+}  // namespace orvane::bench
