@@ -1,15 +1,136 @@
-// orvane-cli: the resize job from the command line.
+// orvane-cli: the resize job from the command line, for users who turn many
+// pictures into wallpapers at once. The defaults are the main window's
+// start-up settings, so a picture comes out the same either way.
+#include <getopt.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli_options.h"
+#include "core/job.h"
+#include "io/picture_io.h"
+
+namespace {
+
+using namespace orvane;
+
+class CaptureSink : public core::ResultSink {
+ public:
+  void ShowReport(const core::ResizeReport& report) override { report_ = report; }
+  void ShowResult(const core::Bitmap& result) override { result_ = result; }
+  const core::ResizeReport& Report() const { return report_; }
+  const core::Bitmap& Result() const { return result_; }
+
+ private:
+  core::ResizeReport report_;
+  core::Bitmap result_;
+};
+
+struct Outcome {
+  bool ok = false;
+  std::string report;  // the --report lines
+  std::string error;
+};
+
+Outcome Process(const cli::Options& options, const std::string& source,
+                const std::string& output) {
+  Outcome outcome;
+  try {
+    const core::Picture picture = io::LoadPicture(source);
+    core::ResizeSettings settings = options.settings;
+    if (options.original_size) {
+      settings.DestWidth = picture.Image.Width();
+      settings.DestHeight = picture.Image.Height();
+      if (settings.DestWidth < 1 || settings.DestWidth > 4096 || settings.DestHeight < 1 ||
+          settings.DestHeight > 4096) {
+        throw core::Error("its own size " + std::to_string(settings.DestWidth) + "x" +
+                          std::to_string(settings.DestHeight) +
+                          " is outside 1..4096; give --size");
+      }
+    }
+    CaptureSink sink;
+    core::RunResize(settings, picture, sink);
+    io::SaveImageByExtension(sink.Result(), output);
+    const core::ResizeReport& r = sink.Report();
+    outcome.report = "Source Size (x,y)=" + core::FormatSize(r.SourceWidth, r.SourceHeight) +
+                     "\nDestination Size (x,y)=" + core::FormatSize(r.ScaledWidth, r.ScaledHeight) +
+                     "\nCanvas Size (x,y)=" + core::FormatSize(r.CanvasWidth, r.CanvasHeight) +
+                     "\nScalling Ratio=" + core::FormatRatio(r.ScaleRatio) +
+                     "\nGauge=" + std::to_string(core::GaugeValue(r.ScaleRatio)) + "\n";
+    outcome.ok = true;
+  } catch (const std::exception& e) {
+    outcome.error = e.what();
+  }
+  return outcome;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::puts("orvane-cli 0.1.0");
+  cli::Options options;
+  std::string problem;
+  switch (cli::ParseOptions(argc, argv, options, problem)) {
+    case cli::ParseResult::kHelp:
+      std::fputs(cli::HelpText().c_str(), stdout);
       return 0;
+    case cli::ParseResult::kVersion:
+      std::puts("orvane-cli " ORVANE_VERSION);
+      return 0;
+    case cli::ParseResult::kUsageError:
+      std::fprintf(stderr, "orvane-cli: %s\nTry 'orvane-cli --help'.\n", problem.c_str());
+      return 2;
+    case cli::ParseResult::kRun:
+      break;
+  }
+
+  const std::size_t count = options.sources.size();
+  std::vector<std::string> outputs(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string suggested = io::SuggestedFileName(options.sources[i]);
+    if (count == 1 && !options.output.empty()) {
+      outputs[i] = options.output;
+    } else if (!options.output.empty()) {
+      outputs[i] = (std::filesystem::path(options.output) / suggested).string();
+    } else {
+      outputs[i] =
+          (std::filesystem::path(options.sources[i]).parent_path() / suggested).string();
     }
   }
-  std::puts("Usage: orvane-cli [options] SOURCE...\n"
-            "Resizes pictures into wallpapers. Run with --help for the options.");
-  return argc > 1 ? 0 : 2;
+
+  std::vector<Outcome> outcomes(count);
+  std::atomic<std::size_t> next{0};
+  const int jobs = std::max(1, std::min<int>(options.jobs, int(count)));
+  auto worker = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+      outcomes[i] = Process(options, options.sources[i], outputs[i]);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 1; t < jobs; ++t) threads.emplace_back(worker);
+  worker();
+  for (auto& t : threads) t.join();
+
+  int status = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!outcomes[i].ok) {
+      std::fprintf(stderr, "orvane-cli: %s: %s\n", options.sources[i].c_str(),
+                   outcomes[i].error.c_str());
+      status = 1;
+      continue;
+    }
+    if (options.report) {
+      if (count > 1) std::printf("[%s]\n", options.sources[i].c_str());
+      std::fputs(outcomes[i].report.c_str(), stdout);
+    }
+  }
+  return status;
 }

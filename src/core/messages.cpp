@@ -1,9 +1,21 @@
 // Texts of the engine's errors.
 #include "messages.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace orvane::core::msg {
+namespace {
+
+// Appends the parts in order. (Chains of operator+ on temporaries trip a
+// false -Wrestrict warning in GCC 12.)
+std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) out.append(p.data(), p.size());
+  return out;
+}
+
+}  // namespace
 
 std::string SourceBitmapTooSmall() { return "Source bitmap too small"; }
 
@@ -14,30 +26,48 @@ std::string FloatInvalidOp() { return "不正な浮動小数点数演算命令";
 std::string GBlurNeeds24Bit() { return "GBlur only works for 24-bit bitmaps"; }
 
 std::string CannotAssign(std::string_view from, std::string_view to) {
-  return std::string(from) + " を " + std::string(to) + " に代入することはできません";
+  return Join({from, " を ", to, " に代入することはできません"});
 }
 
 std::string NotAnInteger(std::string_view text) {
-  return "'" + std::string(text) + "' は整数ではありません";
+  return Join({"'", text, "' は整数ではありません"});
 }
 
 std::string ListIndexOutOfBounds(long long index) {
-  return "リストのインデックスが範囲を超えています (" + std::to_string(index) + ")";
+  return Join({"リストのインデックスが範囲を超えています (", std::to_string(index), ")"});
 }
 
 std::string CannotOpenFile(std::string_view name, std::string_view reason) {
-  return "ファイル " + std::string(name) + " は開けません。 " + std::string(reason) + " ";
+  return Join({"ファイル ", name, " は開けません。 ", reason, " "});
 }
 
 std::string UnknownPictureExtension(std::string_view extension) {
-  return "拡張子 ." + std::string(extension) + " の画像形式は処理できません";
+  return Join({"拡張子 .", extension, " の画像形式は処理できません"});
+}
+
+std::string CannotCreateFile(std::string_view name, std::string_view reason) {
+  return Join({"ファイル ", name, " を作成できません。 ", reason});
+}
+
+std::string CannotReadPicture(std::string_view format, std::string_view name,
+                              std::string_view reason) {
+  return Join({"The ", format, " picture ", name, " cannot be read: ", reason});
+}
+
+std::string MetafileNotSupported(std::string_view name) {
+  return Join({"Windows metafile pictures (WMF/EMF) cannot be read on this system: ", name});
+}
+
+std::string PictureFileTooLarge(std::string_view name, long long width, long long height) {
+  return Join({"The picture ", name, " is ", std::to_string(width), " x ",
+               std::to_string(height), " pixels, more than Orvane can open"});
 }
 
 std::string OutOfMemory() { return "メモリが不足しています"; }
 
 std::string PictureTooLarge(long long width, long long height) {
-  return "The scaled picture would be " + std::to_string(width) + " x " + std::to_string(height) +
-         " pixels, more than Orvane can hold in memory";
+  return Join({"The scaled picture would be ", std::to_string(width), " x ",
+               std::to_string(height), " pixels, more than Orvane can hold in memory"});
 }
 
 }  // namespace orvane::core::msg

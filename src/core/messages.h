@@ -21,6 +21,15 @@ std::string ListIndexOutOfBounds(long long index);
 std::string CannotOpenFile(std::string_view name, std::string_view reason);
 // "拡張子 .%s の画像形式は処理できません" — extension without its dot.
 std::string UnknownPictureExtension(std::string_view extension);
+// "ファイル %s を作成できません。 %s" — name, then the system's reason.
+std::string CannotCreateFile(std::string_view name, std::string_view reason);
+// A picture file whose reader failed: format name, file name, reader's reason.
+std::string CannotReadPicture(std::string_view format, std::string_view name,
+                              std::string_view reason);
+// Windows metafiles have no reader here.
+std::string MetafileNotSupported(std::string_view name);
+// A picture whose declared size is beyond what we are willing to decode.
+std::string PictureFileTooLarge(std::string_view name, long long width, long long height);
 std::string OutOfMemory();
 // A scaled picture we refuse to allocate (too many pixels or too long a side).
 std::string PictureTooLarge(long long width, long long height);

@@ -1,0 +1,321 @@
+// Option parsing with getopt_long. Filter presets are applied first and
+// explicit filter options after them, so "--preset Soft --no-sharp" means
+// what it says.
+#include "cli_options.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "core/color.h"
+#include "core/kernels.h"
+#include "settings/filter_presets.h"
+#include "settings/ini_file.h"
+
+namespace orvane::cli {
+namespace {
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+std::optional<int> ParseInt(const std::string& text, int lo, int hi) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  for (char c : text)
+    if (c < '0' || c > '9') return std::nullopt;
+  const int v = std::stoi(text);
+  if (v < lo || v > hi) return std::nullopt;
+  return v;
+}
+
+std::optional<core::TColor> ParseColor(const std::string& text) {
+  static const std::pair<const char*, core::TColor> kNames[] = {
+      {"black", core::clBlack},   {"maroon", core::clMaroon}, {"green", core::clGreen},
+      {"olive", core::clOlive},   {"navy", core::clNavy},     {"purple", core::clPurple},
+      {"teal", core::clTeal},     {"gray", core::clGray},     {"grey", core::clGray},
+      {"silver", core::clSilver}, {"red", core::clRed},       {"lime", core::clLime},
+      {"yellow", core::clYellow}, {"blue", core::clBlue},     {"fuchsia", core::clFuchsia},
+      {"aqua", core::clAqua},     {"white", core::clWhite},
+  };
+  std::string name = Lower(text);
+  if (name.rfind("cl", 0) == 0) name = name.substr(2);
+  for (const auto& [n, c] : kNames)
+    if (name == n) return c;
+  if (text.size() == 7 && text[0] == '#' &&
+      std::all_of(text.begin() + 1, text.end(), [](unsigned char c) { return std::isxdigit(c); })) {
+    const unsigned long rgb = std::stoul(text.substr(1), nullptr, 16);
+    return core::RGB(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
+  }
+  return std::nullopt;
+}
+
+std::string DefaultPresetFile() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "filterpreset.ini";
+  return (exe.parent_path() / "filterpreset.ini").string();
+}
+
+enum LongOnly {
+  kFill = 1000,
+  kColor,
+  kWarp,
+  kNoWarp,
+  kWarpBoost,
+  kSharp,
+  kNoSharp,
+  kAlwaysFilter,
+  kPreset,
+  kPresets,
+  kReport,
+  kVersion,
+};
+
+}  // namespace
+
+std::string HelpText() {
+  return R"(Usage: orvane-cli [options] SOURCE...
+Resizes pictures into wallpapers of the size you choose.
+
+  -o, --output PATH    one SOURCE: the output file (format by its extension:
+                       .png .jpg .jpeg .gif .bmp); several SOURCEs: an existing
+                       folder, each result named SOURCE-NAME_HD.png. Without -o
+                       each result is written beside its source that way.
+  -s, --size WxH       destination size, each 1..4096; "original" means the
+                       source's own size (required)
+  -m, --mode MODE      none | box | sidecut | stretch | fit       (default box)
+      --fill FILL      color | frosted                            (default frosted)
+      --color COLOR    box colour: #RRGGBB or one of the 16 standard colour
+                       names                                      (default black)
+  -f, --filter NAME    Box | Triangle | Hermite | Bell | B-Spline | Lanczos3 |
+                       Mitchell, any case                         (default Lanczos3)
+      --warp LEVEL     warp sharpen on at 1..7 (default: on at 5); --no-warp
+      --warp-boost     double the warp strength
+      --sharp LEVEL    sharpen on at 1..7 (default: off; level 3); --no-sharp
+      --always-filter  run the post-filters also when the picture is reduced
+      --preset NAME    take the five filter settings from that preset of
+                       filterpreset.ini (beside the program, or --presets FILE)
+      --report         print the result log as the main window shows it, then
+                       the gauge value
+  -j, --jobs N         sources processed in parallel (default: the number of cores)
+  -h, --help           this text
+      --version        the program's version
+
+Exit status: 0 when every output was written, 1 when any source failed, 2 for
+bad usage.
+)";
+}
+
+ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& problem) {
+  static const option kLong[] = {
+      {"output", required_argument, nullptr, 'o'},
+      {"size", required_argument, nullptr, 's'},
+      {"mode", required_argument, nullptr, 'm'},
+      {"fill", required_argument, nullptr, kFill},
+      {"color", required_argument, nullptr, kColor},
+      {"colour", required_argument, nullptr, kColor},
+      {"filter", required_argument, nullptr, 'f'},
+      {"warp", required_argument, nullptr, kWarp},
+      {"no-warp", no_argument, nullptr, kNoWarp},
+      {"warp-boost", no_argument, nullptr, kWarpBoost},
+      {"sharp", required_argument, nullptr, kSharp},
+      {"no-sharp", no_argument, nullptr, kNoSharp},
+      {"always-filter", no_argument, nullptr, kAlwaysFilter},
+      {"preset", required_argument, nullptr, kPreset},
+      {"presets", required_argument, nullptr, kPresets},
+      {"report", no_argument, nullptr, kReport},
+      {"jobs", required_argument, nullptr, 'j'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, kVersion},
+      {nullptr, 0, nullptr, 0},
+  };
+  const unsigned hw = std::thread::hardware_concurrency();
+  options.jobs = hw == 0 ? 1 : int(hw);
+
+  bool have_size = false;
+  std::string preset_name, preset_file;
+  // Explicit filter options, applied after any preset.
+  std::optional<bool> warp_on, sharp_on, warp_boost;
+  std::optional<int> warp_level, sharp_level;
+
+  auto fail = [&](std::string text) {
+    problem = std::move(text);
+    return ParseResult::kUsageError;
+  };
+
+  optind = 0;  // full re-initialisation, so the parser can run more than once
+  opterr = 0;
+  int c;
+  while ((c = getopt_long(argc, argv, ":o:s:m:f:j:h", kLong, nullptr)) != -1) {
+    const std::string arg = optarg ? optarg : "";
+    switch (c) {
+      case 'o':
+        options.output = arg;
+        break;
+      case 's': {
+        if (Lower(arg) == "original") {
+          options.original_size = true;
+          have_size = true;
+          break;
+        }
+        const auto x = Lower(arg).find('x');
+        const auto w = x == std::string::npos ? std::nullopt : ParseInt(arg.substr(0, x), 1, 4096);
+        const auto h = x == std::string::npos ? std::nullopt : ParseInt(arg.substr(x + 1), 1, 4096);
+        if (!w || !h) return fail("--size wants WxH with each side 1..4096, or original: " + arg);
+        options.settings.DestWidth = *w;
+        options.settings.DestHeight = *h;
+        options.original_size = false;
+        have_size = true;
+        break;
+      }
+      case 'm': {
+        const std::string m = Lower(arg);
+        if (m == "none") {
+          options.settings.SizeMode = core::smNone;
+        } else if (m == "box") {
+          options.settings.SizeMode = core::smBox;
+        } else if (m == "sidecut" || m == "side-cut") {
+          options.settings.SizeMode = core::smSideCut;
+        } else if (m == "stretch") {
+          options.settings.SizeMode = core::smStretch;
+        } else if (m == "fit") {
+          options.settings.SizeMode = core::smFit;
+        } else {
+          return fail("unknown --mode: " + arg);
+        }
+        break;
+      }
+      case kFill: {
+        const std::string f = Lower(arg);
+        if (f == "color" || f == "colour") {
+          options.settings.BoxFill = core::bxColor;
+        } else if (f == "frosted") {
+          options.settings.BoxFill = core::bxFrostedGlass;
+        } else {
+          return fail("unknown --fill: " + arg);
+        }
+        break;
+      }
+      case kColor: {
+        const auto color = ParseColor(arg);
+        if (!color) return fail("unknown --color: " + arg);
+        options.settings.BoxColor = *color;
+        break;
+      }
+      case 'f': {
+        int index = -1;
+        for (int i = 0; i < core::kFilterCount; ++i)
+          if (Lower(std::string(core::FilterTable[i].Name)) == Lower(arg)) index = i;
+        if (index < 0) return fail("unknown --filter: " + arg);
+        options.settings.FilterIndex = index;
+        break;
+      }
+      case kWarp:
+        warp_level = ParseInt(arg, 1, 7);
+        if (!warp_level) return fail("--warp wants a level 1..7: " + arg);
+        warp_on = true;
+        break;
+      case kNoWarp:
+        warp_on = false;
+        break;
+      case kWarpBoost:
+        warp_boost = true;
+        break;
+      case kSharp:
+        sharp_level = ParseInt(arg, 1, 7);
+        if (!sharp_level) return fail("--sharp wants a level 1..7: " + arg);
+        sharp_on = true;
+        break;
+      case kNoSharp:
+        sharp_on = false;
+        break;
+      case kAlwaysFilter:
+        options.settings.OnlyWhenEnlarging = false;
+        break;
+      case kPreset:
+        preset_name = arg;
+        break;
+      case kPresets:
+        preset_file = arg;
+        break;
+      case kReport:
+        options.report = true;
+        break;
+      case 'j': {
+        const auto jobs = ParseInt(arg, 1, 256);
+        if (!jobs) return fail("--jobs wants a number 1..256: " + arg);
+        options.jobs = *jobs;
+        break;
+      }
+      case 'h':
+        return ParseResult::kHelp;
+      case kVersion:
+        return ParseResult::kVersion;
+      case ':':
+        return fail(std::string("option needs a value: ") + argv[optind - 1]);
+      default:
+        return fail(std::string("unknown option: ") + argv[optind - 1]);
+    }
+  }
+  for (int i = optind; i < argc; ++i) options.sources.emplace_back(argv[i]);
+  if (options.sources.empty()) return fail("no SOURCE given");
+  if (!have_size) return fail("--size is required");
+  if (options.sources.size() == 1 && !options.output.empty() &&
+      std::filesystem::is_directory(options.output)) {
+    options.output = (std::filesystem::path(options.output) /
+                      std::filesystem::path(options.sources[0]).filename())
+                         .string();
+    // A folder for one source: name the result as for several.
+    const auto dot = options.output.find_last_of('.');
+    const auto slash = options.output.find_last_of('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+      options.output.erase(dot);
+    }
+    options.output += "_HD.png";
+  }
+  if (options.sources.size() > 1 && !options.output.empty() &&
+      !std::filesystem::is_directory(options.output)) {
+    return fail("with several SOURCEs, --output must be an existing folder: " + options.output);
+  }
+  if (options.sources.size() == 1 && !options.output.empty()) {
+    std::string ext = std::filesystem::path(options.output).extension().string();
+    ext = Lower(ext);
+    if (ext != ".png" && ext != ".jpg" && ext != ".jpeg" && ext != ".gif" && ext != ".bmp") {
+      return fail("the output name must end in .png, .jpg, .jpeg, .gif or .bmp: " +
+                  options.output);
+    }
+  }
+
+  if (!preset_name.empty()) {
+    try {
+      const auto ini = settings::IniFile::Load(preset_file.empty() ? DefaultPresetFile()
+                                                                   : preset_file);
+      const auto& names = ini.Sections();
+      if (std::none_of(names.begin(), names.end(),
+                       [&](const std::string& n) { return Lower(n) == Lower(preset_name); })) {
+        return fail("no preset named " + preset_name);
+      }
+      const auto p = settings::ReadFilterPreset(ini, preset_name);
+      options.settings.WarpOn = p.UseWarp;
+      options.settings.SharpOn = p.UseSharp;
+      options.settings.WarpBoost = p.WarpX2;
+      options.settings.WarpLevel = p.WarpValue;
+      options.settings.SharpLevel = p.SharpValue;
+    } catch (const std::exception& e) {
+      return fail(e.what());
+    }
+  }
+  if (warp_on) options.settings.WarpOn = *warp_on;
+  if (warp_level) options.settings.WarpLevel = *warp_level;
+  if (warp_boost) options.settings.WarpBoost = *warp_boost;
+  if (sharp_on) options.settings.SharpOn = *sharp_on;
+  if (sharp_level) options.settings.SharpLevel = *sharp_level;
+  return ParseResult::kRun;
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,27 @@
+// The command line of orvane-cli, parsed into resize settings.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/job.h"
+
+namespace orvane::cli {
+
+struct Options {
+  core::ResizeSettings settings;
+  bool original_size = false;  // --size original
+  std::vector<std::string> sources;
+  std::string output;  // file for one source, folder for several; empty: beside each source
+  bool report = false;
+  int jobs = 1;
+};
+
+enum class ParseResult { kRun, kHelp, kVersion, kUsageError };
+
+// Parses argv. On kUsageError `problem` holds a one-line description.
+ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& problem);
+
+std::string HelpText();
+
+}  // namespace orvane::cli

@@ -1,0 +1,204 @@
+// The resize job: mode adjustment, scaling, post-filters, report, canvas.
+// Quotients are formed in extended precision and stored as doubles, and the
+// thresholds are compared in extended precision, so that borderline ratios
+// (0.999, exactly 1) take the same branch on every machine.
+#include "job.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "errors.h"
+#include "fit.h"
+#include "gblur.h"
+#include "kernels.h"
+#include "messages.h"
+#include "resample.h"
+#include "sharpen.h"
+
+namespace orvane::core {
+namespace {
+
+using ext = long double;
+
+// Largest scaled picture we allocate: beyond this a run would take gigabytes.
+constexpr long long kMaxScaledPixels = 1LL << 28;
+constexpr int kMaxScaledSide = 65535;
+
+// Integer quotient as the run time computes it: 0 / 0 is an invalid
+// operation, x / 0 a division by zero.
+double Quotient(int numerator, int denominator) {
+  if (denominator == 0) {
+    if (numerator == 0) throw InvalidOpError(msg::FloatInvalidOp());
+    throw ZeroDivideError(msg::FloatZeroDivide());
+  }
+  return double(ext(numerator) / ext(denominator));
+}
+
+bool DoublesEqual(double a, double b) {
+  const ext tolerance = std::max(1e-12L * std::min<ext>(a, b), 1e-12L);
+  return std::fabs(ext(a) - ext(b)) <= tolerance;
+}
+
+int RoundToInt(ext value) { return int(std::nearbyint(value)); }
+
+void CheckScaledSize(long long width, long long height) {
+  if (width > kMaxScaledSide || height > kMaxScaledSide || width * height > kMaxScaledPixels) {
+    throw OutOfMemoryError(msg::PictureTooLarge(width, height));
+  }
+}
+
+}  // namespace
+
+std::string FormatSize(int width, int height) {
+  char text[48];
+  std::snprintf(text, sizeof text, "(%d,%d)", width, height);
+  return text;
+}
+
+std::string FormatRatio(double ratio) {
+  if (!std::isfinite(ratio)) return std::isnan(ratio) ? "NAN" : (ratio > 0 ? "INF" : "-INF");
+  const bool negative = std::signbit(ratio);
+  // 18 significant digits: d.ddddddddddddddddde±x
+  char sci[64];
+  std::snprintf(sci, sizeof sci, "%.17Le", std::fabs(ext(ratio)));
+  std::string digits;
+  for (const char* p = sci; *p && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') digits += *p;
+  const int exponent = std::atoi(std::strchr(sci, 'e') + 1);
+  // Integer and fraction digits of the 18-digit value.
+  std::string integer, fraction;
+  const int point = exponent + 1;  // digits before the decimal point
+  if (point <= 0) {
+    integer = "0";
+    fraction = std::string(std::size_t(-point), '0') + digits;
+  } else if (point >= int(digits.size())) {
+    integer = digits + std::string(std::size_t(point) - digits.size(), '0');
+  } else {
+    integer = digits.substr(0, std::size_t(point));
+    fraction = digits.substr(std::size_t(point));
+  }
+  fraction.resize(std::max<std::size_t>(fraction.size(), 3), '0');
+  std::string kept = integer + fraction.substr(0, 2);
+  if (fraction[2] >= '5') {  // half away from zero on the magnitude
+    int i = int(kept.size()) - 1;
+    while (i >= 0 && kept[std::size_t(i)] == '9') kept[std::size_t(i--)] = '0';
+    if (i < 0) {
+      kept.insert(kept.begin(), '1');
+    } else {
+      ++kept[std::size_t(i)];
+    }
+  }
+  std::string out = kept.substr(0, kept.size() - 2);
+  out.erase(0, std::min(out.find_first_not_of('0'), out.size() - 1));
+  out += "." + kept.substr(kept.size() - 2);
+  if (negative && kept.find_first_not_of('0') != std::string::npos) out.insert(out.begin(), '-');
+  return out;
+}
+
+int GaugeValue(double ratio) { return RoundToInt(ext(ratio) * 40); }
+
+void RunResize(const ResizeSettings& settings, const Picture& source, ResultSink& sink) {
+  Bitmap src = PictureToBitmap(source);
+  if (settings.FilterIndex < 0 || settings.FilterIndex >= kFilterCount) {
+    throw ListIndexError(msg::ListIndexOutOfBounds(settings.FilterIndex));
+  }
+  const FilterEntry& filter = FilterTable[std::size_t(settings.FilterIndex)];
+  const int dest_w = settings.DestWidth;
+  const int dest_h = settings.DestHeight;
+  const int w = src.Width();
+  const int h = src.Height();
+
+  const double source_aspect = Quotient(w, h);
+  const double dest_aspect = Quotient(dest_w, dest_h);
+
+  TSizeMode mode = settings.SizeMode;
+  if (source_aspect > dest_aspect) {
+    // A relatively wider source: "box" must still show the whole picture and
+    // "side cut" still fill the canvas, so the two trade places.
+    if (mode == smBox) {
+      mode = smSideCut;
+    } else if (mode == smSideCut) {
+      mode = smBox;
+    }
+  }
+  if (mode == smFit && DoublesEqual(source_aspect, dest_aspect)) mode = smNone;
+
+  bool warp_on = settings.WarpOn;
+  bool sharp_on = settings.SharpOn;
+  auto apply_enlargement_rule = [&] {
+    warp_on = warp_on && !settings.OnlyWhenEnlarging;
+    sharp_on = sharp_on && !settings.OnlyWhenEnlarging;
+  };
+
+  double ratio = 1;
+  Bitmap scaled;
+  switch (mode) {
+    case smNone:
+    case smBox:
+    case smSideCut: {
+      ratio = mode == smSideCut ? Quotient(dest_w, w) : Quotient(dest_h, h);
+      if (ext(ratio) <= 0.999L) apply_enlargement_rule();
+      const int sw = RoundToInt(ext(w) * ratio);
+      const int sh = RoundToInt(ext(h) * ratio);
+      CheckScaledSize(sw, sh);
+      if (std::fabs(ext(ratio) - 1) <= 1e-16L) {
+        scaled = src;
+      } else {
+        scaled = Bitmap(sw, sh);
+        ResampleBitmap(src, scaled, filter.Kernel, filter.Support);
+      }
+      break;
+    }
+    case smStretch: {
+      ratio = std::max(Quotient(dest_w, w), Quotient(dest_h, h));
+      if (ratio < 1) apply_enlargement_rule();
+      scaled = Bitmap(dest_w, dest_h);
+      ResampleBitmap(src, scaled, filter.Kernel, filter.Support);
+      mode = smNone;
+      break;
+    }
+    case smFit:
+      ratio = 1;
+      PlaceFitStrips(src, scaled, dest_w, dest_h, filter.Kernel, filter.Support);
+      break;
+  }
+
+  if (warp_on) {
+    const std::int32_t t = WarpStrength(settings.WarpLevel, settings.WarpBoost);
+    Bitmap out;
+    WarpSharpBitmap(scaled, out, t, 3, t, -0.6f);
+    scaled = std::move(out);
+  }
+  if (sharp_on) {
+    Bitmap out;
+    SharpenBitmap(scaled, out, 19, SharpStrength(settings.SharpLevel), true, false);
+    scaled = std::move(out);
+  }
+
+  ResizeReport report;
+  report.SourceWidth = w;
+  report.SourceHeight = h;
+  report.ScaledWidth = scaled.Width();
+  report.ScaledHeight = scaled.Height();
+  report.CanvasWidth = dest_w;
+  report.CanvasHeight = dest_h;
+  report.ScaleRatio = ratio;
+  sink.ShowReport(report);
+
+  if (mode == smNone) {
+    sink.ShowResult(scaled);
+    return;
+  }
+  const int x = (dest_w - scaled.Width()) / 2;
+  const int y = (dest_h - scaled.Height()) / 2;
+  Bitmap canvas(dest_w, dest_h);
+  canvas.FillRect({0, 0, dest_w, dest_h}, settings.BoxColor);
+  canvas.Draw(x, y, scaled);
+  if (settings.BoxFill == bxFrostedGlass) FillFrostedMargins(canvas, scaled, x, y);
+  sink.ShowResult(canvas);
+}
+
+}  // namespace orvane::core

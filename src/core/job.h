@@ -1,0 +1,75 @@
+// RunResize: the resize job. Turns a source picture and the settings read
+// from the window into the result picture and its report, handed to a sink.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "bitmap.h"
+#include "color.h"
+#include "picture.h"
+
+namespace orvane::core {
+
+// Item indexes of the size-mode choice.
+enum TSizeMode { smNone = 0, smBox = 1, smSideCut = 2, smStretch = 3, smFit = 4 };
+// Item indexes of the margin-fill choice.
+enum TBoxFill { bxColor = 0, bxFrostedGlass = 1 };
+
+// The job's input; the defaults are the main window's start-up settings.
+struct ResizeSettings {
+  std::int32_t DestWidth = 1;   // 1 .. 4096
+  std::int32_t DestHeight = 1;  // 1 .. 4096
+  int FilterIndex = 5;          // into FilterTable; 5 = Lanczos3
+  TSizeMode SizeMode = smBox;
+  TBoxFill BoxFill = bxFrostedGlass;
+  TColor BoxColor = clBlack;
+  bool WarpOn = true;
+  std::int32_t WarpLevel = 5;  // 1 .. 7
+  bool WarpBoost = false;
+  bool SharpOn = false;
+  std::int32_t SharpLevel = 3;  // 1 .. 7
+  bool OnlyWhenEnlarging = true;
+};
+
+struct ResizeReport {
+  int SourceWidth = 0;
+  int SourceHeight = 0;
+  int ScaledWidth = 0;
+  int ScaledHeight = 0;
+  int CanvasWidth = 0;
+  int CanvasHeight = 0;
+  double ScaleRatio = 0;
+};
+
+// Where a run's results go. RunResize calls ShowReport, then ShowResult, each
+// once; neither when an error ends the run before its step.
+class ResultSink {
+ public:
+  virtual ~ResultSink() = default;
+  virtual void ShowReport(const ResizeReport& report) = 0;
+  virtual void ShowResult(const Bitmap& result) = 0;
+};
+
+// Runs one resize. Errors of every stage pass through unchanged:
+// InvalidOpError for an empty source (nothing reaches the sink), GraphicError
+// for an icon or metafile, the resampler's, fit mode's and filters' errors,
+// and OutOfMemoryError when the scaled picture would be larger than 2^28
+// pixels or 65535 on a side (checked before allocating).
+void RunResize(const ResizeSettings& settings, const Picture& source, ResultSink& sink);
+
+// The result log's value texts.
+std::string FormatSize(int width, int height);  // "(%d,%d)"
+// Fixed notation with two decimals: the value reduced to 18 significant
+// digits, then rounded half away from zero.
+std::string FormatRatio(double ratio);
+// The level gauge's value: Round(ratio * 40), ties to even.
+int GaugeValue(double ratio);
+
+// The strength values the job hands the two filters.
+inline std::int32_t WarpStrength(std::int32_t level, bool boost) {
+  return level * 32 * (boost ? 2 : 1);
+}
+inline std::int32_t SharpStrength(std::int32_t level) { return level * 30; }
+
+}  // namespace orvane::core

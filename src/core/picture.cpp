@@ -1,0 +1,46 @@
+// Conversion of a loaded picture into the engine's bitmap.
+#include "picture.h"
+
+#include "errors.h"
+#include "messages.h"
+
+namespace orvane::core {
+
+std::string_view GraphicClassName(GraphicClass kind) {
+  switch (kind) {
+    case GraphicClass::None:
+      return "";
+    case GraphicClass::Bitmap:
+      return "TBitmap";
+    case GraphicClass::Jpeg:
+      return "TJPEGImage";
+    case GraphicClass::Png:
+      return "TPNGObject";
+    case GraphicClass::Gif:
+      return "TGIFImage";
+    case GraphicClass::Icon:
+      return "TIcon";
+    case GraphicClass::Metafile:
+      return "TMetafile";
+    case GraphicClass::Other:
+      return "TWICImage";
+  }
+  return "";
+}
+
+Bitmap PictureToBitmap(const Picture& picture) {
+  switch (picture.Class) {
+    case GraphicClass::None:
+      return Bitmap();
+    case GraphicClass::Icon:
+    case GraphicClass::Metafile:
+      throw GraphicError(msg::CannotAssign(GraphicClassName(picture.Class), "TBitmap"));
+    default: {
+      Bitmap copy = picture.Image;
+      copy.SetPixelFormat(TPixelFormat::pf24bit);
+      return copy;
+    }
+  }
+}
+
+}  // namespace orvane::core

@@ -1,0 +1,49 @@
+// Picture files in and out. The format always follows the file name's
+// extension, compared without regard to case, never the file's content.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/bitmap.h"
+#include "core/picture.h"
+
+namespace orvane::io {
+
+// Largest picture we decode: 2^28 pixels (16384 x 16384), checked against
+// the size the file declares before any pixel memory is taken.
+constexpr long long kMaxSourcePixels = 1LL << 28;
+
+// Loads a picture by its extension: .bmp/.dib, .ico, .jpg/.jpeg/.jpe/.jfif,
+// .gif (first frame), .png, and .webp/.tif/.tiff where the readers exist.
+// Transparent pixels are composed over white. Throws core::GraphicError for an
+// unknown extension ("拡張子 .%s の画像形式は処理できません"), a metafile, a
+// damaged file or a picture too large; core::FileError when the file cannot
+// be opened.
+core::Picture LoadPicture(const std::string& path);
+
+// The extensions LoadPicture accepts (lower case, without the dot), in the
+// order an open dialog lists them.
+std::vector<std::string> ReadableExtensions();
+
+// Writes the bitmap in the format its name's extension chooses: .bmp (24-bit
+// BMP), .jpg/.jpeg (baseline JPEG, quality 20), .png (deflate level 5, not
+// interlaced), .gif (one image, optimised palette of at most 256 colours with
+// Floyd-Steinberg dithering). Any other extension: nothing is written, no
+// error. The file is written beside the target under a temporary name and
+// renamed over it, so a failed write never destroys an existing file.
+// Throws core::FileError when the file cannot be created or written.
+void SaveImageByExtension(const core::Bitmap& picture, const std::string& file_name);
+
+// True when SaveImageByExtension would write something for this name.
+bool IsWritableExtension(const std::string& file_name);
+
+// The file name part of `source_path` without its last extension, plus
+// "_HD.png": beach.jpg -> beach_HD.png, a.b.c.png -> a.b.c_HD.png.
+std::string SuggestedFileName(const std::string& source_path);
+
+// The extension of the file name part, from its last "." (dot included), or
+// empty.
+std::string FileExtension(const std::string& path);
+
+}  // namespace orvane::io

@@ -1,0 +1,247 @@
+// BMP, JPEG, PNG and GIF writers. The codec libraries report errors by
+// longjmp (libjpeg, libpng) or return codes (giflib, libimagequant); each
+// longjmp stays inside a small C-style shim with no C++ objects alive across
+// it, and the C++ side throws after the shim has returned.
+#include "writers.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <libimagequant.h>
+#include <png.h>
+
+#include "core/errors.h"
+#include "core/messages.h"
+
+namespace orvane::io::detail {
+namespace {
+
+[[noreturn]] void Fail(const std::string& name, const std::string& reason) {
+  throw core::FileError(core::msg::CannotCreateFile(name, reason));
+}
+
+void PutLE16(std::uint8_t* p, unsigned v) {
+  p[0] = std::uint8_t(v);
+  p[1] = std::uint8_t(v >> 8);
+}
+void PutLE32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
+}
+
+// ---- JPEG ----
+
+struct JpegErrorManager {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, err->message);
+  std::longjmp(err->jump, 1);
+}
+
+// Returns true on success; on failure `message` holds libjpeg's text.
+bool JpegShim(const core::Bitmap& picture, std::FILE* out, int quality, char* message,
+              std::size_t message_size) {
+  jpeg_compress_struct cinfo;
+  JpegErrorManager err;
+  cinfo.err = jpeg_std_error(&err.base);
+  err.base.error_exit = JpegErrorExit;
+  err.message[0] = '\0';
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    std::snprintf(message, message_size, "%s", err.message);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, out);
+  cinfo.image_width = JDIMENSION(picture.Width());
+  cinfo.image_height = JDIMENSION(picture.Height());
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_EXT_BGR;  // our rows are blue, green, red
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(picture.ScanLine(int(cinfo.next_scanline)));
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+// ---- PNG ----
+
+struct PngErrorState {
+  std::jmp_buf jump;
+  char message[256];
+};
+
+void PngError(png_structp png, png_const_charp text) {
+  auto* state = static_cast<PngErrorState*>(png_get_error_ptr(png));
+  std::snprintf(state->message, sizeof state->message, "%s", text);
+  std::longjmp(state->jump, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+bool PngShim(const core::Bitmap& picture, std::FILE* out, int level, char* message,
+             std::size_t message_size) {
+  PngErrorState state;
+  state.message[0] = '\0';
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngError, PngWarning);
+  if (!png) {
+    std::snprintf(message, message_size, "libpng could not start");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(state.jump)) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    std::snprintf(message, message_size, "%s", state.message);
+    return false;
+  }
+  png_init_io(png, out);
+  png_set_compression_level(png, level);
+  png_set_IHDR(png, info, png_uint_32(picture.Width()), png_uint_32(picture.Height()), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_set_bgr(png);
+  for (int r = 0; r < picture.Height(); ++r) {
+    png_write_row(png, picture.ScanLine(r));
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+struct LiqAttrDeleter {
+  void operator()(liq_attr* p) const { liq_attr_destroy(p); }
+};
+struct LiqImageDeleter {
+  void operator()(liq_image* p) const { liq_image_destroy(p); }
+};
+struct LiqResultDeleter {
+  void operator()(liq_result* p) const { liq_result_destroy(p); }
+};
+
+}  // namespace
+
+void WriteBmp(const core::Bitmap& picture, std::FILE* out, const std::string& name) {
+  const std::uint32_t w = std::uint32_t(picture.Width());
+  const std::uint32_t h = std::uint32_t(picture.Height());
+  const std::uint32_t row_bytes = (w * 3 + 3) & ~3u;
+  const std::uint32_t image_bytes = row_bytes * h;
+  std::uint8_t header[54] = {};
+  header[0] = 'B';
+  header[1] = 'M';
+  PutLE32(header + 2, 54 + image_bytes);
+  PutLE32(header + 10, 54);
+  PutLE32(header + 14, 40);
+  PutLE32(header + 18, w);
+  PutLE32(header + 22, h);  // positive height: rows stored bottom-up
+  PutLE16(header + 26, 1);
+  PutLE16(header + 28, 24);
+  PutLE32(header + 34, image_bytes);
+  if (std::fwrite(header, 1, sizeof header, out) != sizeof header) Fail(name, std::strerror(errno));
+  std::vector<std::uint8_t> row(row_bytes, 0);
+  for (std::uint32_t r = h; r-- > 0;) {
+    std::memcpy(row.data(), picture.ScanLine(int(r)), std::size_t(w) * 3);
+    if (std::fwrite(row.data(), 1, row.size(), out) != row.size()) {
+      Fail(name, std::strerror(errno));
+    }
+  }
+}
+
+void WriteJpeg(const core::Bitmap& picture, std::FILE* out, const std::string& name,
+               int quality) {
+  char message[JMSG_LENGTH_MAX + 1];
+  if (!JpegShim(picture, out, quality, message, sizeof message)) Fail(name, message);
+}
+
+void WritePng(const core::Bitmap& picture, std::FILE* out, const std::string& name, int level) {
+  char message[300];
+  if (!PngShim(picture, out, level, message, sizeof message)) Fail(name, message);
+}
+
+void WriteGif(const core::Bitmap& picture, std::FILE* out, const std::string& name) {
+  const int w = picture.Width();
+  const int h = picture.Height();
+  // libimagequant wants RGBA.
+  std::vector<std::uint8_t> rgba(std::size_t(w) * std::size_t(h) * 4);
+  for (int r = 0; r < h; ++r) {
+    const std::uint8_t* in = picture.ScanLine(r);
+    std::uint8_t* o = rgba.data() + std::size_t(r) * w * 4;
+    for (int x = 0; x < w; ++x) {
+      o[x * 4 + 0] = in[x * 3 + 2];
+      o[x * 4 + 1] = in[x * 3 + 1];
+      o[x * 4 + 2] = in[x * 3 + 0];
+      o[x * 4 + 3] = 255;
+    }
+  }
+  std::unique_ptr<liq_attr, LiqAttrDeleter> attr(liq_attr_create());
+  if (!attr) Fail(name, "the colour quantiser could not start");
+  liq_set_max_colors(attr.get(), 256);
+  std::unique_ptr<liq_image, LiqImageDeleter> image(
+      liq_image_create_rgba(attr.get(), rgba.data(), w, h, 0));
+  if (!image) Fail(name, "the colour quantiser refused the picture");
+  liq_result* raw_result = nullptr;
+  if (liq_image_quantize(image.get(), attr.get(), &raw_result) != LIQ_OK || !raw_result) {
+    Fail(name, "the colour quantiser failed");
+  }
+  std::unique_ptr<liq_result, LiqResultDeleter> result(raw_result);
+  liq_set_dithering_level(result.get(), 1.0f);  // full Floyd-Steinberg error diffusion
+  std::vector<std::uint8_t> indexes(std::size_t(w) * std::size_t(h));
+  if (liq_write_remapped_image(result.get(), image.get(), indexes.data(), indexes.size()) !=
+      LIQ_OK) {
+    Fail(name, "the colour quantiser failed");
+  }
+  const liq_palette* palette = liq_get_palette(result.get());
+
+  // GIF colour tables hold a power of two entries.
+  int table_size = 2;
+  while (table_size < int(palette->count)) table_size *= 2;
+  std::vector<GifColorType> colors(std::size_t(table_size), GifColorType{0, 0, 0});
+  for (unsigned i = 0; i < palette->count; ++i) {
+    colors[i] = GifColorType{palette->entries[i].r, palette->entries[i].g, palette->entries[i].b};
+  }
+
+  int error = 0;
+  // giflib closes the descriptor it is given; hand it a duplicate.
+  const int fd = dup(fileno(out));
+  if (fd < 0) Fail(name, std::strerror(errno));
+  GifFileType* gif = EGifOpenFileHandle(fd, &error);
+  if (!gif) {
+    close(fd);
+    Fail(name, GifErrorString(error));
+  }
+  ColorMapObject* map = GifMakeMapObject(table_size, colors.data());
+  bool ok = map != nullptr;
+  if (ok) {
+    EGifSetGifVersion(gif, false);
+    ok = EGifPutScreenDesc(gif, w, h, 8, 0, map) == GIF_OK &&
+         EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) == GIF_OK;
+    for (int r = 0; ok && r < h; ++r) {
+      ok = EGifPutLine(gif, indexes.data() + std::size_t(r) * w, w) == GIF_OK;
+    }
+  }
+  const int write_error = ok ? 0 : gif->Error;
+  GifFreeMapObject(map);
+  if (EGifCloseFile(gif, &error) != GIF_OK && ok) {
+    Fail(name, GifErrorString(error));
+  }
+  if (!ok) Fail(name, write_error ? GifErrorString(write_error) : "out of memory");
+}
+
+}  // namespace orvane::io::detail

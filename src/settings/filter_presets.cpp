@@ -1,0 +1,18 @@
+// Reading a filter preset with its defaults and the track bars' range.
+#include "filter_presets.h"
+
+#include <algorithm>
+
+namespace orvane::settings {
+
+FilterPreset ReadFilterPreset(const IniFile& ini, const std::string& name) {
+  FilterPreset p;
+  p.UseWarp = ini.ReadBool(name, "UseWarp", false);
+  p.UseSharp = ini.ReadBool(name, "UseSharp", false);
+  p.WarpX2 = ini.ReadBool(name, "WarpX2", false);
+  p.WarpValue = std::clamp(ini.ReadInteger(name, "WarpValue", 1), 1, 7);
+  p.SharpValue = std::clamp(ini.ReadInteger(name, "SharpValue", 1), 1, 7);
+  return p;
+}
+
+}  // namespace orvane::settings

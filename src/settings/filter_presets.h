@@ -1,0 +1,24 @@
+// Filter presets: the five post-filter settings stored under a name in
+// filterpreset.ini.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ini_file.h"
+
+namespace orvane::settings {
+
+struct FilterPreset {
+  bool UseWarp = false;
+  bool UseSharp = false;
+  bool WarpX2 = false;
+  std::int32_t WarpValue = 1;   // 1 .. 7
+  std::int32_t SharpValue = 1;  // 1 .. 7
+};
+
+// Reads one preset; every key that is absent or malformed takes its default
+// (off, off, off, 1, 1), and the two levels are pulled into 1 .. 7.
+FilterPreset ReadFilterPreset(const IniFile& ini, const std::string& name);
+
+}  // namespace orvane::settings

@@ -1,0 +1,245 @@
+// Picture files: every format written and read back, the writers' settings
+// as independent decoders see them, bad files, and saves that must not lose
+// an existing file.
+#include "io/picture_io.h"
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QImageReader>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "core/errors.h"
+#include "test_support.h"
+
+namespace orvane::io {
+namespace {
+
+namespace fs = std::filesystem;
+using orvane::testing::Gradient;
+using orvane::testing::Noise;
+
+class IoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("orvane-io-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  static std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void WriteAll(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(IoTest, LosslessFormatsRoundTripExactly) {
+  const core::Bitmap pic = Noise(37, 23, 11);
+  struct Case {
+    const char* name;
+    core::GraphicClass kind;
+  } cases[] = {{"a.bmp", core::GraphicClass::Bitmap},
+               {"b.png", core::GraphicClass::Png},
+               {"c.PNG", core::GraphicClass::Png},
+               {"d.Bmp", core::GraphicClass::Bitmap}};
+  for (const auto& c : cases) {
+    SaveImageByExtension(pic, Path(c.name));
+    const core::Picture back = LoadPicture(Path(c.name));
+    EXPECT_EQ(back.Class, c.kind) << c.name;
+    EXPECT_EQ(back.Image, pic) << c.name;
+  }
+}
+
+TEST_F(IoTest, JpegIsBaselineColourAtQualityTwenty) {
+  const core::Bitmap pic = Gradient(64, 48);
+  SaveImageByExtension(pic, Path("q.JPEG"));
+  SaveImageByExtension(pic, Path("q.jpg"));
+  EXPECT_EQ(ReadAll(Path("q.JPEG")), ReadAll(Path("q.jpg")));
+
+  // Decode with libjpeg directly: the luminance table must be the standard
+  // one scaled for quality 20 (scale factor 5000 / 20 = 250 %).
+  std::FILE* f = std::fopen(Path("q.jpg").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&cinfo);
+  jpeg_stdio_src(&cinfo, f);
+  jpeg_read_header(&cinfo, TRUE);
+  EXPECT_FALSE(jpeg_has_multiple_scans(&cinfo));
+  EXPECT_FALSE(cinfo.progressive_mode);
+  EXPECT_EQ(cinfo.num_components, 3);
+  ASSERT_NE(cinfo.quant_tbl_ptrs[0], nullptr);
+  // First standard luminance entry 16 -> (16 * 250 + 50) / 100 = 40; the
+  // last, 99 -> 248.
+  EXPECT_EQ(cinfo.quant_tbl_ptrs[0]->quantval[0], 40);
+  EXPECT_EQ(cinfo.quant_tbl_ptrs[0]->quantval[63], 248);
+  jpeg_destroy_decompress(&cinfo);
+  std::fclose(f);
+
+  const core::Picture back = LoadPicture(Path("q.jpg"));
+  EXPECT_EQ(back.Class, core::GraphicClass::Jpeg);
+  EXPECT_EQ(back.Image.Width(), 64);
+  EXPECT_EQ(back.Image.Height(), 48);
+}
+
+TEST_F(IoTest, GifHasAtMost256ColoursAndDithers) {
+  const core::Bitmap pic = Noise(50, 40, 3);  // ~2000 distinct colours
+  SaveImageByExtension(pic, Path("n.gif"));
+  const core::Picture back = LoadPicture(Path("n.gif"));
+  EXPECT_EQ(back.Class, core::GraphicClass::Gif);
+  std::set<core::TColor> colours;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 50; ++x) colours.insert(back.Image.Pixels(x, y));
+  EXPECT_LE(colours.size(), 256u);
+  EXPECT_GT(colours.size(), 16u);
+
+  // A smooth ramp reduced to few colours by dithering mixes neighbouring
+  // palette entries instead of showing flat bands.
+  const core::Bitmap ramp = Gradient(256, 8);
+  SaveImageByExtension(ramp, Path("r.gif"));
+  const core::Picture r = LoadPicture(Path("r.gif"));
+  EXPECT_EQ(r.Image.Width(), 256);
+  long long error = 0;
+  for (int x = 0; x < 256; ++x)
+    error += std::abs(int(core::GetBValue(r.Image.Pixels(x, 4))) - int(core::GetBValue(ramp.Pixels(x, 4))));
+  EXPECT_LT(error / 256, 8);
+}
+
+TEST_F(IoTest, OtherExtensionsWriteNothing) {
+  const core::Bitmap pic = Noise(4, 4, 1);
+  for (const char* name : {"out.tif", "out", "out.png.txt", "dir.png/out"}) {
+    SaveImageByExtension(pic, Path(name));
+    EXPECT_FALSE(fs::exists(Path(name))) << name;
+  }
+  EXPECT_FALSE(IsWritableExtension("a.webp"));
+  EXPECT_TRUE(IsWritableExtension("A.JpEg"));
+}
+
+TEST_F(IoTest, FailedSaveKeepsTheExistingFileAndLeavesNoTemporary) {
+  const std::string target = Path("keep.png");
+  WriteAll(target, "precious");
+  // Nothing to save: refused before anything is written.
+  core::Bitmap empty;
+  EXPECT_THROW(SaveImageByExtension(empty, target), core::Error);
+  EXPECT_EQ(ReadAll(target), "precious");
+  // A write that fails half-way (the file size limit stands in for a full
+  // disk): the old file survives.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit;
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &small);
+  for (const char* ext : {".png", ".bmp", ".jpg", ".gif"}) {
+    const std::string name = Path(std::string("keep") + ext);
+    if (std::string(ext) != ".png") WriteAll(name, "precious");
+    EXPECT_THROW(SaveImageByExtension(Noise(300, 200, 9), name), core::FileError) << ext;
+    EXPECT_EQ(ReadAll(name), "precious") << ext;
+  }
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  // A folder we cannot write into: nothing created, clear error.
+  fs::create_directories(Path("ro"));
+  fs::permissions(Path("ro"), fs::perms::owner_read | fs::perms::owner_exec);
+  if (access(Path("ro").c_str(), W_OK) != 0) {  // root ignores permissions
+    EXPECT_THROW(SaveImageByExtension(Noise(2, 2, 1), Path("ro/x.png")), core::FileError);
+  }
+  fs::permissions(Path("ro"), fs::perms::owner_all);
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) files += e.is_regular_file();
+  EXPECT_EQ(files, 4);  // the four keep.* files, no temporaries
+  // A successful save replaces the file whole.
+  SaveImageByExtension(Noise(3, 3, 2), target);
+  EXPECT_EQ(LoadPicture(target).Image, Noise(3, 3, 2));
+}
+
+TEST_F(IoTest, LoadErrors) {
+  WriteAll(Path("x.xyz"), "hello");
+  EXPECT_THROW_TEXT(LoadPicture(Path("x.xyz")), core::GraphicError,
+                    "拡張子 .xyz の画像形式は処理できません");
+  WriteAll(Path("noext"), "hello");
+  EXPECT_THROW_TEXT(LoadPicture(Path("noext")), core::GraphicError,
+                    "拡張子 . の画像形式は処理できません");
+  WriteAll(Path("pic.WMF"), "hello");
+  EXPECT_THROW(LoadPicture(Path("pic.WMF")), core::GraphicError);
+  EXPECT_THROW(LoadPicture(Path("missing.png")), core::FileError);
+
+  // Format follows the extension: a PNG named .jpg is a broken JPEG.
+  SaveImageByExtension(Noise(8, 8, 1), Path("real.png"));
+  fs::copy_file(Path("real.png"), Path("fake.jpg"));
+  EXPECT_THROW(LoadPicture(Path("fake.jpg")), core::GraphicError);
+  // Garbage and truncation fail cleanly.
+  WriteAll(Path("junk.png"), std::string(100, '\x42'));
+  EXPECT_THROW(LoadPicture(Path("junk.png")), core::GraphicError);
+  const std::string png = ReadAll(Path("real.png"));
+  WriteAll(Path("cut.png"), png.substr(0, 40));
+  EXPECT_THROW(LoadPicture(Path("cut.png")), core::GraphicError);
+}
+
+TEST_F(IoTest, DeclaredHugePictureIsRefusedBeforeDecoding) {
+  // A BMP header declaring 40000 x 40000 pixels with no pixel data.
+  std::string bmp(54, '\0');
+  auto le32 = [&](int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp[std::size_t(at + i)] = char(v >> (8 * i));
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  le32(2, 54);
+  le32(10, 54);
+  le32(14, 40);
+  le32(18, 40000);
+  le32(22, 40000);
+  bmp[26] = 1;
+  bmp[28] = 24;
+  WriteAll(Path("bomb.bmp"), bmp);
+  EXPECT_THROW(LoadPicture(Path("bomb.bmp")), core::GraphicError);
+}
+
+TEST_F(IoTest, IconsLoadButCannotBecomeBitmaps) {
+  if (!QImageReader::supportedImageFormats().contains("ico")) GTEST_SKIP();
+  // A 1 x 1 32-bit icon, red and opaque.
+  const unsigned char ico[] = {
+      0, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 0, 32, 0, 48, 0, 0, 0, 22, 0, 0, 0,  // directory
+      40, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 8, 0, 0, 0,
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // header
+      0, 0, 255, 255,                                   // BGRA pixel
+      0, 0, 0, 0,                                       // AND mask row
+  };
+  WriteAll(Path("i.ico"), std::string(reinterpret_cast<const char*>(ico), sizeof ico));
+  const core::Picture icon = LoadPicture(Path("i.ico"));
+  EXPECT_EQ(icon.Class, core::GraphicClass::Icon);
+  EXPECT_EQ(icon.Image.Pixels(0, 0), core::clRed);
+  EXPECT_THROW_TEXT(core::PictureToBitmap(icon), core::GraphicError,
+                    "TIcon を TBitmap に代入することはできません");
+}
+
+TEST(SuggestedFileName, LastExtensionReplaced) {
+  struct Case {
+    const char* source;
+    const char* expected;
+  } cases[] = {{"/home/u/beach.jpg", "beach_HD.png"},
+               {"a.b.c.png", "a.b.c_HD.png"},
+               {"/tmp/scan", "scan_HD.png"},
+               {"LabelSrcPath", "LabelSrcPath_HD.png"},
+               {"/x.y/noext", "noext_HD.png"}};
+  for (const auto& c : cases) EXPECT_EQ(SuggestedFileName(c.source), c.expected) << c.source;
+}
+
+}  // namespace
+}  // namespace orvane::io

@@ -1,0 +1,102 @@
+// The preset file's reading rules and the integer conversion behind them.
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+#include "settings/filter_presets.h"
+#include "settings/ini_file.h"
+#include "settings/int_conv.h"
+#include "test_support.h"
+
+namespace orvane::settings {
+namespace {
+
+TEST(IntConv, PlatformRules) {
+  struct Case {
+    const char* text;
+    std::optional<std::int32_t> value;
+  } cases[] = {
+      {"42", 42},          {"+7", 7},           {"-7", -7},       {"  12", 12},
+      {"$1F", 31},         {"x10", 16},         {"X10", 16},      {"-$10", -16},
+      {"$FFFFFFFF", -1},   {"2147483647", 2147483647},            {"-2147483648", INT32_MIN},
+      {"2147483648", {}},  {"$100000000", {}},  {"", {}},         {"-", {}},
+      {"12 ", {}},         {"1a", {}},          {"0x10", {}},     {"$", {}},
+      {"true", {}},        {"4 ; strong", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TryStrToInt(c.text), c.value) << "'" << c.text << "'";
+  EXPECT_THROW_TEXT(StrToInt("abc"), core::ConvertError, "'abc' は整数ではありません");
+  EXPECT_EQ(ReadIniInteger("0x5", 1), 5);
+  EXPECT_EQ(ReadIniInteger("0X1f", 1), 31);
+  EXPECT_EQ(ReadIniInteger("0x", 9), 9);
+  EXPECT_EQ(ReadIniInteger("0xZ", 9), 9);
+}
+
+FilterPreset Click(const std::string& text, const std::string& name) {
+  return ReadFilterPreset(IniFile::FromText(text), name);
+}
+
+TEST(FilterPresets, FullAndPartialPresets) {
+  const FilterPreset soft =
+      Click("[Soft]\r\nUseWarp=1\r\nWarpX2=0\r\nWarpValue=3\r\nUseSharp=1\r\nSharpValue=2\r\n",
+            "Soft");
+  EXPECT_TRUE(soft.UseWarp);
+  EXPECT_TRUE(soft.UseSharp);
+  EXPECT_FALSE(soft.WarpX2);
+  EXPECT_EQ(soft.WarpValue, 3);
+  EXPECT_EQ(soft.SharpValue, 2);
+
+  const FilterPreset only = Click("[S]\nUseSharp=1\n", "S");
+  EXPECT_FALSE(only.UseWarp);
+  EXPECT_TRUE(only.UseSharp);
+  EXPECT_FALSE(only.WarpX2);
+  EXPECT_EQ(only.WarpValue, 1);
+  EXPECT_EQ(only.SharpValue, 1);
+
+  const FilterPreset missing = Click("[S]\nUseSharp=1\n", "Nope");
+  EXPECT_FALSE(missing.UseSharp);
+}
+
+TEST(FilterPresets, ValueRules) {
+  struct Case {
+    const char* line;
+    bool use_warp;
+    int warp_value;
+  } cases[] = {
+      {"WarpValue=9", false, 7},   {"WarpValue=0", false, 1},  {"WarpValue=0x5", false, 5},
+      {"WarpValue=-3", false, 1},  {"WarpValue=4 ; strong", false, 1},
+      {"UseWarp=true", false, 1},  {"UseWarp=2", true, 1},     {"UseWarp=-1", true, 1},
+      {"useWARP=1", true, 1},      {"WarpValue = 4", false, 4}, {"  UseWarp =  1  ", true, 1},
+  };
+  for (const auto& c : cases) {
+    const FilterPreset p = Click(std::string("[Soft]\n") + c.line + "\n", "soft");
+    EXPECT_EQ(p.UseWarp, c.use_warp) << c.line;
+    EXPECT_EQ(p.WarpValue, c.warp_value) << c.line;
+  }
+}
+
+TEST(IniFile, SectionsCommentsDuplicatesAndBom) {
+  const IniFile ini = IniFile::FromText(
+      "UseWarp=1\n"
+      "[ Soft ]\rWarpValue=2\r"
+      "; WarpValue=6\n"
+      "WarpValue=3\n"
+      "no key here\n"
+      "\n"
+      "[Hard]\nWarpValue=5\n"
+      "[soft]\nWarpValue=4\n");
+  ASSERT_EQ(ini.Sections(), (std::vector<std::string>{"Soft", "Hard", "soft"}));
+  EXPECT_EQ(ini.ReadInteger("Soft", "WarpValue", 1), 4);  // the later section wins
+  EXPECT_EQ(ini.ReadInteger("HARD", "warpvalue", 1), 5);
+  EXPECT_FALSE(ini.ReadString("Soft", "UseWarp").has_value());  // before any section
+
+  const IniFile bom = IniFile::FromText("\xEF\xBB\xBF[Soft]\nWarpValue=3\n[Hard]\nWarpValue=5\n");
+  EXPECT_EQ(bom.Sections(), (std::vector<std::string>{"Hard"}));
+  EXPECT_EQ(bom.ReadInteger("Soft", "WarpValue", 1), 1);
+}
+
+TEST(IniFile, MissingFileIsEmptyAndUnreadableFileFails) {
+  EXPECT_TRUE(IniFile::Load("/nonexistent/filterpreset.ini").Sections().empty());
+  EXPECT_THROW(IniFile::Load("/"), core::FileError);  // a folder cannot be read as a file
+}
+
+}  // namespace
+}  // namespace orvane::settings
