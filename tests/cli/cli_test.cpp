@@ -1,0 +1,145 @@
+// orvane-cli as users run it: a real process, real files, exit statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "cli/cli_options.h"
+#include "io/picture_io.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using orvane::testing::Gradient;
+
+struct Run {
+  int status;
+  std::string out, err;
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("orvane-cli-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string P(const std::string& name) const { return (dir_ / name).string(); }
+
+  static std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  Run Cli(const std::string& args) const {
+    const std::string cmd = std::string(ORVANE_CLI_PATH) + " " + args + " >" + P("stdout") +
+                            " 2>" + P("stderr") + " </dev/null";
+    const int raw = std::system(cmd.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(P("stdout")), Slurp(P("stderr"))};
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(CliTest, ReportAndOutputForOneSource) {
+  orvane::io::SaveImageByExtension(Gradient(80, 60), P("src.png"));
+  const Run r = Cli("-s 192x108 --fill color --color '#123456' --no-warp --report -o " +
+                    P("out.BMP") + " " + P("src.png"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Source Size (x,y)=(80,60)\n"
+            "Destination Size (x,y)=(144,108)\n"
+            "Canvas Size (x,y)=(192,108)\n"
+            "Scalling Ratio=1.80\n"
+            "Gauge=72\n");
+  const auto out = orvane::io::LoadPicture(P("out.BMP"));
+  EXPECT_EQ(out.Image.Width(), 192);
+  EXPECT_EQ(out.Image.Pixels(0, 0), orvane::core::RGB(0x12, 0x34, 0x56));
+}
+
+TEST_F(CliTest, SeveralSourcesIntoAFolderAndFailuresAreReportedPerSource) {
+  orvane::io::SaveImageByExtension(Gradient(40, 30), P("a.png"));
+  orvane::io::SaveImageByExtension(Gradient(30, 40), P("b.jpg"));
+  std::ofstream(P("broken.png")) << "not a png";
+  fs::create_directories(P("out"));
+  const Run r = Cli("-s 64x48 -j 2 --report -o " + P("out") + " " + P("a.png") + " " +
+                    P("broken.png") + " " + P("b.jpg"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("broken.png"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(P("out/a_HD.png")));
+  EXPECT_TRUE(fs::exists(P("out/b_HD.png")));
+  EXPECT_FALSE(fs::exists(P("out/broken_HD.png")));
+  EXPECT_NE(r.out.find("[" + P("a.png") + "]\nSource Size (x,y)=(40,30)\n"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(P("out")), fs::directory_iterator()), 2);
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwo) {
+  orvane::io::SaveImageByExtension(Gradient(8, 8), P("s.png"));
+  const char* bad[] = {
+      "",                                  // nothing at all
+      "s.png",                             // no size
+      "-s 0x10 s.png",                     // out of range
+      "-s 4097x10 s.png",                  // out of range
+      "-s 10x10 -m wide s.png",            // unknown mode
+      "-s 10x10 -f Gauss s.png",           // unknown filter
+      "-s 10x10 --warp 8 s.png",           // level out of range
+      "-s 10x10 --color mauve s.png",      // unknown colour
+      "-s 10x10 -o out.tif s.png",         // nothing could be written
+      "-s 10x10 --bogus s.png",            // unknown option
+      "-s 10x10 --preset Nope --presets /nonexistent s.png",
+  };
+  for (const char* args : bad) {
+    const Run r = Cli(std::string(args));
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find("orvane-cli:"), std::string::npos) << args;
+  }
+  EXPECT_EQ(Cli("--help").status, 0);
+  EXPECT_EQ(Cli("--version").status, 0);
+}
+
+TEST(CliOptions, DefaultsAreTheWindowsAndPresetsYieldToExplicitOptions) {
+  const std::string ini = ::testing::TempDir() + "/orvane-presets.ini";
+  std::ofstream(ini) << "[Soft]\nUseWarp=1\nUseSharp=1\nWarpX2=1\nWarpValue=2\nSharpValue=6\n";
+  struct Case {
+    std::vector<std::string> args;
+    bool warp, sharp, boost;
+    int warp_level, sharp_level;
+  } cases[] = {
+      {{"-s", "10x10", "x.png"}, true, false, false, 5, 3},
+      {{"-s", "10x10", "--preset", "soft", "--presets", ini, "x.png"}, true, true, true, 2, 6},
+      {{"-s", "10x10", "--no-sharp", "--preset", "Soft", "--presets", ini, "x.png"},
+       true, false, true, 2, 6},
+      {{"-s", "10x10", "--sharp", "7", "--no-warp", "x.png"}, false, true, false, 5, 7},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> storage = {"orvane-cli"};
+    storage.insert(storage.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (auto& s : storage) argv.push_back(s.data());
+    orvane::cli::Options o;
+    std::string problem;
+    ASSERT_EQ(orvane::cli::ParseOptions(int(argv.size()), argv.data(), o, problem),
+              orvane::cli::ParseResult::kRun)
+        << problem;
+    const auto& s = o.settings;
+    EXPECT_EQ(s.WarpOn, c.warp);
+    EXPECT_EQ(s.SharpOn, c.sharp);
+    EXPECT_EQ(s.WarpBoost, c.boost);
+    EXPECT_EQ(s.WarpLevel, c.warp_level);
+    EXPECT_EQ(s.SharpLevel, c.sharp_level);
+    EXPECT_EQ(s.SizeMode, orvane::core::smBox);
+    EXPECT_EQ(s.BoxFill, orvane::core::bxFrostedGlass);
+    EXPECT_EQ(s.FilterIndex, 5);
+    EXPECT_TRUE(s.OnlyWhenEnlarging);
+  }
+}
+
+}  // namespace
