@@ -1,0 +1,143 @@
+// The blur's vector path.
+//
+// Why it can reorder the arithmetic: a kernel weight is a single whose
+// exponent is at least -21 (checked per kernel), so every product
+// weight x byte, and weight x (byte + byte), is a multiple of 2^-44 with at
+// most 33 significant bits, and every partial sum stays below 2^9 (the
+// weights add up to about 1). A double holds every multiple of 2^-44 below
+// 2^9 exactly, so no addition ever rounds: the reference's sum in extended
+// precision and this path's paired, vectorised sum are the same number, and
+// truncating it gives the same byte. The kernel is exactly symmetric (q and
+// -q square alike), which lets each pair of mirrored taps share one product.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "gblur_internal.h"
+#include "parallel.h"
+
+#define ORVANE_AVX2 __attribute__((target("avx2,fma")))
+
+namespace orvane::core::detail {
+
+bool FastBlurCpu() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+bool KernelSumsExact(const GaussKernel& kernel) {
+  const int half = kernel.HalfWidth;
+  double total = 0;
+  for (int n = -half; n <= half; ++n) {
+    const float w = kernel.Weight(n);
+    if (!(w >= 0) || w != kernel.Weight(-n)) return false;
+    if (w != 0 && std::ilogb(w) < -21) return false;
+    total += w;
+  }
+  return total < 1.5;
+}
+
+namespace {
+
+// out[b] for b in [0, count): w[0] x[b] + the sum over n = 1 .. half of
+// w[n] (x[b - n gap] + x[b + n gap]), truncated and clamped to 0 .. 255;
+// x points at the centre tap of output byte 0 and gap is one pixel's step.
+ORVANE_AVX2 void DotRun(const double* x, std::ptrdiff_t gap, const double* w, int half, int count,
+                        std::uint8_t* out) {
+  int b = 0;
+  for (; b + 16 <= count; b += 16) {
+    const double* c = x + b;
+    const __m256d w0 = _mm256_set1_pd(w[0]);
+    __m256d a0 = _mm256_mul_pd(w0, _mm256_loadu_pd(c + 0));
+    __m256d a1 = _mm256_mul_pd(w0, _mm256_loadu_pd(c + 4));
+    __m256d a2 = _mm256_mul_pd(w0, _mm256_loadu_pd(c + 8));
+    __m256d a3 = _mm256_mul_pd(w0, _mm256_loadu_pd(c + 12));
+    for (int n = 1; n <= half; ++n) {
+      const __m256d wn = _mm256_set1_pd(w[n]);
+      const double* lo = c - n * gap;
+      const double* hi = c + n * gap;
+      a0 = _mm256_fmadd_pd(wn, _mm256_add_pd(_mm256_loadu_pd(lo + 0), _mm256_loadu_pd(hi + 0)), a0);
+      a1 = _mm256_fmadd_pd(wn, _mm256_add_pd(_mm256_loadu_pd(lo + 4), _mm256_loadu_pd(hi + 4)), a1);
+      a2 = _mm256_fmadd_pd(wn, _mm256_add_pd(_mm256_loadu_pd(lo + 8), _mm256_loadu_pd(hi + 8)), a2);
+      a3 = _mm256_fmadd_pd(wn, _mm256_add_pd(_mm256_loadu_pd(lo + 12), _mm256_loadu_pd(hi + 12)),
+                           a3);
+    }
+    const __m128i i01 = _mm_packus_epi32(_mm256_cvttpd_epi32(a0), _mm256_cvttpd_epi32(a1));
+    const __m128i i23 = _mm_packus_epi32(_mm256_cvttpd_epi32(a2), _mm256_cvttpd_epi32(a3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b), _mm_packus_epi16(i01, i23));
+  }
+  for (; b < count; ++b) {
+    const double* c = x + b;
+    double acc = w[0] * c[0];
+    for (int n = 1; n <= half; ++n) acc += w[n] * (c[-n * gap] + c[n * gap]);
+    out[b] = static_cast<std::uint8_t>(std::min(acc, 255.0));
+  }
+}
+
+// Row pass over rows [begin, end).
+ORVANE_AVX2 void BlurRows(Bitmap& bitmap, const double* w, int half, int begin, int end) {
+  const int width = bitmap.Width();
+  const std::size_t padded = std::size_t(width + 2 * half) * 3;
+  std::vector<double> line(padded);
+  for (int r = begin; r < end; ++r) {
+    std::uint8_t* row = bitmap.Data() + std::size_t(r) * bitmap.Stride();
+    std::size_t k = 0;
+    for (int i = -half; i < width + half; ++i) {
+      const std::uint8_t* px = row + std::size_t(std::clamp(i, 0, width - 1)) * 3;
+      line[k++] = px[0];
+      line[k++] = px[1];
+      line[k++] = px[2];
+    }
+    DotRun(line.data() + std::size_t(half) * 3, 3, w, half, width * 3, row);
+  }
+}
+
+constexpr int kTileBytes = 32;
+
+// Column pass over the byte columns [first, first + count) of every row: the
+// tile's rows, with the edge rows repeated, are widened to doubles once.
+ORVANE_AVX2 void BlurColumnTile(Bitmap& bitmap, const double* w, int half, int first, int count,
+                                std::vector<double>& tile, std::vector<std::uint8_t>& out) {
+  const int height = bitmap.Height();
+  const std::size_t stride = bitmap.Stride();
+  const int rows = height + 2 * half;
+  tile.resize(std::size_t(rows) * kTileBytes);
+  for (int i = 0; i < rows; ++i) {
+    const std::uint8_t* src =
+        bitmap.Data() + std::size_t(std::clamp(i - half, 0, height - 1)) * stride + first;
+    double* dst = tile.data() + std::size_t(i) * kTileBytes;
+    for (int j = 0; j < count; ++j) dst[j] = src[j];
+  }
+  out.resize(kTileBytes);
+  for (int p = 0; p < height; ++p) {
+    const double* centre = tile.data() + std::size_t(p + half) * kTileBytes;
+    DotRun(centre, kTileBytes, w, half, count, out.data());
+    std::copy_n(out.data(), count, bitmap.Data() + std::size_t(p) * stride + first);
+  }
+}
+
+}  // namespace
+
+void GBlurFast(Bitmap& bitmap, const GaussKernel& kernel) {
+  const int half = kernel.HalfWidth;
+  std::vector<double> w(half + 1);
+  for (int n = 0; n <= half; ++n) w[n] = kernel.Weight(n);
+
+  ParallelFor(bitmap.Height(), 16,
+              [&](int begin, int end) { BlurRows(bitmap, w.data(), half, begin, end); });
+
+  const int bytes = bitmap.Width() * 3;
+  const int tiles = (bytes + kTileBytes - 1) / kTileBytes;
+  ParallelFor(tiles, 4, [&](int begin, int end) {
+    std::vector<double> tile;
+    std::vector<std::uint8_t> out;
+    for (int t = begin; t < end; ++t) {
+      const int first = t * kTileBytes;
+      BlurColumnTile(bitmap, w.data(), half, first, std::min(kTileBytes, bytes - first), tile, out);
+    }
+  });
+}
+
+}  // namespace orvane::core::detail

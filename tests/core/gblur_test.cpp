@@ -1,0 +1,232 @@
+// The Gaussian blur's kernel, clamps and passes, the vector path against the
+// reference, and the frosted margins painted with it.
+#include "core/gblur.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/errors.h"
+#include "test_support.h"
+
+namespace orvane::core {
+namespace {
+
+using orvane::testing::Checker;
+using orvane::testing::Gradient;
+using orvane::testing::Noise;
+using orvane::testing::Solid;
+
+TEST(GaussKernel, RadiusFifteenKeepsNinetyOneTaps) {
+  GaussKernel k;
+  BuildGaussKernel(k, 15, 255, 1);
+  EXPECT_EQ(k.HalfWidth, 45);
+  double sum = 0;
+  for (int j = -45; j <= 45; ++j) {
+    EXPECT_EQ(k.Weight(j), k.Weight(-j));
+    sum += k.Weight(j);
+  }
+  // Rounded to singles the weights add up to a little more than 1, which is
+  // what keeps a uniform area's bytes under truncation.
+  EXPECT_GE(sum, 1.0);
+  EXPECT_LT(sum, 1.0 + 1e-6);
+  EXPECT_GT(k.Weight(0), k.Weight(1));
+}
+
+TEST(GaussKernel, ZeroRadiusIsAFloatingPointError) {
+  GaussKernel k;
+  EXPECT_THROW_TEXT(BuildGaussKernel(k, 0, 255, 1), ZeroDivideError, "0 による浮動小数点数除算");
+}
+
+TEST(Clamps, IndexAndChannel) {
+  EXPECT_EQ(ClampIndex(0, 9, 5), 5);
+  EXPECT_EQ(ClampIndex(0, 9, -3), 0);
+  EXPECT_EQ(ClampIndex(0, 9, 12), 9);
+  struct Case {
+    double value;
+    int expected;
+  };
+  for (Case c : {Case{199.9999, 199}, Case{255.0, 255}, Case{254.999, 254}, Case{300.5, 255},
+                 Case{-0.25, 0}, Case{0.0, 0}, Case{17.5, 17}})
+    EXPECT_EQ(ClampChannel(0, 255, c.value), c.expected) << c.value;
+}
+
+TEST(BlurLine, OnePixelLineKeepsItsValue) {
+  GaussKernel k;
+  BuildGaussKernel(k, 15, 255, 1);
+  std::uint8_t line[3] = {10, 200, 77};
+  std::uint8_t out[3];
+  BlurLine(line, 0, k, out);
+  EXPECT_EQ(line[0], 10);
+  EXPECT_EQ(line[1], 200);
+  EXPECT_EQ(line[2], 77);
+}
+
+TEST(BlurLine, ImpulseSpreadsSymmetrically) {
+  GaussKernel k;
+  BuildGaussKernel(k, 2, 255, 1);
+  std::vector<std::uint8_t> line(41 * 3, 0), out(41 * 3);
+  line[20 * 3 + 1] = 255;
+  BlurLine(line.data(), 40, k, out.data());
+  EXPECT_GT(line[20 * 3 + 1], line[21 * 3 + 1]);
+  for (int d = 1; d <= 20; ++d) EXPECT_EQ(line[(20 - d) * 3 + 1], line[(20 + d) * 3 + 1]) << d;
+  EXPECT_EQ(line[20 * 3], 0);
+}
+
+class GBlurPaths : public ::testing::TestWithParam<BlurPath> {};
+
+TEST_P(GBlurPaths, UniformAreasKeepTheirValue) {
+  for (std::uint8_t v : {std::uint8_t(255), std::uint8_t(200), std::uint8_t(1), std::uint8_t(0)}) {
+    Bitmap b = Solid(37, 23, v, v, v);
+    const Bitmap before = b;
+    GBlurWith(GetParam(), b, 15);
+    EXPECT_EQ(b, before) << int(v);
+  }
+}
+
+TEST_P(GBlurPaths, EmptyBitmapsAreLeftAlone) {
+  Bitmap a(0, 5), b(5, 0);
+  GBlurWith(GetParam(), a, 15);
+  GBlurWith(GetParam(), b, 15);
+  EXPECT_EQ(a.Width(), 0);
+  EXPECT_EQ(b.Height(), 0);
+}
+
+TEST_P(GBlurPaths, RefusesBitmapsThatAreNot24Bit) {
+  Bitmap b = Noise(9, 9, 4);
+  b.SetPixelFormat(TPixelFormat::pf32bit);
+  const Bitmap before = b;
+  EXPECT_THROW_TEXT(GBlurWith(GetParam(), b, 15), PixelFormatError,
+                    "GBlur only works for 24-bit bitmaps");
+  EXPECT_EQ(b, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, GBlurPaths, ::testing::Values(BlurPath::Scalar, BlurPath::Fast),
+                         [](const auto& info) {
+                           return info.param == BlurPath::Scalar ? "Scalar" : "Fast";
+                         });
+
+TEST(GBlur, RowsThenColumnsAsTheReferenceSays) {
+  // The reference path against the same passes written out with BlurLine.
+  Bitmap b = Noise(13, 11, 9);
+  Bitmap expected = b;
+  GaussKernel k;
+  BuildGaussKernel(k, 3, 255, 1);
+  std::vector<std::uint8_t> out(13 * 3);
+  for (int r = 0; r < 11; ++r) BlurLine(expected.ScanLine(r), 12, k, out.data());
+  std::vector<std::uint8_t> column(11 * 3), out2(11 * 3);
+  for (int c = 0; c < 13; ++c) {
+    for (int r = 0; r < 11; ++r) std::copy_n(expected.ScanLine(r) + c * 3, 3, &column[r * 3]);
+    BlurLine(column.data(), 10, k, out2.data());
+    for (int r = 0; r < 11; ++r) std::copy_n(&column[r * 3], 3, expected.ScanLine(r) + c * 3);
+  }
+  GBlurWith(BlurPath::Scalar, b, 3);
+  EXPECT_EQ(b, expected);
+}
+
+TEST(GBlur, FastPathMatchesTheReference) {
+  if (!FastBlurAvailable()) GTEST_SKIP() << "no AVX2/FMA";
+  std::mt19937 rng(11);
+  struct Size {
+    int w, h;
+  };
+  std::vector<Size> sizes = {{1, 1},   {1, 50},  {50, 1}, {2, 3},   {5, 97},
+                             {11, 10}, {16, 16}, {33, 7}, {91, 91}, {130, 45}};
+  for (int i = 0; i < 6; ++i) sizes.push_back({int(rng() % 150) + 1, int(rng() % 150) + 1});
+  for (double radius : {15.0, 4.0, 1.5, 40.0}) {
+    for (Size s : sizes) {
+      for (Bitmap pic : {Noise(s.w, s.h, rng()), Checker(s.w, s.h, 3), Gradient(s.w, s.h)}) {
+        Bitmap scalar = pic, fast = pic;
+        GBlurWith(BlurPath::Scalar, scalar, radius);
+        GBlurWith(BlurPath::Fast, fast, radius);
+        ASSERT_EQ(fast, scalar) << s.w << "x" << s.h << " radius " << radius;
+      }
+    }
+  }
+}
+
+// The margin strip as we define it: the picture's pixels from (sx, sy) on,
+// the nearest picture pixel where the strip reaches beyond it, then blurred.
+Bitmap ExpectedStrip(const Bitmap& picture, int sx, int sy, int w, int h) {
+  Bitmap strip(w, h);
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c)
+      strip.SetPixel(c, r,
+                     picture.Pixels(ClampIndex(0, picture.Width() - 1, sx + c),
+                                    ClampIndex(0, picture.Height() - 1, sy + r)));
+  GBlur(strip, 15);
+  return strip;
+}
+
+Bitmap Region(const Bitmap& b, int x, int y, int w, int h) {
+  Bitmap out(w, h);
+  BitBlt(out, 0, 0, w, h, b, x, y);
+  return out;
+}
+
+// A canvas as the job builds it: box colour, picture centred.
+Bitmap Boxed(const Bitmap& picture, int cw, int ch, int& x, int& y) {
+  x = (cw - picture.Width()) / 2;
+  y = (ch - picture.Height()) / 2;
+  Bitmap canvas(cw, ch);
+  canvas.FillRect({0, 0, cw, ch}, RGB(255, 0, 255));
+  canvas.Draw(x, y, picture);
+  return canvas;
+}
+
+bool HasColour(const Bitmap& b, TColor colour) {
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x)
+      if (b.Pixels(x, y) == colour) return true;
+  return false;
+}
+
+TEST(FillFrostedMargins, LeftAndRightHoldTheBlurredOuterColumns) {
+  const Bitmap picture = Noise(12, 10, 21);
+  // An even and an odd difference: the right strip covers the picture's last
+  // column, or lies flush against it.
+  for (int canvas_w : {20, 21}) {
+    int x, y;
+    Bitmap canvas = Boxed(picture, canvas_w, 10, x, y);
+    ASSERT_EQ(x, 4);
+    FillFrostedMargins(canvas, picture, x, y);
+    EXPECT_EQ(Region(canvas, 0, 0, 5, 10), ExpectedStrip(picture, 0, 0, 5, 10));
+    EXPECT_EQ(Region(canvas, canvas_w - 5, 0, 5, 10), ExpectedStrip(picture, 7, 0, 5, 10));
+    EXPECT_FALSE(HasColour(canvas, RGB(255, 0, 255))) << canvas_w;
+  }
+}
+
+TEST(FillFrostedMargins, TopAndBottom) {
+  const Bitmap picture = Noise(16, 9, 5);
+  int x, y;
+  Bitmap canvas = Boxed(picture, 16, 20, x, y);
+  ASSERT_EQ(y, 5);
+  FillFrostedMargins(canvas, picture, x, y);
+  EXPECT_EQ(Region(canvas, 0, 0, 16, 6), ExpectedStrip(picture, 0, 0, 16, 6));
+  EXPECT_EQ(Region(canvas, 0, 14, 16, 6), ExpectedStrip(picture, 0, 3, 16, 6));
+  EXPECT_FALSE(HasColour(canvas, RGB(255, 0, 255)));
+}
+
+TEST(FillFrostedMargins, MarginsWiderThanThePictureRepeatItsEdge) {
+  // A narrow portrait picture in a wide box: the strips reach far beyond it.
+  const Bitmap picture = Noise(3, 8, 17);
+  int x, y;
+  Bitmap canvas = Boxed(picture, 30, 8, x, y);
+  ASSERT_EQ(x, 13);
+  FillFrostedMargins(canvas, picture, x, y);
+  EXPECT_EQ(Region(canvas, 0, 0, 14, 8), ExpectedStrip(picture, 0, 0, 14, 8));
+  EXPECT_EQ(Region(canvas, 16, 0, 14, 8), ExpectedStrip(picture, -11, 0, 14, 8));
+  EXPECT_FALSE(HasColour(canvas, RGB(255, 0, 255)));
+}
+
+TEST(FillFrostedMargins, BothMarginsForASmallPicture) {
+  const Bitmap picture = Noise(6, 4, 2);
+  int x, y;
+  Bitmap canvas = Boxed(picture, 14, 10, x, y);
+  FillFrostedMargins(canvas, picture, x, y);
+  EXPECT_FALSE(HasColour(canvas, RGB(255, 0, 255)));
+  EXPECT_EQ(Region(canvas, 0, 0, 14, y + 1), ExpectedStrip(picture, 0, 0, 14, y + 1));
+}
+
+}  // namespace
+}  // namespace orvane::core
