@@ -1,0 +1,422 @@
+// Message endpoints on Unix-domain sequenced-packet sockets.
+//
+// Each request is one fixed-size packet on its own connection, so a packet of any other size
+// or with the wrong magic is simply dropped. Posts are queued for the UI thread and the
+// connection closed; sends keep the connection open until the UI thread has run the handler
+// and written the result; rectangle requests are answered by the listener thread itself.
+#include "platform/window_messages.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QEvent>
+#include <QPointer>
+#include <QThread>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/unique_fd.h"
+
+namespace orvane::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint32_t kMagic = 0x4D52564F;  // "OVRM" in memory order
+constexpr std::int32_t kMaxHandle = 2147483647;
+// A peer that connects must send its request promptly; the listener serves one at a time.
+constexpr int kRequestWaitMs = 1000;
+
+enum class Kind : std::uint32_t { Post = 1, Send = 2, Rect = 3 };
+
+struct WireRequest {
+  std::uint32_t Magic;
+  std::uint32_t Kind;
+  std::uint32_t Msg;
+  std::uint32_t Reserved;
+  std::uint64_t WParam;
+  std::int64_t LParam;
+};
+
+struct WireReply {
+  std::uint32_t Magic;
+  std::uint32_t Kind;
+  std::int64_t Result;
+  std::int32_t Left, Top, Right, Bottom;
+};
+
+static_assert(sizeof(WireRequest) == 32 && sizeof(WireReply) == 32);
+
+// Endpoints living in this process, for sends from their own thread.
+std::mutex gRegistryMutex;
+std::map<WindowHandle, MessageEndpoint*> gRegistry;
+
+bool IsPrivateDir(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+std::string EnsurePrivateDir(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  return IsPrivateDir(path) ? path : std::string();
+}
+
+bool MakeAddress(const std::string& path, sockaddr_un& addr) {
+  std::memset(&addr, 0, sizeof addr);
+  addr.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+bool PeerIsSameUser(int fd) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
+    return false;
+  return cred.uid == ::geteuid();
+}
+
+int RemainingMs(Clock::time_point deadline) {
+  // Round up, so that a wait never ends before its deadline.
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 1 << 30));
+}
+
+// Waits for `events` on `fd` until the deadline; EINTR restarts the wait.
+bool WaitFor(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    int r = ::poll(&p, 1, RemainingMs(deadline));
+    if (r > 0) return (p.revents & events) != 0;
+    if (r == 0 || errno != EINTR) return false;
+  }
+}
+
+// Reads one packet of exactly `size` bytes; anything else counts as no packet.
+bool ReadPacket(int fd, void* out, std::size_t size) {
+  unsigned char buf[64];
+  ssize_t n;
+  do {
+    n = ::recv(fd, buf, sizeof buf, MSG_TRUNC | MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n != static_cast<ssize_t>(size)) return false;
+  std::memcpy(out, buf, size);
+  return true;
+}
+
+bool WritePacket(int fd, const void* data, std::size_t size, Clock::time_point deadline) {
+  for (;;) {
+    ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n == static_cast<ssize_t>(size)) return true;
+    if (n >= 0) return false;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN || !WaitFor(fd, POLLOUT, deadline)) return false;
+  }
+}
+
+// Connects to a live endpoint of the same user; an invalid fd otherwise.
+UniqueFd Connect(WindowHandle handle) {
+  sockaddr_un addr;
+  if (handle <= 0 || !MakeAddress(EndpointPath(handle), addr)) return {};
+  UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd) return {};
+  int r;
+  do {
+    r = ::connect(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0 || !PeerIsSameUser(fd.Get())) return {};
+  return fd;
+}
+
+WireRequest MakeRequest(Kind kind, std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
+  return WireRequest{kMagic, static_cast<std::uint32_t>(kind), msg, 0,
+                     wParam, static_cast<std::int64_t>(lParam)};
+}
+
+// Sends `request` and waits for the matching reply.
+std::optional<WireReply> Transact(WindowHandle handle, const WireRequest& request,
+                                  std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  UniqueFd fd = Connect(handle);
+  if (!fd || !WritePacket(fd.Get(), &request, sizeof request, deadline)) return std::nullopt;
+  WireReply reply{};
+  if (!WaitFor(fd.Get(), POLLIN, deadline) || !ReadPacket(fd.Get(), &reply, sizeof reply) ||
+      reply.Magic != kMagic || reply.Kind != request.Kind)
+    return std::nullopt;
+  return reply;
+}
+
+WindowHandle RandomHandle() {
+  static thread_local std::mt19937 gen{std::random_device{}()};
+  return std::uniform_int_distribution<WindowHandle>(1, kMaxHandle)(gen);
+}
+
+}  // namespace
+
+// State the listener thread shares with the endpoint; owned by the endpoint, which joins the
+// thread before letting go of it.
+struct MessageEndpoint::Shared {
+  struct Pending {
+    WireRequest Request;
+    UniqueFd ReplyTo;  // invalid for posts
+  };
+
+  std::string Path;
+  UniqueFd Listen;
+  UniqueFd Wake;  // eventfd: the UI thread has queued work
+  UniqueFd Stop;  // eventfd: the listener must end
+  std::thread Listener;
+
+  std::mutex Mutex;
+  TRect Rect;
+  std::deque<Pending> Queue;
+
+  void Serve();
+  void HandleConnection(UniqueFd conn);
+};
+
+void MessageEndpoint::Shared::Serve() {
+  for (;;) {
+    pollfd fds[2] = {{Listen.Get(), POLLIN, 0}, {Stop.Get(), POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents) return;
+    if (!(fds[0].revents & POLLIN)) continue;
+    UniqueFd conn(::accept4(Listen.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (conn) HandleConnection(std::move(conn));
+  }
+}
+
+void MessageEndpoint::Shared::HandleConnection(UniqueFd conn) {
+  if (!PeerIsSameUser(conn.Get())) return;
+  pollfd fds[2] = {{conn.Get(), POLLIN, 0}, {Stop.Get(), POLLIN, 0}};
+  int r;
+  do {
+    r = ::poll(fds, 2, kRequestWaitMs);
+  } while (r < 0 && errno == EINTR);
+  if (r <= 0 || fds[1].revents || !(fds[0].revents & POLLIN)) return;
+
+  WireRequest request{};
+  if (!ReadPacket(conn.Get(), &request, sizeof request) || request.Magic != kMagic) return;
+  switch (static_cast<Kind>(request.Kind)) {
+    case Kind::Rect: {
+      TRect rect;
+      {
+        std::lock_guard lock(Mutex);
+        rect = Rect;
+      }
+      WireReply reply{kMagic, request.Kind, 1, rect.Left, rect.Top, rect.Right, rect.Bottom};
+      WritePacket(conn.Get(), &reply, sizeof reply, Clock::now());
+      return;
+    }
+    case Kind::Post:
+    case Kind::Send: {
+      {
+        std::lock_guard lock(Mutex);
+        Queue.push_back({request, request.Kind == static_cast<std::uint32_t>(Kind::Send)
+                                      ? std::move(conn)
+                                      : UniqueFd()});
+      }
+      std::uint64_t one = 1;
+      [[maybe_unused]] auto n = ::write(Wake.Get(), &one, sizeof one);
+      return;
+    }
+  }
+}
+
+std::string MessageFolder() {
+  if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && xdg[0] == '/') {
+    std::string runtime = xdg;
+    if (IsPrivateDir(runtime)) {
+      std::string dir = EnsurePrivateDir(runtime + "/orvane");
+      if (!dir.empty()) return dir;
+    }
+  }
+  std::string temp = QDir::tempPath().toStdString();
+  return EnsurePrivateDir(temp + "/orvane-" + std::to_string(::geteuid()));
+}
+
+std::string EndpointPath(WindowHandle handle) {
+  std::string folder = MessageFolder();
+  if (folder.empty()) return {};
+  return folder + "/" + std::to_string(handle);
+}
+
+bool PostMessage(WindowHandle handle, std::uint32_t msg, std::uintptr_t wParam,
+                 std::intptr_t lParam) {
+  UniqueFd fd = Connect(handle);
+  if (!fd) return false;
+  WireRequest request = MakeRequest(Kind::Post, msg, wParam, lParam);
+  return WritePacket(fd.Get(), &request, sizeof request,
+                     Clock::now() + std::chrono::milliseconds(kRequestWaitMs));
+}
+
+std::optional<std::intptr_t> SendMessageTimeout(WindowHandle handle, std::uint32_t msg,
+                                                std::uintptr_t wParam, std::intptr_t lParam,
+                                                std::chrono::milliseconds timeout) {
+  {
+    std::unique_lock lock(gRegistryMutex);
+    auto it = gRegistry.find(handle);
+    if (it != gRegistry.end() && it->second->thread() == QThread::currentThread()) {
+      MessageEndpoint* endpoint = it->second;
+      lock.unlock();
+      return endpoint->Dispatch(msg, wParam, lParam);
+    }
+  }
+  auto reply = Transact(handle, MakeRequest(Kind::Send, msg, wParam, lParam), timeout);
+  if (!reply) return std::nullopt;
+  return static_cast<std::intptr_t>(reply->Result);
+}
+
+std::intptr_t SendMessage(WindowHandle handle, std::uint32_t msg, std::uintptr_t wParam,
+                          std::intptr_t lParam) {
+  return SendMessageTimeout(handle, msg, wParam, lParam, kSendTimeout).value_or(0);
+}
+
+bool GetWindowRect(WindowHandle handle, TRect& rect) {
+  auto reply = Transact(handle, MakeRequest(Kind::Rect, 0, 0, 0), kSendTimeout);
+  if (!reply || reply->Result != 1) return false;
+  rect = TRect{reply->Left, reply->Top, reply->Right, reply->Bottom};
+  return true;
+}
+
+MessageEndpoint::MessageEndpoint(MessageHandler handler, WindowRectSource rectSource,
+                                 QObject* parent, WindowHandle wanted)
+    : QObject(parent),
+      FHandler(std::move(handler)),
+      FRectSource(std::move(rectSource)),
+      FShared(std::make_shared<Shared>()) {
+  Shared& s = *FShared;
+  s.Wake = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  s.Stop = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!s.Wake || !s.Stop) throw std::runtime_error("cannot create a message endpoint");
+  if (MessageFolder().empty()) throw std::runtime_error("no private folder for message endpoints");
+
+  // A name already bound is either a live window (pick another number) or the leftover of a
+  // process that died without cleaning up (nobody accepts on it: take it over).
+  for (int attempt = 0; attempt < 64 && FHandle == 0; ++attempt) {
+    WindowHandle candidate = (attempt == 0 && wanted > 0) ? wanted : RandomHandle();
+    sockaddr_un addr;
+    std::string path = EndpointPath(candidate);
+    if (!MakeAddress(path, addr)) throw std::runtime_error("message folder path is too long");
+    UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd) throw std::runtime_error("cannot create a message socket");
+    auto bindIt = [&] {
+      return ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    };
+    bool bound = bindIt();
+    if (!bound && errno == EADDRINUSE) {
+      UniqueFd probe(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+      if (probe && ::connect(probe.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 &&
+          errno == ECONNREFUSED) {
+        ::unlink(path.c_str());
+        bound = bindIt();
+      }
+    }
+    if (!bound) continue;
+    if (::listen(fd.Get(), 64) != 0) {
+      ::unlink(path.c_str());
+      continue;
+    }
+    s.Listen = std::move(fd);
+    s.Path = path;
+    FHandle = candidate;
+  }
+  if (FHandle == 0) throw std::runtime_error("cannot register a message endpoint");
+
+  if (parent && parent->isWidgetType()) parent->installEventFilter(this);
+  UpdateWindowRect();
+
+  FNotifier = new QSocketNotifier(s.Wake.Get(), QSocketNotifier::Read, this);
+  connect(FNotifier, &QSocketNotifier::activated, this, &MessageEndpoint::DeliverQueued);
+  s.Listener = std::thread([shared = FShared.get()] { shared->Serve(); });
+
+  std::lock_guard lock(gRegistryMutex);
+  gRegistry[FHandle] = this;
+}
+
+MessageEndpoint::~MessageEndpoint() {
+  {
+    std::lock_guard lock(gRegistryMutex);
+    gRegistry.erase(FHandle);
+  }
+  Shared& s = *FShared;
+  std::uint64_t one = 1;
+  [[maybe_unused]] auto n = ::write(s.Stop.Get(), &one, sizeof one);
+  if (s.Listener.joinable()) s.Listener.join();
+  // Unlink before closing, so that no newcomer can take the name while we still listen on it.
+  ::unlink(s.Path.c_str());
+}
+
+void MessageEndpoint::UpdateWindowRect() {
+  if (!FRectSource) return;
+  TRect rect = FRectSource();
+  std::lock_guard lock(FShared->Mutex);
+  FShared->Rect = rect;
+}
+
+std::intptr_t MessageEndpoint::Dispatch(std::uint32_t msg, std::uintptr_t wParam,
+                                        std::intptr_t lParam) {
+  // The handler may destroy this endpoint (closing its window); keep it alive for the call.
+  MessageHandler handler = FHandler;
+  return handler ? handler(msg, wParam, lParam) : 0;
+}
+
+bool MessageEndpoint::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parent()) {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+        UpdateWindowRect();
+        break;
+      default:
+        break;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void MessageEndpoint::DeliverQueued() {
+  std::shared_ptr<Shared> shared = FShared;
+  std::uint64_t count;
+  [[maybe_unused]] auto n = ::read(shared->Wake.Get(), &count, sizeof count);
+
+  std::deque<Shared::Pending> batch;
+  {
+    std::lock_guard lock(shared->Mutex);
+    batch.swap(shared->Queue);
+  }
+  QPointer<MessageEndpoint> self(this);
+  for (auto& item : batch) {
+    // Once a handler has destroyed the window, the rest of the batch has nowhere to go; the
+    // senders see their connections close unanswered.
+    if (!self) break;
+    std::intptr_t result =
+        Dispatch(item.Request.Msg, static_cast<std::uintptr_t>(item.Request.WParam),
+                 static_cast<std::intptr_t>(item.Request.LParam));
+    if (item.ReplyTo) {
+      WireReply reply{kMagic, item.Request.Kind, static_cast<std::int64_t>(result), 0, 0, 0, 0};
+      WritePacket(item.ReplyTo.Get(), &reply, sizeof reply, Clock::now());
+    }
+  }
+}
+
+}  // namespace orvane::platform

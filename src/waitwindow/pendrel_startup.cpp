@@ -1,0 +1,95 @@
+// Pendrel's start-up sequence and the pure rules it uses.
+#include "waitwindow/pendrel_startup.h"
+
+#include "platform/wait_window_protocol.h"
+#include "waitwindow/form1.h"
+
+namespace orvane::waitwindow {
+namespace {
+
+std::int32_t Wrap32(std::int64_t v) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+}
+
+int DigitValue(QChar c, bool hex) {
+  char16_t u = c.unicode();
+  if (u >= u'0' && u <= u'9') return u - u'0';
+  if (hex && u >= u'a' && u <= u'f') return u - u'a' + 10;
+  if (hex && u >= u'A' && u <= u'F') return u - u'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::int32_t StrToIntDef(QStringView text, std::int32_t def) {
+  const qsizetype n = text.size();
+  qsizetype i = 0;
+  while (i < n && (text[i] == u' ' || text[i] == u'\t')) ++i;
+  bool negative = false;
+  if (i < n && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  bool hex = false;
+  if (i < n && text[i] == u'$') {
+    hex = true;
+    ++i;
+  } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+    hex = true;
+    i += 2;
+  }
+  if (i == n) return def;
+
+  std::uint64_t value = 0;
+  for (; i < n; ++i) {
+    int digit = DigitValue(text[i], hex);
+    if (digit < 0) return def;
+    value = value * (hex ? 16 : 10) + std::uint64_t(digit);
+    if (value > (hex ? 0xFFFFFFFFull : 2147483648ull)) return def;
+  }
+  if (hex) {
+    std::int32_t bits = Wrap32(std::int64_t(value));
+    return negative ? Wrap32(-std::int64_t(bits)) : bits;
+  }
+  if (!negative && value > 2147483647ull) return def;
+  return static_cast<std::int32_t>(negative ? -std::int64_t(value) : std::int64_t(value));
+}
+
+platform::WindowHandle ParseCallerHandle(const QStringList& args) {
+  auto arg = [&](qsizetype i) { return i < args.size() ? args[i] : QString(); };
+  for (qsizetype i = 1; i <= 10; ++i) {
+    if (arg(i) == platform::kWaitWindowSwitch) return StrToIntDef(arg(i + 1), 0);
+  }
+  return 0;
+}
+
+QPoint CenterOnCaller(const platform::TRect& caller, QSize client) {
+  std::int32_t spanX =
+      Wrap32(std::int64_t(Wrap32(std::int64_t(caller.Right) - caller.Left)) - client.width());
+  std::int32_t spanY =
+      Wrap32(std::int64_t(Wrap32(std::int64_t(caller.Bottom) - caller.Top)) - client.height());
+  // C++ integer division truncates toward zero, which is the rule wanted here.
+  return QPoint(Wrap32(std::int64_t(spanX / 2) + caller.Left),
+                Wrap32(std::int64_t(spanY / 2) + caller.Top));
+}
+
+QPoint Form1Position(const std::optional<platform::TRect>& callerRect) {
+  return callerRect ? CenterOnCaller(*callerRect, kClientSize) : kDesignedPosition;
+}
+
+int RunPendrel(const QStringList& args) {
+  const platform::WindowHandle caller = ParseCallerHandle(args);
+  TForm1 Form1;  // its window handle exists from here on, while it is still hidden
+
+  std::optional<platform::TRect> callerRect;
+  if (caller != 0) {
+    // Neither result is checked with the caller: a failed post just means nobody will close us
+    // politely, and a caller window that cannot be asked leaves us at the designed position.
+    platform::PostMessage(caller, platform::WM_WAITWINDOW_HANDLE,
+                          static_cast<std::uintptr_t>(Form1.Handle()), 0);
+    platform::TRect rect;
+    if (platform::GetWindowRect(caller, rect)) callerRect = rect;
+  }
+  Form1.move(Form1Position(callerRect));
+  Form1.exec();
+  return 0;
+}
+
+}  // namespace orvane::waitwindow

@@ -1,0 +1,239 @@
+// Window messages within one process and across two real processes (message_peer).
+#include "platform/window_messages.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QObject>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "event_pump.h"
+#include "message_peer.h"
+#include "platform/process.h"
+#include "platform/wait_window_protocol.h"
+
+namespace orvane::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using orvane::testing::PumpFor;
+using orvane::testing::PumpUntil;
+
+struct Received {
+  std::uint32_t Msg;
+  std::uintptr_t WParam;
+  std::intptr_t LParam;
+};
+
+// An endpoint standing for the test's own window, recording what reaches it.
+class Inbox {
+ public:
+  explicit Inbox(TRect rect = {}, QObject* parent = nullptr, WindowHandle wanted = 0)
+      : Endpoint(std::make_unique<MessageEndpoint>(
+            [this](std::uint32_t msg, std::uintptr_t w, std::intptr_t l) -> std::intptr_t {
+              Messages.push_back({msg, w, l});
+              return 100 + static_cast<std::intptr_t>(Messages.size());
+            },
+            [rect] { return rect; }, parent, wanted)) {}
+
+  WindowHandle Handle() const { return Endpoint->Handle(); }
+
+  // Waits for the peer's WM_WAITWINDOW_HANDLE and returns the handle it carries (0 if none).
+  WindowHandle AwaitPeerHandle() {
+    WindowHandle peer = 0;
+    PumpUntil(
+        [&] {
+          for (const Received& m : Messages)
+            if (m.Msg == WM_WAITWINDOW_HANDLE) peer = static_cast<WindowHandle>(m.WParam);
+          return peer != 0;
+        },
+        10s);
+    return peer;
+  }
+
+  std::unique_ptr<MessageEndpoint> Endpoint;
+  std::vector<Received> Messages;
+};
+
+ProcessHandle StartPeer(const QString& mode, WindowHandle target, const QString& rest = {}) {
+  return LaunchProcess(QStringLiteral(MESSAGE_PEER_PATH),
+                       mode + u' ' + QString::number(target) + u' ' + rest, 5);
+}
+
+bool EndpointExists(WindowHandle handle) {
+  struct stat st {};
+  return ::lstat(EndpointPath(handle).c_str(), &st) == 0;
+}
+
+TEST(WindowMessagesTest, PostFromAnotherProcessArrivesOnlyWhenEventsAreProcessed) {
+  Inbox inbox;
+  ProcessHandle peer =
+      StartPeer(QStringLiteral("post"), inbox.Handle(), QStringLiteral("0x401 42 -7"));
+  ASSERT_TRUE(peer);
+  ASSERT_EQ(WaitForProcess(peer, 10s), 0) << "the post was not accepted";
+  EXPECT_TRUE(inbox.Messages.empty()) << "handler ran outside event processing";
+
+  ASSERT_TRUE(PumpUntil([&] { return !inbox.Messages.empty(); }, 5s));
+  ASSERT_EQ(inbox.Messages.size(), 1u);
+  EXPECT_EQ(inbox.Messages[0].Msg, 0x401u);
+  EXPECT_EQ(inbox.Messages[0].WParam, 42u);
+  EXPECT_EQ(inbox.Messages[0].LParam, -7);
+}
+
+TEST(WindowMessagesTest, SendAndWindowRectAreAnsweredByThePeerWhichThenGoesAway) {
+  Inbox inbox;
+  ProcessHandle process = StartPeer(QStringLiteral("serve"), inbox.Handle());
+  ASSERT_TRUE(process);
+  const WindowHandle peer = inbox.AwaitPeerHandle();
+  ASSERT_GT(peer, 0);
+  ASSERT_NE(peer, inbox.Handle());
+
+  EXPECT_EQ(SendMessageTimeout(peer, orvane::testing::kDoubleMsg, 21, 0, 5s), 42);
+  TRect rect;
+  ASSERT_TRUE(GetWindowRect(peer, rect));
+  EXPECT_EQ(rect, orvane::testing::kPeerRect);
+
+  // The answer comes back only after the peer's handler ran, which ends its event loop.
+  EXPECT_EQ(SendMessage(peer, WM_QUIT, 0, 0), orvane::testing::kQuitAnswer);
+  EXPECT_EQ(WaitForProcess(process, 10s), 0);
+
+  EXPECT_FALSE(EndpointExists(peer)) << "endpoint outlived its window";
+  EXPECT_FALSE(PostMessage(peer, 0x401, 1, 0));
+  TRect untouched{1, 2, 3, 4};
+  EXPECT_FALSE(GetWindowRect(peer, untouched));
+  EXPECT_EQ(untouched, (TRect{1, 2, 3, 4}));
+  EXPECT_EQ(SendMessageTimeout(peer, 0x401, 1, 0, 1s), std::nullopt);
+}
+
+TEST(WindowMessagesTest, BusyPeerStillReportsItsRectButSendTimesOut) {
+  Inbox inbox;
+  ProcessHandle process = StartPeer(QStringLiteral("hang"), inbox.Handle());
+  ASSERT_TRUE(process);
+  const WindowHandle peer = inbox.AwaitPeerHandle();
+  ASSERT_GT(peer, 0);
+
+  TRect rect;
+  ASSERT_TRUE(GetWindowRect(peer, rect));
+  EXPECT_EQ(rect, orvane::testing::kPeerRect);
+
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(SendMessageTimeout(peer, orvane::testing::kDoubleMsg, 1, 0, 300ms), std::nullopt);
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, 300ms);
+  EXPECT_LT(took, 3s);
+  EXPECT_TRUE(TerminateProcess(process, 0));
+}
+
+TEST(WindowMessagesTest, EndpointLeftByAKilledProcessDoesNotBlockANewOne) {
+  WindowHandle dead = 0;
+  {
+    Inbox inbox;
+    ProcessHandle process = StartPeer(QStringLiteral("hang"), inbox.Handle());
+    ASSERT_TRUE(process);
+    dead = inbox.AwaitPeerHandle();
+    ASSERT_GT(dead, 0);
+    ASSERT_TRUE(TerminateProcess(process, 0));
+  }
+  ASSERT_TRUE(EndpointExists(dead)) << "a killed process cannot clean up; the test needs that";
+  EXPECT_FALSE(PostMessage(dead, 0x401, 1, 0));
+
+  Inbox reborn({}, nullptr, dead);
+  EXPECT_EQ(reborn.Handle(), dead);
+  EXPECT_TRUE(PostMessage(dead, 0x402, 5, 6));
+  ASSERT_TRUE(PumpUntil([&] { return !reborn.Messages.empty(); }, 5s));
+  EXPECT_EQ(reborn.Messages[0].Msg, 0x402u);
+}
+
+TEST(WindowMessagesTest, LiveEndpointIsNotTakenOver) {
+  Inbox first;
+  Inbox second({}, nullptr, first.Handle());
+  EXPECT_NE(second.Handle(), first.Handle());
+  EXPECT_TRUE(EndpointExists(first.Handle()));
+}
+
+TEST(WindowMessagesTest, HandlesAreDistinctInRangeAndVanishWithTheirWindow) {
+  auto window = std::make_unique<QObject>();
+  std::vector<std::unique_ptr<Inbox>> inboxes;
+  std::set<WindowHandle> seen;
+  for (int i = 0; i < 20; ++i) {
+    inboxes.push_back(std::make_unique<Inbox>(TRect{}, window.get()));
+    WindowHandle h = inboxes.back()->Handle();
+    EXPECT_GE(h, 1);
+    EXPECT_LE(h, 2147483647);
+    EXPECT_TRUE(EndpointExists(h));
+    seen.insert(h);
+  }
+  EXPECT_EQ(seen.size(), 20u);
+  for (auto& inbox : inboxes) static_cast<void>(inbox->Endpoint.release());  // owned by `window`
+  window.reset();
+  for (WindowHandle h : seen) EXPECT_FALSE(EndpointExists(h));
+}
+
+TEST(WindowMessagesTest, SendWithinTheOwningThreadCallsTheHandlerDirectly) {
+  Inbox inbox;
+  EXPECT_EQ(SendMessage(inbox.Handle(), 0x401, 9, 8), 101);
+  ASSERT_EQ(inbox.Messages.size(), 1u);
+  EXPECT_EQ(inbox.Messages[0].WParam, 9u);
+}
+
+TEST(WindowMessagesTest, MalformedPacketsAreIgnored) {
+  Inbox inbox;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string path = EndpointPath(inbox.Handle());
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  std::vector<std::vector<unsigned char>> junk = {
+      {1, 2, 3, 4, 5},
+      std::vector<unsigned char>(32, 0xAB),  // right size, wrong magic
+      std::vector<unsigned char>(33, 0),
+      {},
+  };
+  for (const auto& packet : junk) {
+    int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    if (!packet.empty()) ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL);
+    ::close(fd);
+  }
+  ASSERT_TRUE(PostMessage(inbox.Handle(), 0x403, 1, 2));
+  ASSERT_TRUE(PumpUntil([&] { return !inbox.Messages.empty(); }, 5s));
+  PumpFor(200ms);
+  ASSERT_EQ(inbox.Messages.size(), 1u);
+  EXPECT_EQ(inbox.Messages[0].Msg, 0x403u);
+}
+
+TEST(WindowMessagesTest, EndpointsLiveOnlyInAPrivateFolder) {
+  const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+  QTemporaryDir open, mine;
+  ASSERT_TRUE(open.isValid() && mine.isValid());
+  ::chmod(QFile::encodeName(open.path()).constData(), 0777);
+  ::chmod(QFile::encodeName(mine.path()).constData(), 0700);
+
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(mine.path()));
+  EXPECT_EQ(MessageFolder(), mine.path().toStdString() + "/orvane");
+
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open.path()));
+  std::string folder = MessageFolder();
+  EXPECT_EQ(folder.rfind(open.path().toStdString(), 0), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+
+  if (saved.isNull())
+    qunsetenv("XDG_RUNTIME_DIR");
+  else
+    qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+}  // namespace
+}  // namespace orvane::platform

@@ -1,0 +1,207 @@
+// Pendrel: its command line, its placement, its window's behaviour in this process, and the
+// real program talking to this test across processes.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTimer>
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+#include "event_pump.h"
+#include "platform/process.h"
+#include "platform/wait_window_protocol.h"
+#include "platform/window_messages.h"
+#include "waitwindow/form1.h"
+#include "waitwindow/pendrel_startup.h"
+
+namespace orvane::waitwindow {
+namespace {
+
+using namespace std::chrono_literals;
+using orvane::testing::PumpUntil;
+using platform::TRect;
+using platform::WindowHandle;
+
+struct HandleCase {
+  const char* name;
+  QStringList args;  // without the program itself
+  WindowHandle handle;
+  friend void PrintTo(const HandleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ParseCallerHandleTest : public ::testing::TestWithParam<HandleCase> {};
+
+TEST_P(ParseCallerHandleTest, FindsTheSwitchAndReadsTheHandle) {
+  EXPECT_EQ(ParseCallerHandle(QStringList{"pendrel.dll"} + GetParam().args), GetParam().handle);
+}
+
+QStringList Filler(int count) {
+  QStringList out;
+  for (int i = 0; i < count; ++i) out << QStringLiteral("x%1").arg(i);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseCallerHandleTest,
+    ::testing::Values(
+        HandleCase{"CallerLine", {"/Kgotefthzc", "918", "/show"}, 918},
+        HandleCase{"NoArguments", {}, 0}, HandleCase{"SwitchLast", {"/show", "/Kgotefthzc"}, 0},
+        HandleCase{"NotANumber", {"/Kgotefthzc", "abc"}, 0},
+        HandleCase{"LowerCaseSwitch", {"/kgotefthzc", "918"}, 0},
+        HandleCase{"SwitchWithinLongerArgument", {"/Kgotefthzc918"}, 0},
+        HandleCase{"AboveInt32", {"/Kgotefthzc", "2147483648"}, 0},
+        HandleCase{"Int32Max", {"/Kgotefthzc", "2147483647"}, 2147483647},
+        HandleCase{"NegativeCountsAsACaller", {"/Kgotefthzc", "-5"}, -5},
+        HandleCase{"SwitchAsArgument11", Filler(10) + QStringList{"/Kgotefthzc", "77"}, 0},
+        HandleCase{"Switch10Handle11", Filler(9) + QStringList{"/Kgotefthzc", "77"}, 77},
+        HandleCase{"FirstSwitchWins", {"/Kgotefthzc", "1234", "/Kgotefthzc", "5678"}, 1234},
+        HandleCase{
+            "FirstSwitchWinsEvenWithABadHandle", {"/Kgotefthzc", "zz", "/Kgotefthzc", "5"}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct IntCase {
+  const char* name;
+  const char* text;
+  std::int32_t value;  // with -1 as the default
+  friend void PrintTo(const IntCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StrToIntDefTest : public ::testing::TestWithParam<IntCase> {};
+
+TEST_P(StrToIntDefTest, ReadsIntegersOrGivesTheDefault) {
+  EXPECT_EQ(StrToIntDef(QString::fromLatin1(GetParam().text), -1), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StrToIntDefTest,
+    ::testing::Values(IntCase{"Plain", "918", 918}, IntCase{"LeadingBlanks", " \t 42", 42},
+                      IntCase{"Signs", "+7", 7}, IntCase{"Minus", "-2147483648", INT32_MIN},
+                      IntCase{"BelowInt32", "-2147483649", -1}, IntCase{"DollarHex", "$1F", 31},
+                      IntCase{"ZeroXHex", "0X1f", 31},
+                      IntCase{"HexTakesAll32Bits", "$FFFFFFFF", -1},
+                      IntCase{"NegativeHex", "-$10", -16}, IntCase{"HexTooLong", "$100000000", -1},
+                      IntCase{"PrefixOnly", "0x", -1}, IntCase{"Empty", "", -1},
+                      IntCase{"TrailingBlank", "12 ", -1}, IntCase{"TrailingJunk", "12a", -1},
+                      IntCase{"SignOnly", "-", -1},
+                      IntCase{"HugeDecimal", "99999999999999999999", -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PlaceCase {
+  const char* name;
+  std::optional<TRect> caller;
+  QPoint topLeft;
+  friend void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Form1PositionTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(Form1PositionTest, CentresOnTheCallerOrUsesTheDesignedPlace) {
+  EXPECT_EQ(Form1Position(GetParam().caller), GetParam().topLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Form1PositionTest,
+    ::testing::Values(PlaceCase{"NoCaller", std::nullopt, QPoint(175, 91)},
+                      PlaceCase{"Typical", TRect{100, 50, 900, 650}, QPoint(352, 318)},
+                      PlaceCase{"NarrowerTruncatesTowardZero", TRect{0, 0, 201, 63},
+                                QPoint(-47, 0)},
+                      PlaceCase{"NegativeCorner", TRect{-10, -20, 297, 67}, QPoint(-5, -9)},
+                      PlaceCase{"EmptyRect", TRect{}, QPoint(-148, -32)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Form1Test, ShowsAnimatedAtItsPlaceAndClosesOnTheQuitMessage) {
+  TForm1 form;
+  const WindowHandle handle = form.Handle();
+  ASSERT_GT(handle, 0);
+  EXPECT_EQ(form.size(), QSize(296, 64));
+  EXPECT_EQ(form.pos(), QPoint(175, 91));
+
+  bool wasPlaying = false;
+  std::optional<std::intptr_t> answer;
+  std::thread sender;
+  QTimer::singleShot(300ms, &form, [&] {
+    wasPlaying = form.isVisible() && form.Animate1->Active() && form.Animate1->FrameCount() == 8;
+    // From another thread, so the message takes the same road as one from another process.
+    sender = std::thread(
+        [&] { answer = platform::SendMessageTimeout(handle, platform::WM_QUIT, 0, 0, 5s); });
+  });
+  QTimer::singleShot(10s, &form, [&] { form.done(-1); });  // only if the message is lost
+  const int result = form.exec();
+  if (sender.joinable()) sender.join();
+
+  EXPECT_TRUE(wasPlaying);
+  EXPECT_TRUE(answer.has_value());
+  EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(form.Animate1->Active()) << "closing must stop the animation";
+}
+
+// The test's own "main window": an endpoint that records WM_WAITWINDOW_HANDLE.
+class Caller {
+ public:
+  explicit Caller(TRect rect)
+      : Endpoint(
+            [this](std::uint32_t msg, std::uintptr_t wParam, std::intptr_t) -> std::intptr_t {
+              if (msg == platform::WM_WAITWINDOW_HANDLE) {
+                Reported.push_back(static_cast<WindowHandle>(wParam));
+              }
+              return 0;
+            },
+            [rect] { return rect; }) {}
+
+  platform::ProcessHandle LaunchPendrel() {
+    return platform::LaunchProcess(
+        QStringLiteral(PENDREL_PATH),
+        QStringLiteral("/Kgotefthzc %1 /show").arg(static_cast<std::uint32_t>(Endpoint.Handle())),
+        5);
+  }
+
+  bool AwaitReport() {
+    return PumpUntil([&] { return !Reported.empty(); }, 20s);
+  }
+
+  platform::MessageEndpoint Endpoint;
+  std::vector<WindowHandle> Reported;
+};
+
+TEST(PendrelProcessTest, ReportsCentresOnTheCallerAndExitsOnTheQuitMessage) {
+  ASSERT_TRUE(QFile::exists(QStringLiteral(PENDREL_PATH)));
+  Caller caller(TRect{100, 50, 900, 650});
+  platform::ProcessHandle pendrel = caller.LaunchPendrel();
+  ASSERT_TRUE(pendrel);
+
+  ASSERT_TRUE(caller.AwaitReport()) << "no WM_WAITWINDOW_HANDLE from Pendrel";
+  ASSERT_EQ(caller.Reported.size(), 1u);
+  const WindowHandle wait = caller.Reported[0];
+  ASSERT_GT(wait, 0);
+
+  // Pendrel reports before it places itself; give it a moment to move.
+  TRect rect;
+  const TRect centred{352, 318, 352 + 296, 318 + 64};
+  EXPECT_TRUE(
+      PumpUntil([&] { return platform::GetWindowRect(wait, rect) && rect == centred; }, 10s))
+      << rect.Left << "," << rect.Top << "," << rect.Right << "," << rect.Bottom;
+
+  EXPECT_TRUE(platform::SendMessageTimeout(wait, platform::WM_QUIT, 0, 0, 5s).has_value());
+  EXPECT_EQ(platform::WaitForProcess(pendrel, 10s), 0);
+  EXPECT_FALSE(platform::PostMessage(wait, platform::WM_QUIT, 0, 0)) << "window outlived Pendrel";
+}
+
+TEST(PendrelProcessTest, CanBeTerminatedWhileShowing) {
+  Caller caller(TRect{0, 0, 640, 480});
+  platform::ProcessHandle pendrel = caller.LaunchPendrel();
+  ASSERT_TRUE(pendrel);
+  ASSERT_TRUE(caller.AwaitReport());
+  const pid_t pid = pendrel.Pid();
+
+  EXPECT_TRUE(platform::TerminateProcess(pendrel, 0));
+  EXPECT_EQ(pendrel.ExitCode(), 0);
+  EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1").arg(pid))) << "not reaped";
+  EXPECT_FALSE(platform::PostMessage(caller.Reported[0], platform::WM_QUIT, 0, 0));
+}
+
+}  // namespace
+}  // namespace orvane::waitwindow
