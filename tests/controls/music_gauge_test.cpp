@@ -1,0 +1,203 @@
+// Pixel checks of the level gauge on the main window's 25 x 72 size, its
+// peak marker and the timer that drops it.
+#include "controls/music_gauge.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <string>
+
+namespace orvane::controls {
+namespace {
+
+constexpr int kW = 25;
+constexpr int kH = 72;
+constexpr QRgb kBlack = 0xFF000000;
+constexpr QRgb kRed = 0xFFFF0000;
+constexpr QRgb kYellow = 0xFFFFFF00;
+constexpr QRgb kLime = 0xFF00FF00;
+
+// Zones 80 and 60 on 72 rows: A is rows 0-13, B 14-28, C 29-71.
+QRgb ZoneOfRow(int y) { return y <= 13 ? kRed : y <= 28 ? kYellow : kLime; }
+
+// The gauge as described in words: black, the bar's rows barTop .. 71 in
+// their zone colour with black top and bottom rows, black left, top and
+// right edges, and a peak row (or -1) in its zone colour. barTop = 72 means
+// no bar.
+QImage ExpectedGauge(int barTop, int peakRow) {
+  QImage image(kW, kH, QImage::Format_RGB32);
+  image.fill(kBlack);
+  for (int y = 0; y < kH; ++y) {
+    const bool inBar = y > barTop && y < kH - 1;
+    if (!inBar && y != peakRow) continue;
+    for (int x = 1; x < kW - 1; ++x) image.setPixel(x, y, ZoneOfRow(y));
+  }
+  for (int x = 0; x < kW; ++x) image.setPixel(x, 0, kBlack);
+  return image;
+}
+
+class GaugeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { gauge.resize(kW, kH); }
+  TMusicGauge gauge;
+};
+
+TEST_F(GaugeTest, ZoneRows) {
+  gauge.SetPeakHold(false);
+  gauge.SetProgress(100);
+  const QImage image = gauge.RenderToImage();
+  EXPECT_EQ(image.pixel(12, 1), kRed);
+  EXPECT_EQ(image.pixel(12, 13), kRed);
+  EXPECT_EQ(image.pixel(12, 14), kYellow);
+  EXPECT_EQ(image.pixel(12, 28), kYellow);
+  EXPECT_EQ(image.pixel(12, 29), kLime);
+  EXPECT_EQ(image.pixel(12, 70), kLime);
+  EXPECT_EQ(image.pixel(12, 71), kBlack);  // the bar's outline
+  EXPECT_EQ(image.pixel(12, 0), kBlack);   // the frame
+  EXPECT_EQ(image.pixel(0, 40), kBlack);
+  EXPECT_EQ(image.pixel(24, 40), kBlack);
+}
+
+struct LevelCase {
+  const char* name;
+  int minValue, maxValue, progress;
+  int barTop;
+};
+
+class GaugeLevelTest : public GaugeTest, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(GaugeLevelTest, Picture) {
+  const LevelCase& c = GetParam();
+  gauge.SetPeakHold(false);
+  gauge.SetMinValue(c.minValue);
+  gauge.SetMaxValue(c.maxValue);
+  gauge.SetProgress(c.progress);
+  EXPECT_EQ(gauge.RenderToImage(), ExpectedGauge(c.barTop, -1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GaugeLevelTest,
+                         ::testing::Values(LevelCase{"Empty", 0, 100, 0, kH},
+                                           // 0.72 rounds to 1: one row, all outline.
+                                           LevelCase{"OneRow", 0, 100, 1, 71},
+                                           // 28.8 rounds to 29: rows 43-71.
+                                           LevelCase{"Forty", 0, 100, 40, 43},
+                                           LevelCase{"Full", 0, 100, 100, 0},
+                                           // 86 rows, clipped: looks like a full bar.
+                                           LevelCase{"Over", 0, 100, 120, -1},
+                                           LevelCase{"BelowMinValue", 10, 100, 5, kH},
+                                           LevelCase{"NegativeRange", -100, 100, 0, 36},
+                                           // An empty range shows an empty gauge.
+                                           LevelCase{"MaxEqualsMin", 50, 50, 70, kH}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GaugeTest, LevelToYRoundsHalvesToEven) {
+  EXPECT_EQ(gauge.LevelToY(61.2), 11);
+  EXPECT_EQ(gauge.LevelToY(0.5), 72);  // 71.5
+  EXPECT_EQ(gauge.LevelToY(1.5), 70);  // 70.5
+  EXPECT_EQ(gauge.LevelToY(-3.0), 75);
+}
+
+TEST_F(GaugeTest, HiddenZoneWhenBoundariesCross) {
+  gauge.SetPeakHold(false);
+  gauge.SetZoneAB(50);
+  gauge.SetZoneBC(90);  // C from row 72 - 65 = 7: zone B never shows
+  gauge.SetProgress(100);
+  const QImage image = gauge.RenderToImage();
+  EXPECT_EQ(image.pixel(12, 6), kRed);
+  EXPECT_EQ(image.pixel(12, 7), kLime);
+  EXPECT_EQ(image.pixel(12, 40), kLime);
+}
+
+TEST_F(GaugeTest, PeakMarkerHeldForItsTicks) {
+  ASSERT_TRUE(gauge.PeakHold());
+  gauge.SetProgress(85);
+  gauge.RenderToImage();
+  EXPECT_DOUBLE_EQ(gauge.PeakValue(), 85.0);
+  gauge.SetProgress(30);  // 21.6 rows round to 22: the bar starts at row 50
+  // 72 - 61.2 = 10.8: the marker is on row 11, in zone A colour.
+  EXPECT_EQ(gauge.RenderToImage(), ExpectedGauge(50, 11));
+
+  for (int i = 0; i < 999; ++i) gauge.PeakTimerTick();
+  EXPECT_EQ(gauge.PeakTicks(), 999u);
+  EXPECT_EQ(gauge.RenderToImage(), ExpectedGauge(50, 11));
+  gauge.PeakTimerTick();
+  EXPECT_EQ(gauge.PeakValue(), 0.0);
+  EXPECT_EQ(gauge.PeakTicks(), 0u);
+  EXPECT_EQ(gauge.RenderToImage(), ExpectedGauge(50, -1));
+}
+
+TEST_F(GaugeTest, PeakCaptureRules) {
+  gauge.SetProgress(79);
+  gauge.RenderToImage();
+  EXPECT_EQ(gauge.PeakValue(), 0.0);  // below the threshold
+  gauge.SetProgress(80);
+  gauge.RenderToImage();
+  EXPECT_DOUBLE_EQ(gauge.PeakValue(), 80.0);
+
+  for (int i = 0; i < 5; ++i) gauge.PeakTimerTick();
+  gauge.SetProgress(95);
+  gauge.RenderToImage();
+  EXPECT_DOUBLE_EQ(gauge.PeakValue(), 95.0);  // raised, count restarted
+  EXPECT_EQ(gauge.PeakTicks(), 0u);
+
+  for (int i = 0; i < 5; ++i) gauge.PeakTimerTick();
+  gauge.SetProgress(90);
+  gauge.RenderToImage();
+  EXPECT_DOUBLE_EQ(gauge.PeakValue(), 95.0);  // a lower level keeps the peak
+  EXPECT_EQ(gauge.PeakTicks(), 5u);
+}
+
+TEST_F(GaugeTest, PeakHoldOffHidesTheMarkerButTheCountRuns) {
+  gauge.SetPeakHoldTime(10);
+  gauge.SetProgress(85);
+  gauge.RenderToImage();
+  gauge.SetPeakHold(false);
+  gauge.SetProgress(30);
+  EXPECT_EQ(gauge.RenderToImage(), ExpectedGauge(50, -1));
+  EXPECT_DOUBLE_EQ(gauge.PeakValue(), 85.0);
+  for (int i = 0; i < 10; ++i) gauge.PeakTimerTick();
+  EXPECT_EQ(gauge.PeakValue(), 0.0);
+}
+
+TEST_F(GaugeTest, PeakTimerDropsThePeakFromTheEventLoop) {
+  const QTimer& timer = gauge.PeakTimer();
+  EXPECT_TRUE(timer.isActive());
+  EXPECT_FALSE(timer.isSingleShot());
+  EXPECT_EQ(timer.interval(), 1);
+  gauge.SetPeakHoldTime(20);
+  gauge.SetProgress(90);
+  gauge.RenderToImage();
+  ASSERT_GT(gauge.PeakValue(), 0.0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return gauge.PeakValue() == 0.0; }, 5000));
+}
+
+TEST_F(GaugeTest, BitmapsAreCreatedOnceAndReused) {
+  EXPECT_TRUE(gauge.BarBitmap().isNull());
+  gauge.SetProgress(50);
+  gauge.RenderToImage();
+  const uchar* bar = gauge.BarBitmap().constBits();
+  const uchar* zone = gauge.ZoneBitmap().constBits();
+  const QImage first = gauge.RenderToImage();
+  gauge.SetProgress(60);
+  const QImage second = gauge.RenderToImage();
+  EXPECT_EQ(gauge.BarBitmap().constBits(), bar);
+  EXPECT_EQ(gauge.ZoneBitmap().constBits(), zone);
+  EXPECT_NE(first, second);  // the earlier copy is the caller's own
+  gauge.resize(10, 20);
+  EXPECT_EQ(gauge.RenderToImage().size(), QSize(10, 20));
+  EXPECT_EQ(gauge.BarBitmap().size(), QSize(10, 20));
+}
+
+TEST_F(GaugeTest, ShownGaugePaintsTheSamePicture) {
+  gauge.SetPeakHold(false);
+  gauge.SetProgress(70);
+  gauge.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&gauge));
+  EXPECT_TRUE(gauge.testAttribute(Qt::WA_OpaquePaintEvent));
+  const QImage painted = gauge.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(painted, gauge.RenderToImage());
+}
+
+}  // namespace
+}  // namespace orvane::controls

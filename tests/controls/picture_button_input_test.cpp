@@ -1,0 +1,360 @@
+// The picture button under mouse and keyboard: held looks, dragging off and
+// back, click rules, keys, the accelerator, pointer crossings and colours.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "button_fixture.h"
+
+namespace orvane::controls::testing {
+namespace {
+
+TEST_F(ButtonTest, GrooveButtonHeldWithPointerOver) {
+  button->resize(419, 48);
+  button->SetButtonStyle(bsGroove);
+  button->SetPicture(MarkedPicture(189, 31));
+  Show();
+  EXPECT_EQ(FindMarker(button->RenderToImage()), QPoint(115, 8) + QPoint(5, 5));
+
+  Press({200, 20});
+  ASSERT_EQ(button->PressOffset(), 1);
+  const QImage held = button->RenderToImage();
+  EXPECT_EQ(FindMarker(held), QPoint(116, 9) + QPoint(5, 5));
+  EXPECT_EQ(held.pixel(0, 0), kShadow);  // the outer bevel stays lowered
+  EXPECT_EQ(held.pixel(1, 1), kLight);   // the inner bevel is gone, face in InColor
+  EXPECT_EQ(held.pixel(417, 46), kLight);
+  EXPECT_EQ(held.pixel(2, 2), kLight);
+  // The press took the focus: the dotted frame sits 2 + s pixels in.
+  EXPECT_EQ(held.pixel(3, 3), Inverted(kLight));
+
+  Release({200, 20});
+  EXPECT_EQ(clicks, 1);
+  const QImage after = button->RenderToImage();
+  EXPECT_EQ(FindMarker(after), QPoint(115, 8) + QPoint(5, 5));
+  EXPECT_EQ(after.pixel(1, 1), kHighlight);
+  // Focus stays although TabStop is off; the pointer is still over it.
+  EXPECT_FALSE(button->TabStop());
+  EXPECT_EQ(after.pixel(2, 2), Inverted(kLight));
+}
+
+TEST_F(ButtonTest, StdButtonDraggedOffAndBack) {
+  button->resize(60, 40);
+  button->SetButtonStyle(bsStdButton);
+  button->SetFocusStyle(bfsNone);
+  button->SetPicture(MarkedPicture(20, 20));  // at rest at (20, 10)
+  Show();
+  Press({30, 20});
+  QImage image = button->RenderToImage();
+  EXPECT_EQ(image.pixel(0, 0), kShadow);  // sunken
+  EXPECT_EQ(image.pixel(59, 39), kShadow);
+  EXPECT_EQ(image.pixel(1, 1), kFace);
+  EXPECT_EQ(image.pixel(2, 2), kLight);
+  EXPECT_EQ(FindMarker(image), QPoint(26, 16));
+
+  PointTo(kAway);
+  EXPECT_EQ(button->LeaveOffset(), -1);
+  EXPECT_EQ(button->PressOffset(), 0);
+  image = button->RenderToImage();
+  EXPECT_EQ(image.pixel(0, 0), kLight);  // raised
+  EXPECT_EQ(image.pixel(59, 39), kDkShadow);
+  EXPECT_EQ(image.pixel(1, 1), kHighlight);
+  EXPECT_EQ(image.pixel(58, 38), kShadow);
+  EXPECT_EQ(image.pixel(2, 2), kFace);  // Color
+  EXPECT_EQ(FindMarker(image), QPoint(25, 15));
+
+  PointTo({30, 20});
+  EXPECT_EQ(button->LeaveOffset(), 0);
+  image = button->RenderToImage();
+  EXPECT_EQ(image.pixel(0, 0), kShadow);
+  EXPECT_EQ(image.pixel(2, 2), kLight);
+  EXPECT_EQ(FindMarker(image), QPoint(26, 16));
+
+  PointTo(kAway);
+  Release(kAway);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(button->Pressed());
+  EXPECT_EQ(button->LeaveOffset(), 0);
+}
+
+TEST_F(ButtonTest, GrooveKeepsHeldLookWhenDraggedOff) {
+  button->resize(60, 40);
+  button->SetButtonStyle(bsGroove);
+  button->SetFocusStyle(bfsNone);
+  button->SetPicture(MarkedPicture(20, 20));
+  Show();
+  Press({30, 20});
+  PointTo(kAway);
+  EXPECT_EQ(button->PressOffset(), 1);
+  QImage image = button->RenderToImage();
+  EXPECT_EQ(FindMarker(image), QPoint(26, 16));
+  EXPECT_EQ(image.pixel(1, 1), kLight);  // inner bevel still gone, face InColor
+
+  Release(kAway);
+  EXPECT_EQ(clicks, 0);
+  image = button->RenderToImage();
+  EXPECT_EQ(FindMarker(image), QPoint(25, 15));
+  EXPECT_EQ(image.pixel(1, 1), kHighlight);
+  EXPECT_EQ(image.pixel(2, 2), kFace);  // the pointer has left: Color again
+}
+
+struct HoverCase {
+  const char* name;
+  TButtonStyle style;
+  // Outer bevel after: pointer enters, left press, release inside (and seen
+  // from the click handler, which runs first), pointer leaves, enters again.
+  TBevelCut entered, pressed, inClick, released, left, reentered;
+};
+
+class HoverTest : public ButtonTest, public ::testing::WithParamInterface<HoverCase> {};
+
+TEST_P(HoverTest, OuterBevelThroughAClick) {
+  const HoverCase& c = GetParam();
+  button->resize(40, 30);
+  button->SetButtonStyle(c.style);
+  TBevelCut inClick = bvNone;
+  bool pressedInClick = true;
+  QObject::connect(button, &TPictureButton::Click, [&] {
+    inClick = button->BevelOuter();
+    pressedInClick = button->Pressed();
+  });
+  Show();
+  PointTo({10, 10});
+  EXPECT_EQ(button->BevelOuter(), c.entered);
+  Press({10, 10});
+  EXPECT_EQ(button->BevelOuter(), c.pressed);
+  Release({10, 10});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(inClick, c.inClick);
+  EXPECT_FALSE(pressedInClick);
+  EXPECT_EQ(button->BevelOuter(), c.released);
+  PointTo(kAway);
+  EXPECT_EQ(button->BevelOuter(), c.left);
+  PointTo({12, 12});
+  EXPECT_EQ(button->BevelOuter(), c.reentered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, HoverTest,
+    ::testing::Values(
+        HoverCase{"IELike", bsIELike, bvRaised, bvLowered, bvRaised, bvRaised, bvNone, bvRaised},
+        // The release runs twice and toggles twice: back to none.
+        HoverCase{"SpBtnLike", bsSpBtnLike, bvRaised, bvLowered, bvRaised, bvNone, bvNone,
+                  bvRaised},
+        HoverCase{"Raised", bsRaised, bvRaised, bvLowered, bvRaised, bvRaised, bvRaised, bvRaised}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SpaceCase {
+  const char* name;
+  TButtonStyle style;
+  TBevelCut heldOuter, heldInner, afterOuter, afterInner;
+};
+
+class SpaceTest : public ButtonTest, public ::testing::WithParamInterface<SpaceCase> {};
+
+// Space with the pointer away from the button: the pressed look of each
+// style, then one click on the release.
+TEST_P(SpaceTest, PressedLookAndClick) {
+  const SpaceCase& c = GetParam();
+  button->resize(40, 30);
+  button->SetButtonStyle(c.style);
+  Show();
+  button->setFocus();
+  QTest::keyPress(button, Qt::Key_Space);
+  EXPECT_EQ(button->BevelOuter(), c.heldOuter);
+  EXPECT_EQ(button->BevelInner(), c.heldInner);
+  EXPECT_EQ(button->PressOffset(), 1);
+  QTest::keyPress(button, Qt::Key_Space);  // a repeat changes nothing
+  EXPECT_EQ(button->BevelOuter(), c.heldOuter);
+  EXPECT_EQ(clicks, 0);
+  QTest::keyRelease(button, Qt::Key_Space);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(button->BevelOuter(), c.afterOuter);
+  EXPECT_EQ(button->BevelInner(), c.afterInner);
+  EXPECT_EQ(button->PressOffset(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, SpaceTest,
+    ::testing::Values(SpaceCase{"None", bsNone, bvLowered, bvNone, bvNone, bvNone},
+                      SpaceCase{"Lowered", bsLowered, bvLowered, bvLowered, bvLowered, bvNone},
+                      SpaceCase{"Raised", bsRaised, bvLowered, bvNone, bvRaised, bvNone},
+                      SpaceCase{"Frame", bsFrame, bvNone, bvLowered, bvRaised, bvLowered},
+                      SpaceCase{"Groove", bsGroove, bvLowered, bvNone, bvLowered, bvRaised},
+                      // Released with the pointer away from it.
+                      SpaceCase{"IELike", bsIELike, bvLowered, bvNone, bvNone, bvNone},
+                      // The key release and the click both toggle: none again.
+                      SpaceCase{"SpBtnLike", bsSpBtnLike, bvLowered, bvNone, bvNone, bvNone},
+                      SpaceCase{"StdButton", bsStdButton, bvNone, bvNone, bvNone, bvNone}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ButtonTest, AnotherKeyAbandonsSpace) {
+  button->SetButtonStyle(bsGroove);
+  Show();
+  button->setFocus();
+  QTest::keyPress(button, Qt::Key_Space);
+  QTest::keyPress(button, Qt::Key_A);
+  EXPECT_FALSE(button->Pressed());
+  EXPECT_EQ(button->BevelInner(), bvRaised);
+  QTest::keyRelease(button, Qt::Key_A);
+  QTest::keyRelease(button, Qt::Key_Space);
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ButtonTest, SpaceReleasedAfterPointerLeftStdButton) {
+  button->resize(40, 30);
+  button->SetFocusStyle(bfsNone);
+  Show();
+  PointTo({10, 10});
+  button->setFocus();
+  QTest::keyPress(button, Qt::Key_Space);
+  EXPECT_EQ(PixelAt(0, 0), kShadow);
+  PointTo(kAway);
+  EXPECT_EQ(button->LeaveOffset(), -1);
+  QTest::keyRelease(button, Qt::Key_Space);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(button->PressOffset(), 0);
+  EXPECT_EQ(button->LeaveOffset(), 0);
+  const QImage image = button->RenderToImage();
+  EXPECT_EQ(image.pixel(0, 0), kLight);  // raised frame
+  EXPECT_EQ(image.pixel(2, 2), kFace);
+}
+
+class EnterKeyTest : public ButtonTest, public ::testing::WithParamInterface<bool> {};
+
+// Enter clicks once and leaves the button at rest, also when the click
+// handler throws; what it threw comes back through ClickFailed.
+TEST_P(EnterKeyTest, ClicksAndRests) {
+  const bool handlerThrows = GetParam();
+  button->SetButtonStyle(bsGroove);
+  button->SetFocusStyle(bfsNone);
+  Show();
+  const QImage atRest = button->RenderToImage();
+  int handled = 0;
+  bool heldDuringClick = true;
+  button->SetOnClick([&] {
+    ++handled;
+    heldDuringClick = button->Pressed();
+    if (handlerThrows) throw std::runtime_error("disk full");
+  });
+  std::vector<QString> failures;
+  QObject::connect(button, &TPictureButton::ClickFailed,
+                   [&](const QString& message) { failures.push_back(message); });
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_Return);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(handled, 1);
+  EXPECT_FALSE(heldDuringClick);
+  EXPECT_FALSE(button->Pressed());
+  EXPECT_EQ(button->LeaveOffset(), 0);
+  EXPECT_EQ(button->BevelInner(), bvRaised);
+  EXPECT_EQ(button->RenderToImage(), atRest);
+  if (handlerThrows) {
+    EXPECT_EQ(failures, std::vector<QString>{QStringLiteral("disk full")});
+  } else {
+    EXPECT_TRUE(failures.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Handler, EnterKeyTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Throws" : "Returns"; });
+
+TEST_F(ButtonTest, ThrowingHandlerOnMouseClickLeavesButtonAtRest) {
+  button->SetButtonStyle(bsGroove);
+  button->SetOnClick([] { throw std::runtime_error("no picture"); });
+  QString failure;
+  QObject::connect(button, &TPictureButton::ClickFailed, [&](const QString& m) { failure = m; });
+  Show();
+  Press({10, 10});
+  Release({10, 10});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(failure, QStringLiteral("no picture"));
+  EXPECT_FALSE(button->Pressed());
+  EXPECT_EQ(button->BevelInner(), bvRaised);
+}
+
+TEST_F(ButtonTest, OnlyALeftReleaseInsideClicks) {
+  Show();
+  QTest::mouseClick(button, Qt::RightButton, {}, {10, 10});
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(button->Pressed());
+  Press({10, 10});
+  Release({10, 10});
+  EXPECT_EQ(clicks, 1);
+  // A double click is one click.
+  QTest::mouseDClick(button, Qt::LeftButton, {}, {10, 10});
+  EXPECT_FALSE(button->Pressed());
+  EXPECT_EQ(clicks, 2);
+  Press({10, 10});
+  Release({10, 10});
+  EXPECT_EQ(clicks, 3);
+}
+
+struct ColorCase {
+  const char* name;
+  bool colorChange;
+  QRgb hovered, held;
+};
+
+class ColorChangeTest : public ButtonTest, public ::testing::WithParamInterface<ColorCase> {};
+
+TEST_P(ColorChangeTest, FaceWhileHoveredAndHeld) {
+  const ColorCase& c = GetParam();
+  button->SetButtonStyle(bsNone);
+  button->SetFocusStyle(bfsNone);
+  button->SetColorChange(c.colorChange);
+  Show();
+  PointTo({10, 10});
+  EXPECT_EQ(PixelAt(5, 5), c.hovered);
+  Press({10, 10});
+  EXPECT_EQ(PixelAt(5, 5), c.held);
+  Release({10, 10});
+  PointTo(kAway);
+  EXPECT_EQ(PixelAt(5, 5), kFace);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ColorChangeTest,
+                         ::testing::Values(ColorCase{"On", true, kLight, kLight},
+                                           ColorCase{"Off", false, kFace, kLight}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ButtonTest, ColorSetsTheCurrentColour) {
+  button->SetButtonStyle(bsNone);
+  button->SetColor(core::clRed);
+  EXPECT_EQ(button->CurrentColor(), core::clRed);
+  EXPECT_EQ(PixelAt(5, 5), qRgb(255, 0, 0));
+  // InColor is a plain value and shows only while hovered or held.
+  button->SetInColor(core::clBlue);
+  EXPECT_EQ(PixelAt(5, 5), qRgb(255, 0, 0));
+}
+
+TEST_F(ButtonTest, MouseEnterAndLeaveReportThePosition) {
+  std::vector<QPoint> entered, left;
+  QObject::connect(button, &TPictureButton::MouseEnter,
+                   [&](Qt::KeyboardModifiers, QPoint p) { entered.push_back(p); });
+  QObject::connect(button, &TPictureButton::MouseLeave,
+                   [&](Qt::KeyboardModifiers, QPoint p) { left.push_back(p); });
+  Show();
+  PointTo({7, 8});
+  EXPECT_TRUE(button->PointerInside());
+  PointTo(kAway);
+  EXPECT_FALSE(button->PointerInside());
+  EXPECT_EQ(entered, std::vector<QPoint>{QPoint(7, 8)});
+  EXPECT_EQ(left, std::vector<QPoint>{kAway});
+}
+
+TEST_F(ButtonTest, AcceleratorClicksWhenEnabled) {
+  button->SetCaption(QStringLiteral("&Go"));
+  Show();
+  QTest::keyClick(&host_, Qt::Key_G, Qt::AltModifier);
+  EXPECT_EQ(clicks, 1);
+  button->setEnabled(false);
+  QTest::keyClick(&host_, Qt::Key_G, Qt::AltModifier);
+  EXPECT_EQ(clicks, 1);
+  button->setEnabled(true);
+  button->SetCaption(QStringLiteral("Go"));  // no accelerator any more
+  QTest::keyClick(&host_, Qt::Key_G, Qt::AltModifier);
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace orvane::controls::testing
