@@ -46,11 +46,21 @@ struct Plan {
   int workers = 1;
 };
 
-Plan MakePlan(FilterPath path, int workers) {
+// Below this many pixels per worker, starting a thread costs more than it
+// saves (and on a busy machine it can cost a great deal more).
+constexpr std::int64_t kMinPixelsPerWorker = 1 << 16;
+
+Plan MakePlan(FilterPath path, int workers, int width, int height) {
   Plan plan;
   plan.fast = path != FilterPath::Scalar && FastPathAvailable() &&
               !(path == FilterPath::Auto && ForceScalar());
-  plan.workers = plan.fast ? (workers > 0 ? workers : DefaultWorkerCount()) : 1;
+  if (!plan.fast) return plan;
+  if (workers > 0) {
+    plan.workers = workers;
+  } else {
+    const std::int64_t by_size = std::int64_t(width) * height / kMinPixelsPerWorker;
+    plan.workers = int(std::clamp<std::int64_t>(by_size, 1, DefaultWorkerCount()));
+  }
   return plan;
 }
 
@@ -81,7 +91,7 @@ std::int32_t WarpSharpWith(FilterPath path, int workers, std::int32_t width, std
   const std::size_t bytes = ByteCount(width, height);
   const std::size_t pixels = std::size_t(width) * height;
   const WarpParams p = MakeWarpParams(width, height, depth, blur, bump, cubic);
-  const Plan plan = MakePlan(path, workers);
+  const Plan plan = MakePlan(path, workers, width, height);
 
   // The warp reads source pixels around each destination pixel, so a source
   // that shares memory with the destination is copied aside first.
@@ -136,7 +146,7 @@ std::int32_t MSharpenWith(FilterPath path, int workers, std::int32_t width, std:
   if (!ValidPicture(width, height, src, dst)) return -1;
   const std::size_t bytes = ByteCount(width, height);
   const SharpenParams p = MakeSharpenParams(width, height, threshold, strength, highq, mask);
-  const Plan plan = MakePlan(path, workers);
+  const Plan plan = MakePlan(path, workers, width, height);
 
   std::unique_ptr<std::uint8_t[]> source_copy;
   if (Overlap(src, dst, bytes)) {

@@ -34,7 +34,9 @@ bool FastPathAvailable();
 int DefaultWorkerCount();
 
 // The two filters with the same contract and results as Effect_WarpSharp and
-// Effect_MSharpen, on a chosen path. workers <= 0 means DefaultWorkerCount().
+// Effect_MSharpen, on a chosen path. workers > 0 asks for exactly that many
+// strips on the fast path; workers <= 0 lets the picture's size decide, up to
+// DefaultWorkerCount(). The scalar path always runs on the calling thread.
 std::int32_t WarpSharpWith(FilterPath path, int workers, std::int32_t width, std::int32_t height,
                            const std::uint8_t* src, std::uint8_t* dst, std::int32_t depth,
                            std::int32_t blur, std::int32_t bump, float cubic);
