@@ -2,9 +2,10 @@
 // bytes are the same; pixels whose neighbours need clamping at the picture
 // border go through the shared per-pixel functions instead.
 //
-// The warp itself gathers its 4 x 4 bicubic taps per lane (eight pixels at a
-// time); a gathered dword holds a whole pixel plus one byte of the next, which
-// is why the bottom rows keep their vector loop clear of the very last pixel.
+// The warp computes its displacements eight pixels at a time, then resamples
+// pixel by pixel: each of the four tap rows is one 16-byte load, rearranged so
+// that pmaddwd applies two horizontal weights at once. (Per-lane gathers of
+// the taps were tried first and were several times slower.)
 #include <immintrin.h>
 
 #include <cstring>
@@ -151,101 +152,81 @@ ORVANE_AVX2 void WarpRowsAvx2(const std::uint8_t* src, const std::uint8_t* edge,
                               const WarpParams& p, int y0, int y1) {
   const int w = p.width;
   const int h = p.height;
-  const int stride = w * 3;
-  const int* table = p.weights[0].data();
+  const std::size_t stride = std::size_t(w) * 3;
+  // Horizontal weights per phase as 16-bit pairs for pmaddwd against a row's
+  // four taps rearranged (see `pairs`): lane 0 takes taps 0 and 1, lane 1
+  // taps 2 and 3, of blue, green and red.
+  alignas(32) std::int16_t wx_pairs[kSubpixel][16];
+  for (int f = 0; f < kSubpixel; ++f) {
+    const auto& wt = p.weights[f];
+    for (int c = 0; c < 3; ++c) {
+      wx_pairs[f][2 * c] = std::int16_t(wt[0]);
+      wx_pairs[f][2 * c + 1] = std::int16_t(wt[1]);
+      wx_pairs[f][8 + 2 * c] = std::int16_t(wt[2]);
+      wx_pairs[f][8 + 2 * c + 1] = std::int16_t(wt[3]);
+    }
+    wx_pairs[f][6] = wx_pairs[f][7] = wx_pairs[f][14] = wx_pairs[f][15] = 0;
+  }
+  // B0 G0 R0 B1 G1 R1 B2 G2 R2 B3 G3 R3 -> B0 B1 G0 G1 R0 R1 . . B2 B3 G2 G3 R2 R3 . .
+  const __m128i pairs = _mm_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 6, 9, 7, 10, 8, 11, -1, -1);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i depth = _mm256_set1_epi32(p.depth);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i max_sx = _mm256_set1_epi32((w - 1) * kSubpixel);
   const __m256i max_sy = _mm256_set1_epi32((h - 1) * kSubpixel);
-  const __m256i max_x = _mm256_set1_epi32(w - 1);
-  const __m256i max_y = _mm256_set1_epi32(h - 1);
-  const __m256i phase = _mm256_set1_epi32(kSubpixel - 1);
-  const __m256i one = _mm256_set1_epi32(1);
-  const __m256i byte = _mm256_set1_epi32(0xFF);
-  const __m256i round = _mm256_set1_epi32(1 << (2 * kWeightBits - 1));
-  // Packs the low three bytes of each dword together, twelve per 128-bit lane.
-  const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0,
-                                        1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m128i round = _mm_set1_epi32(1 << (2 * kWeightBits - 1));
+  alignas(32) std::int32_t sxs[8], sys[8];
   for (int y = y0; y < y1; ++y) {
     const std::uint8_t* erow = edge + std::size_t(y) * w;
     const std::uint8_t* eu = edge + std::size_t(ClampIndex(y - 1, h)) * w;
     const std::uint8_t* ed = edge + std::size_t(ClampIndex(y + 1, h)) * w;
     std::uint8_t* out = dst + std::size_t(y) * stride;
-    // Taps reach at most three pixels right of and below the pixel; in the
-    // last rows a gather of the picture's last pixel would read past the end.
-    const int reach = y + 4 >= h ? 4 : 1;
-    WarpPixelAt(src, edge, p, 0, y, out);
-    int x = 1;
-    for (; x + 7 + reach <= w - 1; x += 8) {
+    int x = 0;
+    for (; x < std::min(3, w); ++x) WarpPixelAt(src, edge, p, x, y, out + std::size_t(x) * 3);
+    // From x = 3 to w - 7 the taps (at most three pixels either side) need no
+    // clamping across, and a 16-byte load from the first tap ends inside the row.
+    for (; x + 14 <= w; x += 8) {
       const __m256i ex = _mm256_sub_epi32(LoadBytes8(erow + x + 1), LoadBytes8(erow + x - 1));
       const __m256i ey = _mm256_sub_epi32(LoadBytes8(ed + x), LoadBytes8(eu + x));
       const __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(x), lanes);
       __m256i sx = _mm256_add_epi32(_mm256_slli_epi32(xs, kSubpixelBits), Shifts(ex, depth));
-      sx = _mm256_min_epi32(_mm256_max_epi32(sx, zero), max_sx);
-      __m256i syv = _mm256_add_epi32(_mm256_set1_epi32(y * kSubpixel), Shifts(ey, depth));
-      syv = _mm256_min_epi32(_mm256_max_epi32(syv, zero), max_sy);
-      const __m256i xi = _mm256_srli_epi32(sx, kSubpixelBits);
-      const __m256i yi = _mm256_srli_epi32(syv, kSubpixelBits);
-      const __m256i fx = _mm256_slli_epi32(_mm256_and_si256(sx, phase), 2);
-      const __m256i fy = _mm256_slli_epi32(_mm256_and_si256(syv, phase), 2);
-
-      __m256i col[4];
-      col[0] = _mm256_max_epi32(_mm256_sub_epi32(xi, one), zero);
-      col[1] = xi;
-      col[2] = _mm256_min_epi32(_mm256_add_epi32(xi, one), max_x);
-      col[3] = _mm256_min_epi32(_mm256_add_epi32(xi, _mm256_set1_epi32(2)), max_x);
-      __m256i wx[4];
-      for (int i = 0; i < 4; ++i) {
-        col[i] = _mm256_mullo_epi32(col[i], _mm256_set1_epi32(3));
-        wx[i] = _mm256_i32gather_epi32(table + i, fx, 4);
-      }
-
-      __m256i acc[3] = {zero, zero, zero};
-      __m256i lo[3] = {byte, byte, byte};
-      __m256i hi[3] = {zero, zero, zero};
-      for (int j = 0; j < 4; ++j) {
-        const __m256i ty = _mm256_min_epi32(
-            _mm256_max_epi32(_mm256_add_epi32(yi, _mm256_set1_epi32(j - 1)), zero), max_y);
-        const __m256i row = _mm256_mullo_epi32(ty, _mm256_set1_epi32(stride));
-        const __m256i wy = _mm256_i32gather_epi32(table + j, fy, 4);
-        __m256i sum[3] = {zero, zero, zero};
-        for (int i = 0; i < 4; ++i) {
-          const __m256i px = _mm256_i32gather_epi32(reinterpret_cast<const int*>(src),
-                                                    _mm256_add_epi32(row, col[i]), 1);
-          const __m256i ch[3] = {_mm256_and_si256(px, byte),
-                                 _mm256_and_si256(_mm256_srli_epi32(px, 8), byte),
-                                 _mm256_and_si256(_mm256_srli_epi32(px, 16), byte)};
-          for (int c = 0; c < 3; ++c) {
-            sum[c] = _mm256_add_epi32(sum[c], _mm256_mullo_epi32(wx[i], ch[c]));
-            if ((i == 1 || i == 2) && (j == 1 || j == 2)) {
-              lo[c] = _mm256_min_epi32(lo[c], ch[c]);
-              hi[c] = _mm256_max_epi32(hi[c], ch[c]);
-            }
-          }
+      __m256i sy = _mm256_add_epi32(_mm256_set1_epi32(y * kSubpixel), Shifts(ey, depth));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(sxs),
+                         _mm256_min_epi32(_mm256_max_epi32(sx, zero), max_sx));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(sys),
+                         _mm256_min_epi32(_mm256_max_epi32(sy, zero), max_sy));
+      for (int l = 0; l < 8; ++l) {
+        const int xi = sxs[l] >> kSubpixelBits;
+        const int yi = sys[l] >> kSubpixelBits;
+        const auto& wy = p.weights[sys[l] & (kSubpixel - 1)];
+        const __m256i wx =
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(wx_pairs[sxs[l] & (kSubpixel - 1)]));
+        const std::size_t first = std::size_t(xi - 1) * 3;
+        __m256i acc = zero;
+        __m128i raw[4];
+        for (int j = 0; j < 4; ++j) {
+          const std::uint8_t* row = src + std::size_t(ClampIndex(yi - 1 + j, h)) * stride;
+          raw[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + first));
+          const __m256i taps = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(raw[j], pairs));
+          acc = _mm256_add_epi32(
+              acc, _mm256_mullo_epi32(_mm256_madd_epi16(taps, wx), _mm256_set1_epi32(wy[j])));
         }
-        for (int c = 0; c < 3; ++c)
-          acc[c] = _mm256_add_epi32(acc[c], _mm256_mullo_epi32(wy, sum[c]));
+        // Blue, green, red in dwords 0 .. 2.
+        __m128i v = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
+        v = _mm_srai_epi32(_mm_add_epi32(v, round), 2 * kWeightBits);
+        // The four pixels around the sample: taps 1 and 2 of rows 1 and 2.
+        const __m128i lo2 = _mm_min_epu8(raw[1], raw[2]);
+        const __m128i hi2 = _mm_max_epu8(raw[1], raw[2]);
+        const __m128i lo =
+            _mm_cvtepu8_epi32(_mm_srli_si128(_mm_min_epu8(lo2, _mm_srli_si128(lo2, 3)), 3));
+        const __m128i hi =
+            _mm_cvtepu8_epi32(_mm_srli_si128(_mm_max_epu8(hi2, _mm_srli_si128(hi2, 3)), 3));
+        v = _mm_min_epi32(_mm_max_epi32(v, lo), hi);
+        const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(v, v), v);
+        // Four bytes: the fourth lands on the next pixel, which is written after.
+        const std::uint32_t bgr = std::uint32_t(_mm_cvtsi128_si32(bytes));
+        std::memcpy(out + std::size_t(x + l) * 3, &bgr, 4);
       }
-      __m256i v[3];
-      for (int c = 0; c < 3; ++c) {
-        v[c] = _mm256_srai_epi32(_mm256_add_epi32(acc[c], round), 2 * kWeightBits);
-        v[c] = _mm256_min_epi32(_mm256_max_epi32(v[c], lo[c]), hi[c]);
-      }
-      const __m256i bgr = _mm256_or_si256(
-          v[0], _mm256_or_si256(_mm256_slli_epi32(v[1], 8), _mm256_slli_epi32(v[2], 16)));
-      const __m256i packed = _mm256_shuffle_epi8(bgr, pack);
-      const __m128i first = _mm256_castsi256_si128(packed);
-      const __m128i second = _mm256_extracti128_si256(packed, 1);
-      std::uint8_t* o = out + std::size_t(x) * 3;
-      // Exactly 24 bytes: a wider store could touch the next row, which
-      // another worker may be writing.
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(o), first);
-      const std::uint32_t tail0 = std::uint32_t(_mm_extract_epi32(first, 2));
-      std::memcpy(o + 8, &tail0, 4);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 12), second);
-      const std::uint32_t tail1 = std::uint32_t(_mm_extract_epi32(second, 2));
-      std::memcpy(o + 20, &tail1, 4);
     }
     for (; x < w; ++x) WarpPixelAt(src, edge, p, x, y, out + std::size_t(x) * 3);
   }
