@@ -25,8 +25,8 @@ bool ForceScalar() {
 
 bool ValidPicture(std::int32_t width, std::int32_t height, const std::uint8_t* src,
                   const std::uint8_t* dst) {
-  return width > 0 && height > 0 && src != nullptr && dst != nullptr &&
-         std::int64_t(width) * height <= kMaxPixels;
+  return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && src != nullptr &&
+         dst != nullptr && std::int64_t(width) * height <= kMaxPixels;
 }
 
 std::size_t ByteCount(int width, int height) { return std::size_t(width) * height * 3; }

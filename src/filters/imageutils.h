@@ -3,8 +3,11 @@
  * Both take nine arguments in a fixed order; the fifth is always twice the
  * width and carries no further meaning. Neither keeps a pointer after it
  * returns; every destination byte is written; the source buffer's content
- * afterwards is unspecified. Invalid sizes or null buffers: nothing is done.
- * Both return 0 on success and -1 when they refused their arguments. */
+ * afterwards is unspecified. Source and destination may be the same buffer.
+ * Invalid sizes (not positive, over 2^24 on a side or over 2^28 pixels) or
+ * null buffers: nothing is done. Both return 0 on success, -1 when they
+ * refused their arguments, and -2 when they could not get scratch memory, in
+ * which case the picture is copied to the destination unfiltered. */
 #ifndef ORVANE_IMAGEUTILS_H
 #define ORVANE_IMAGEUTILS_H
 

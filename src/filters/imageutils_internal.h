@@ -46,9 +46,11 @@ std::int32_t MSharpenWith(FilterPath path, int workers, std::int32_t width, std:
 
 namespace detail {
 
-// Largest picture we accept, in pixels. The engine never produces more than
-// 2^28; keeping below 2^31 bytes also lets the AVX2 gathers use 32-bit offsets.
+// Largest picture we accept. The engine never produces more than 2^28 pixels
+// or 65535 on a side; the side limit keeps positions in 1/64 pixel and a
+// row's byte count inside 32-bit integers.
 constexpr std::int64_t kMaxPixels = std::int64_t(1) << 28;
+constexpr std::int32_t kMaxSide = 1 << 24;
 
 // Runs body(y0, y1) over [0, rows) in contiguous strips, one per worker. It
 // never throws: without threads (or memory to track them) the strips run here.

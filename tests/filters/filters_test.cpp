@@ -130,17 +130,17 @@ TEST_P(RefusedArguments, ReturnMinusOneAndLeaveTheDestinationAlone) {
   EXPECT_EQ(src, std::vector<std::uint8_t>(64, 7));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Filters, RefusedArguments,
-    ::testing::Values(BadCall{"ZeroWidth", 0, 4, false, false},
-                      BadCall{"ZeroHeight", 4, 0, false, false},
-                      BadCall{"NegativeWidth", -3, 4, false, false},
-                      BadCall{"NegativeHeight", 4, -1, false, false},
-                      BadCall{"NullSource", 2, 2, true, false},
-                      BadCall{"NullDestination", 2, 2, false, true},
-                      // 2^32 pixels: refused before any size arithmetic or scratch.
-                      BadCall{"Huge", 65536, 65536, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Filters, RefusedArguments,
+                         ::testing::Values(BadCall{"ZeroWidth", 0, 4, false, false},
+                                           BadCall{"ZeroHeight", 4, 0, false, false},
+                                           BadCall{"NegativeWidth", -3, 4, false, false},
+                                           BadCall{"NegativeHeight", 4, -1, false, false},
+                                           BadCall{"NullSource", 2, 2, true, false},
+                                           BadCall{"NullDestination", 2, 2, false, true},
+                                           // Refused before any size arithmetic or scratch memory.
+                                           BadCall{"TooManyPixels", 65536, 65536, false, false},
+                                           BadCall{"TooWide", (1 << 24) + 1, 1, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Filters, FifthArgumentHasNoEffect) {
   const Picture src = Scene(9, 5, 1);
