@@ -22,8 +22,7 @@ extern "C" {
  * the number of smoothing passes over the edge map, bump scales the edge map,
  * cubic is the bicubic interpolation parameter (usually -0.6). */
 int32_t Effect_WarpSharp(int32_t width, int32_t height, const uint8_t* src, uint8_t* dst,
-                         int32_t width2, int32_t depth, int32_t blur, int32_t bump,
-                         float cubic);
+                         int32_t width2, int32_t depth, int32_t blur, int32_t bump, float cubic);
 
 /* Masked sharpening: only pixels on edges (where a slightly blurred copy
  * differs from a neighbour by more than threshold) are sharpened, by
