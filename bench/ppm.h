@@ -1,5 +1,5 @@
-// Reading binary PPM (P6) files for the benchmark tools: the peers we race
-// read the same file, so decoding costs are out of the comparison.
+// Reading and writing binary PPM (P6) files for the benchmark tools: the peers
+// we race read the same file, so decoding costs are out of the comparison.
 #pragma once
 
 #include <cstdio>
@@ -30,6 +30,24 @@ inline core::Bitmap ReadPpm(const std::string& path) {
   }
   std::fclose(f);
   return b;
+}
+
+inline void WritePpm(const std::string& path, const core::Bitmap& b) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot create " + path);
+  std::fprintf(f, "P6\n%d %d\n255\n", b.Width(), b.Height());
+  std::string row(b.Stride(), '\0');
+  bool ok = true;
+  for (int y = 0; y < b.Height() && ok; ++y) {
+    const std::uint8_t* p = b.ScanLine(y);
+    for (int x = 0; x < b.Width(); ++x) {  // BGR -> RGB
+      row[x * 3] = char(p[x * 3 + 2]);
+      row[x * 3 + 1] = char(p[x * 3 + 1]);
+      row[x * 3 + 2] = char(p[x * 3]);
+    }
+    ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
+  }
+  if (std::fclose(f) != 0 || !ok) throw std::runtime_error(path + ": write failed");
 }
 
 }  // namespace orvane::bench

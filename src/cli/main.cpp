@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli_options.h"
+#include "core/errors.h"
 #include "core/job.h"
 #include "io/picture_io.h"
 

@@ -3,8 +3,11 @@
  * Both take nine arguments in a fixed order; the fifth is always twice the
  * width and carries no further meaning. Neither keeps a pointer after it
  * returns; every destination byte is written; the source buffer's content
- * afterwards is unspecified. Invalid sizes or null buffers: nothing is done.
- * Both return 0 on success and -1 when they refused their arguments. */
+ * afterwards is unspecified. Source and destination may be the same buffer.
+ * Invalid sizes (not positive, over 2^24 on a side or over 2^28 pixels) or
+ * null buffers: nothing is done. Both return 0 on success, -1 when they
+ * refused their arguments, and -2 when they could not get scratch memory, in
+ * which case the picture is copied to the destination unfiltered. */
 #ifndef ORVANE_IMAGEUTILS_H
 #define ORVANE_IMAGEUTILS_H
 
@@ -19,8 +22,7 @@ extern "C" {
  * the number of smoothing passes over the edge map, bump scales the edge map,
  * cubic is the bicubic interpolation parameter (usually -0.6). */
 int32_t Effect_WarpSharp(int32_t width, int32_t height, const uint8_t* src, uint8_t* dst,
-                         int32_t width2, int32_t depth, int32_t blur, int32_t bump,
-                         float cubic);
+                         int32_t width2, int32_t depth, int32_t blur, int32_t bump, float cubic);
 
 /* Masked sharpening: only pixels on edges (where a slightly blurred copy
  * differs from a neighbour by more than threshold) are sharpened, by

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using orvane::testing::Gradient;
 
-struct Run {
+struct CliRun {
   int status;
   std::string out, err;
 };
@@ -39,7 +39,7 @@ class CliTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  Run Cli(const std::string& args) const {
+  CliRun Cli(const std::string& args) const {
     const std::string cmd = std::string(ORVANE_CLI_PATH) + " " + args + " >" + P("stdout") +
                             " 2>" + P("stderr") + " </dev/null";
     const int raw = std::system(cmd.c_str());
@@ -51,7 +51,7 @@ class CliTest : public ::testing::Test {
 
 TEST_F(CliTest, ReportAndOutputForOneSource) {
   orvane::io::SaveImageByExtension(Gradient(80, 60), P("src.png"));
-  const Run r = Cli("-s 192x108 --fill color --color '#123456' --no-warp --report -o " +
+  const CliRun r = Cli("-s 192x108 --fill color --color '#123456' --no-warp --report -o " +
                     P("out.BMP") + " " + P("src.png"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
@@ -70,14 +70,17 @@ TEST_F(CliTest, SeveralSourcesIntoAFolderAndFailuresAreReportedPerSource) {
   orvane::io::SaveImageByExtension(Gradient(30, 40), P("b.jpg"));
   std::ofstream(P("broken.png")) << "not a png";
   fs::create_directories(P("out"));
-  const Run r = Cli("-s 64x48 -j 2 --report -o " + P("out") + " " + P("a.png") + " " +
+  const CliRun r = Cli("-s 64x48 -j 2 --report -o " + P("out") + " " + P("a.png") + " " +
                     P("broken.png") + " " + P("b.jpg"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("broken.png"), std::string::npos) << r.err;
   EXPECT_TRUE(fs::exists(P("out/a_HD.png")));
   EXPECT_TRUE(fs::exists(P("out/b_HD.png")));
   EXPECT_FALSE(fs::exists(P("out/broken_HD.png")));
-  EXPECT_NE(r.out.find("[" + P("a.png") + "]\nSource Size (x,y)=(40,30)\n"), std::string::npos);
+  std::string header = "[";  // built in steps: GCC 12 warns falsely on one long concatenation
+  header += P("a.png");
+  header += "]\nSource Size (x,y)=(40,30)\n";
+  EXPECT_NE(r.out.find(header), std::string::npos) << r.out;
   EXPECT_EQ(std::distance(fs::directory_iterator(P("out")), fs::directory_iterator()), 2);
 }
 
@@ -97,7 +100,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
       "-s 10x10 --preset Nope --presets /nonexistent s.png",
   };
   for (const char* args : bad) {
-    const Run r = Cli(std::string(args));
+    const CliRun r = Cli(std::string(args));
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.err.find("orvane-cli:"), std::string::npos) << args;
   }

@@ -1,0 +1,198 @@
+// The library's entry points: argument checks, scratch memory, the choice
+// between the scalar and the AVX2 stages, and the row strips for the workers.
+// Nothing here throws past the C interface.
+#include "filters/imageutils.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <thread>
+#include <utility>
+
+#include "imageutils_internal.h"
+
+namespace orvane::filters {
+
+namespace {
+
+using namespace detail;
+
+bool ForceScalar() {
+  const char* env = std::getenv("ORVANE_FORCE_SCALAR");
+  return env != nullptr && env[0] != '\0' && env[0] != '0';
+}
+
+bool ValidPicture(std::int32_t width, std::int32_t height, const std::uint8_t* src,
+                  const std::uint8_t* dst) {
+  return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && src != nullptr &&
+         dst != nullptr && std::int64_t(width) * height <= kMaxPixels;
+}
+
+std::size_t ByteCount(int width, int height) { return std::size_t(width) * height * 3; }
+
+bool Overlap(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  const auto pa = reinterpret_cast<std::uintptr_t>(a);
+  const auto pb = reinterpret_cast<std::uintptr_t>(b);
+  return pa < pb + n && pb < pa + n;
+}
+
+std::unique_ptr<std::uint8_t[]> Scratch(std::size_t bytes) {
+  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[bytes]);
+}
+
+struct Plan {
+  bool fast = false;
+  int workers = 1;
+};
+
+// Below this many pixels per worker, starting a thread costs more than it
+// saves (and on a busy machine it can cost a great deal more).
+constexpr std::int64_t kMinPixelsPerWorker = 1 << 16;
+
+Plan MakePlan(FilterPath path, int workers, int width, int height) {
+  Plan plan;
+  plan.fast = path != FilterPath::Scalar && FastPathAvailable() &&
+              !(path == FilterPath::Auto && ForceScalar());
+  if (!plan.fast) return plan;
+  if (workers > 0) {
+    plan.workers = workers;
+  } else {
+    const std::int64_t by_size = std::int64_t(width) * height / kMinPixelsPerWorker;
+    plan.workers = int(std::clamp<std::int64_t>(by_size, 1, DefaultWorkerCount()));
+  }
+  return plan;
+}
+
+// Scratch memory could not be had: the picture goes through unfiltered, so
+// the destination is still fully written.
+constexpr std::int32_t kNoMemory = -2;
+
+}  // namespace
+
+bool FastPathAvailable() {
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available;
+}
+
+int DefaultWorkerCount() {
+  if (const char* env = std::getenv("ORVANE_THREADS")) {
+    const int n = std::atoi(env);
+    if (n >= 1) return std::min(n, 64);
+  }
+  const unsigned hw = std::thread::hardware_concurrency();
+  return hw == 0 ? 1 : int(std::min(hw, 64u));
+}
+
+std::int32_t WarpSharpWith(FilterPath path, int workers, std::int32_t width, std::int32_t height,
+                           const std::uint8_t* src, std::uint8_t* dst, std::int32_t depth,
+                           std::int32_t blur, std::int32_t bump, float cubic) {
+  if (!ValidPicture(width, height, src, dst)) return -1;
+  const std::size_t bytes = ByteCount(width, height);
+  const std::size_t pixels = std::size_t(width) * height;
+  const WarpParams p = MakeWarpParams(width, height, depth, blur, bump, cubic);
+  const Plan plan = MakePlan(path, workers, width, height);
+
+  // The warp reads source pixels around each destination pixel, so a source
+  // that shares memory with the destination is copied aside first.
+  std::unique_ptr<std::uint8_t[]> source_copy;
+  if (Overlap(src, dst, bytes)) {
+    source_copy = Scratch(bytes);
+    if (!source_copy) {
+      std::memmove(dst, src, bytes);
+      return kNoMemory;
+    }
+    std::memcpy(source_copy.get(), src, bytes);
+    src = source_copy.get();
+  }
+  auto luma = Scratch(pixels);
+  auto edge = Scratch(pixels);
+  auto spare = p.passes > 0 ? Scratch(pixels) : nullptr;
+  if (!luma || !edge || (p.passes > 0 && !spare)) {
+    std::memmove(dst, src, bytes);
+    return kNoMemory;
+  }
+
+  const std::uint8_t* s = src;
+  std::uint8_t* e = edge.get();
+  std::uint8_t* t = spare.get();
+  if (plan.fast) {
+    ForEachStrip(plan.workers, height,
+                 [&](int y0, int y1) { LumaRowsAvx2(s, luma.get(), width, y0, y1); });
+    ForEachStrip(plan.workers, height, [&](int y0, int y1) {
+      EdgeRowsAvx2(luma.get(), e, width, height, p.bump, y0, y1);
+    });
+    for (int i = 0; i < p.passes; ++i) {
+      ForEachStrip(plan.workers, height,
+                   [&](int y0, int y1) { SmoothRowsAvx2(e, t, width, height, y0, y1); });
+      std::swap(e, t);
+    }
+    ForEachStrip(plan.workers, height, [&](int y0, int y1) { WarpRowsAvx2(s, e, dst, p, y0, y1); });
+  } else {
+    LumaRows(s, luma.get(), width, 0, height);
+    EdgeRows(luma.get(), e, width, height, p.bump, 0, height);
+    for (int i = 0; i < p.passes; ++i) {
+      SmoothRows(e, t, width, height, 0, height);
+      std::swap(e, t);
+    }
+    WarpRows(s, e, dst, p, 0, height);
+  }
+  return 0;
+}
+
+std::int32_t MSharpenWith(FilterPath path, int workers, std::int32_t width, std::int32_t height,
+                          const std::uint8_t* src, std::uint8_t* dst, std::int32_t threshold,
+                          std::int32_t strength, std::int32_t highq, std::int32_t mask) {
+  if (!ValidPicture(width, height, src, dst)) return -1;
+  const std::size_t bytes = ByteCount(width, height);
+  const SharpenParams p = MakeSharpenParams(width, height, threshold, strength, highq, mask);
+  const Plan plan = MakePlan(path, workers, width, height);
+
+  std::unique_ptr<std::uint8_t[]> source_copy;
+  if (Overlap(src, dst, bytes)) {
+    source_copy = Scratch(bytes);
+    if (!source_copy) {
+      std::memmove(dst, src, bytes);
+      return kNoMemory;
+    }
+    std::memcpy(source_copy.get(), src, bytes);
+    src = source_copy.get();
+  }
+  auto blurred = Scratch(bytes);
+  if (!blurred) {
+    std::memmove(dst, src, bytes);
+    return kNoMemory;
+  }
+
+  const std::uint8_t* s = src;
+  std::uint8_t* b = blurred.get();
+  if (plan.fast) {
+    ForEachStrip(plan.workers, height,
+                 [&](int y0, int y1) { BoxBlurRowsAvx2(s, b, width, height, y0, y1); });
+    ForEachStrip(plan.workers, height,
+                 [&](int y0, int y1) { SharpenRowsAvx2(s, b, dst, p, y0, y1); });
+  } else {
+    BoxBlurRows(s, b, width, height, 0, height);
+    SharpenRows(s, b, dst, p, 0, height);
+  }
+  return 0;
+}
+
+}  // namespace orvane::filters
+
+extern "C" {
+
+int32_t Effect_WarpSharp(int32_t width, int32_t height, const uint8_t* src, uint8_t* dst,
+                         int32_t /*width2*/, int32_t depth, int32_t blur, int32_t bump,
+                         float cubic) {
+  return orvane::filters::WarpSharpWith(orvane::filters::FilterPath::Auto, 0, width, height, src,
+                                        dst, depth, blur, bump, cubic);
+}
+
+int32_t Effect_MSharpen(int32_t width, int32_t height, const uint8_t* src, uint8_t* dst,
+                        int32_t /*width2*/, int32_t threshold, int32_t strength, int32_t highq,
+                        int32_t mask) {
+  return orvane::filters::MSharpenWith(orvane::filters::FilterPath::Auto, 0, width, height, src,
+                                       dst, threshold, strength, highq, mask);
+}
+}

@@ -1,0 +1,315 @@
+// The inside of the filter library, shared by its scalar and AVX2 sources and
+// visible to the tests and benchmarks: an explicit choice of path and worker
+// count, and the per-pixel rules that both paths apply.
+//
+// Each filter runs as a few whole-picture stages (brightness, edge map,
+// smoothing, warp; or blur, then sharpen). A stage writes disjoint rows, so
+// it is cut into row strips for the workers and the result cannot depend on
+// how it was cut. All arithmetic is integer, so the AVX2 stages reproduce the
+// scalar ones byte for byte; where a picture border needs clamped neighbours,
+// the AVX2 stages call the same per-pixel functions as the scalar ones.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <thread>
+#include <vector>
+
+namespace orvane::filters {
+
+enum class FilterPath {
+  Auto,    // AVX2 when the processor has it, unless ORVANE_FORCE_SCALAR=1
+  Scalar,  // the plain reference, one thread
+  Fast,    // AVX2 and all workers; falls back to Scalar without AVX2
+};
+
+// Whether this processor can run the AVX2 stages.
+bool FastPathAvailable();
+
+// Worker threads for the fast path: ORVANE_THREADS if set (1 .. 64),
+// otherwise the hardware concurrency.
+int DefaultWorkerCount();
+
+// The two filters with the same contract and results as Effect_WarpSharp and
+// Effect_MSharpen, on a chosen path. workers > 0 asks for exactly that many
+// strips on the fast path; workers <= 0 lets the picture's size decide, up to
+// DefaultWorkerCount(). The scalar path always runs on the calling thread.
+std::int32_t WarpSharpWith(FilterPath path, int workers, std::int32_t width, std::int32_t height,
+                           const std::uint8_t* src, std::uint8_t* dst, std::int32_t depth,
+                           std::int32_t blur, std::int32_t bump, float cubic);
+std::int32_t MSharpenWith(FilterPath path, int workers, std::int32_t width, std::int32_t height,
+                          const std::uint8_t* src, std::uint8_t* dst, std::int32_t threshold,
+                          std::int32_t strength, std::int32_t highq, std::int32_t mask);
+
+namespace detail {
+
+// Largest picture we accept. The engine never produces more than 2^28 pixels
+// or 65535 on a side; the side limit keeps positions in 1/64 pixel and a
+// row's byte count inside 32-bit integers.
+constexpr std::int64_t kMaxPixels = std::int64_t(1) << 28;
+constexpr std::int32_t kMaxSide = 1 << 24;
+
+// Runs body(y0, y1) over [0, rows) in contiguous strips, one per worker. It
+// never throws: without threads (or memory to track them) the strips run here.
+template <class Body>
+void ForEachStrip(int workers, int rows, const Body& body) {
+  workers = std::max(1, std::min(workers, rows));
+  std::vector<std::thread> threads;
+  try {
+    threads.reserve(std::size_t(workers - 1));
+  } catch (const std::exception&) {
+    body(0, rows);
+    return;
+  }
+  auto strip = [&](int k) {
+    body(int(std::int64_t(rows) * k / workers), int(std::int64_t(rows) * (k + 1) / workers));
+  };
+  int k = 1;
+  for (; k < workers; ++k) {
+    try {
+      threads.emplace_back(strip, k);
+    } catch (const std::exception&) {
+      break;
+    }
+  }
+  for (; k < workers; ++k) strip(k);
+  strip(0);
+  for (auto& t : threads) t.join();
+}
+
+inline int ClampIndex(int i, int n) { return std::clamp(i, 0, n - 1); }
+
+// ---- Warp sharpening -------------------------------------------------------
+//
+// Scalings, chosen so that strength 32 (depth = bump = 32) is a light touch
+// and 448 is strong but free of artefacts:
+//  * brightness Y = (29 B + 150 G + 77 R + 128) >> 8, 0 .. 255;
+//  * edge map E = min(255, (|Sobel x| + |Sobel y|) * bump >> 8); the Sobel sum
+//    runs to 2040, so at bump 256 an edge rising 32 levels per pixel already
+//    fills the map, and a large bump turns the map into a wide plateau;
+//  * displacement = -(central difference of the smoothed E) * depth / 2^15
+//    pixel per component, rounded half away from zero to 1/64 pixel and
+//    capped at kMaxShift / 64 = 1.75 pixel. Along a smoothed edge map the
+//    difference reaches 100 to 200, so at depth 32 shifts stay below 0.2
+//    pixel (a light touch), while at 448 the strongest edges reach the cap;
+//    a blurred edge then narrows to about 60 % of its width, and a line two
+//    pixels wide is thinned but not yet wiped out.
+//  * the bicubic value is held to the range of the four source pixels
+//    around the sample point, so the negative lobes draw no halos.
+// The cap keeps every bicubic tap within x - 3 .. x + 3 and y - 3 .. y + 3.
+
+constexpr int kSubpixelBits = 6;  // positions in 1/64 pixel
+constexpr int kSubpixel = 1 << kSubpixelBits;
+constexpr int kBumpShift = 8;
+constexpr int kDepthShift = 15 - kSubpixelBits;
+constexpr int kMaxShift = 112;   // 1.75 pixel; must stay below 2 * kSubpixel
+constexpr int kWeightBits = 10;  // each axis' bicubic weights sum to 1024
+constexpr int kMaxDepth = 1024;
+constexpr int kMaxBump = 1024;
+constexpr int kMaxBlurPasses = 16;
+
+// Bicubic weights of the taps at -1, 0, +1, +2 around the sample, per 1/64
+// pixel phase; every row sums to exactly 1 << kWeightBits so flat areas stay
+// flat, and phase 0 is (0, 1024, 0, 0) so an undisplaced pixel is copied.
+using CubicTable = std::array<std::array<std::int32_t, 4>, kSubpixel>;
+
+struct WarpParams {
+  int width = 0;
+  int height = 0;
+  int depth = 0;   // 0 .. kMaxDepth
+  int bump = 0;    // 0 .. kMaxBump
+  int passes = 0;  // 0 .. kMaxBlurPasses
+  CubicTable weights{};
+};
+
+// Brings the caller's values into the ranges above; a cubic parameter that is
+// not finite counts as -0.6, others are held to -1 .. 0.
+WarpParams MakeWarpParams(int width, int height, std::int32_t depth, std::int32_t blur,
+                          std::int32_t bump, float cubic);
+
+inline std::uint8_t LumaOf(const std::uint8_t* p) {
+  return std::uint8_t((p[0] * 29 + p[1] * 150 + p[2] * 77 + 128) >> 8);
+}
+
+inline std::uint8_t EdgeAt(const std::uint8_t* luma, int w, int h, int bump, int x, int y) {
+  const std::uint8_t* u = luma + std::size_t(ClampIndex(y - 1, h)) * w;
+  const std::uint8_t* c = luma + std::size_t(y) * w;
+  const std::uint8_t* d = luma + std::size_t(ClampIndex(y + 1, h)) * w;
+  const int xl = ClampIndex(x - 1, w);
+  const int xr = ClampIndex(x + 1, w);
+  const int gx = (u[xr] + 2 * c[xr] + d[xr]) - (u[xl] + 2 * c[xl] + d[xl]);
+  const int gy = (d[xl] + 2 * d[x] + d[xr]) - (u[xl] + 2 * u[x] + u[xr]);
+  const int mag = (gx < 0 ? -gx : gx) + (gy < 0 ? -gy : gy);
+  return std::uint8_t(std::min(255, (mag * bump) >> kBumpShift));
+}
+
+// One pass of the [1 2 1] x [1 2 1] / 16 smoothing, edges clamped.
+inline std::uint8_t SmoothAt(const std::uint8_t* map, int w, int h, int x, int y) {
+  const std::uint8_t* u = map + std::size_t(ClampIndex(y - 1, h)) * w;
+  const std::uint8_t* c = map + std::size_t(y) * w;
+  const std::uint8_t* d = map + std::size_t(ClampIndex(y + 1, h)) * w;
+  const int xl = ClampIndex(x - 1, w);
+  const int xr = ClampIndex(x + 1, w);
+  const int sum =
+      (u[xl] + 2 * u[x] + u[xr]) + 2 * (c[xl] + 2 * c[x] + c[xr]) + (d[xl] + 2 * d[x] + d[xr]);
+  return std::uint8_t((sum + 8) >> 4);
+}
+
+// Displacement in 1/64 pixel for one component of the edge-map gradient:
+// pixels are fetched from the side where the edge map falls, so both sides of
+// an edge are pulled towards it and the transition narrows.
+inline int ShiftOf(int gradient, int depth) {
+  const int a = gradient < 0 ? -gradient : gradient;
+  const int mag = std::min(kMaxShift, (a * depth + (1 << (kDepthShift - 1))) >> kDepthShift);
+  return gradient > 0 ? -mag : mag;
+}
+
+// The warped, bicubically resampled pixel at (x, y).
+inline void WarpPixelAt(const std::uint8_t* src, const std::uint8_t* edge, const WarpParams& p,
+                        int x, int y, std::uint8_t* out) {
+  const int w = p.width;
+  const int h = p.height;
+  const std::uint8_t* row = edge + std::size_t(y) * w;
+  const int ex = row[ClampIndex(x + 1, w)] - row[ClampIndex(x - 1, w)];
+  const int ey = edge[std::size_t(ClampIndex(y + 1, h)) * w + x] -
+                 edge[std::size_t(ClampIndex(y - 1, h)) * w + x];
+  const int sx = std::clamp(x * kSubpixel + ShiftOf(ex, p.depth), 0, (w - 1) * kSubpixel);
+  const int sy = std::clamp(y * kSubpixel + ShiftOf(ey, p.depth), 0, (h - 1) * kSubpixel);
+  const int xi = sx >> kSubpixelBits;
+  const int yi = sy >> kSubpixelBits;
+  const auto& wx = p.weights[sx & (kSubpixel - 1)];
+  const auto& wy = p.weights[sy & (kSubpixel - 1)];
+  int acc[3] = {0, 0, 0};
+  int lo[3] = {255, 255, 255};
+  int hi[3] = {0, 0, 0};
+  for (int j = 0; j < 4; ++j) {
+    const std::uint8_t* srow = src + std::size_t(ClampIndex(yi - 1 + j, h)) * w * 3;
+    int sum[3] = {0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+      const std::uint8_t* s = srow + std::size_t(ClampIndex(xi - 1 + i, w)) * 3;
+      for (int c = 0; c < 3; ++c) {
+        sum[c] += wx[i] * s[c];
+        if ((i == 1 || i == 2) && (j == 1 || j == 2)) {
+          lo[c] = std::min(lo[c], int(s[c]));
+          hi[c] = std::max(hi[c], int(s[c]));
+        }
+      }
+    }
+    for (int c = 0; c < 3; ++c) acc[c] += wy[j] * sum[c];
+  }
+  // Held to the range of the four pixels around the sample: the negative
+  // lobes of the cubic would otherwise draw halos beside hard edges.
+  constexpr int kShift = 2 * kWeightBits;
+  for (int c = 0; c < 3; ++c)
+    out[c] = std::uint8_t(std::clamp((acc[c] + (1 << (kShift - 1))) >> kShift, lo[c], hi[c]));
+}
+
+// Stages over rows [y0, y1). Scalar references:
+void LumaRows(const std::uint8_t* src, std::uint8_t* luma, int w, int y0, int y1);
+void EdgeRows(const std::uint8_t* luma, std::uint8_t* edge, int w, int h, int bump, int y0, int y1);
+void SmoothRows(const std::uint8_t* in, std::uint8_t* out, int w, int h, int y0, int y1);
+void WarpRows(const std::uint8_t* src, const std::uint8_t* edge, std::uint8_t* dst,
+              const WarpParams& p, int y0, int y1);
+// AVX2 siblings (call only when FastPathAvailable()):
+void LumaRowsAvx2(const std::uint8_t* src, std::uint8_t* luma, int w, int y0, int y1);
+void EdgeRowsAvx2(const std::uint8_t* luma, std::uint8_t* edge, int w, int h, int bump, int y0,
+                  int y1);
+void SmoothRowsAvx2(const std::uint8_t* in, std::uint8_t* out, int w, int h, int y0, int y1);
+void WarpRowsAvx2(const std::uint8_t* src, const std::uint8_t* edge, std::uint8_t* dst,
+                  const WarpParams& p, int y0, int y1);
+
+// ---- Masked sharpening -----------------------------------------------------
+//
+// A 3 x 3 box blur (edges clamped) finds the edges: a pixel is on an edge when
+// its blurred value differs by more than the threshold, in any channel, from
+// the blurred pixel to its right or below (with highq also below-left and
+// below-right; neighbours clamped into the picture). Edge pixels become
+//   src + (sharp - src) * strength / 255, sharp = 4 src - 3 blur,
+// with sharp held to the range of the 3 x 3 neighbourhood of the source, which
+// steepens an edge without the bright and dark halos of plain unsharp masking.
+// Other pixels are copied. The mask mode writes 255 on edge pixels, 0 elsewhere.
+
+struct SharpenParams {
+  int width = 0;
+  int height = 0;
+  int threshold = 0;  // 0 .. 255
+  int strength = 0;   // 0 .. 255
+  bool highq = false;
+  bool mask = false;
+};
+
+SharpenParams MakeSharpenParams(int width, int height, std::int32_t threshold,
+                                std::int32_t strength, std::int32_t highq, std::int32_t mask);
+
+inline std::uint8_t BoxAt(const std::uint8_t* src, int w, int h, int x, int y, int c) {
+  int sum = 0;
+  for (int j = -1; j <= 1; ++j) {
+    const std::uint8_t* row = src + std::size_t(ClampIndex(y + j, h)) * w * 3;
+    for (int i = -1; i <= 1; ++i) sum += row[std::size_t(ClampIndex(x + i, w)) * 3 + c];
+  }
+  return std::uint8_t((sum + 4) / 9);
+}
+
+inline bool IsEdgeAt(const std::uint8_t* blur, const SharpenParams& p, int x, int y) {
+  const int w = p.width;
+  const int h = p.height;
+  const std::uint8_t* here = blur + (std::size_t(y) * w + x) * 3;
+  const int yd = ClampIndex(y + 1, h);
+  const std::uint8_t* right = blur + (std::size_t(y) * w + ClampIndex(x + 1, w)) * 3;
+  const std::uint8_t* below = blur + (std::size_t(yd) * w + x) * 3;
+  const std::uint8_t* below_left = blur + (std::size_t(yd) * w + ClampIndex(x - 1, w)) * 3;
+  const std::uint8_t* below_right = blur + (std::size_t(yd) * w + ClampIndex(x + 1, w)) * 3;
+  auto differs = [&](const std::uint8_t* n) {
+    for (int c = 0; c < 3; ++c) {
+      const int d = here[c] - n[c];
+      if ((d < 0 ? -d : d) > p.threshold) return true;
+    }
+    return false;
+  };
+  if (differs(right) || differs(below)) return true;
+  return p.highq && (differs(below_left) || differs(below_right));
+}
+
+inline std::uint8_t SharpenedAt(const std::uint8_t* src, const std::uint8_t* blur,
+                                const SharpenParams& p, int x, int y, int c) {
+  const int w = p.width;
+  const int h = p.height;
+  int lo = 255, hi = 0;
+  for (int j = -1; j <= 1; ++j) {
+    const std::uint8_t* row = src + std::size_t(ClampIndex(y + j, h)) * w * 3;
+    for (int i = -1; i <= 1; ++i) {
+      const int v = row[std::size_t(ClampIndex(x + i, w)) * 3 + c];
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  }
+  const std::size_t at = (std::size_t(y) * w + x) * 3 + c;
+  const int s = src[at];
+  const int sharp = std::clamp(4 * s - 3 * blur[at], lo, hi);
+  return std::uint8_t((s * (255 - p.strength) + sharp * p.strength + 127) / 255);
+}
+
+inline void SharpenPixelAt(const std::uint8_t* src, const std::uint8_t* blur,
+                           const SharpenParams& p, int x, int y, std::uint8_t* out) {
+  const bool edge = IsEdgeAt(blur, p, x, y);
+  const std::size_t at = (std::size_t(y) * p.width + x) * 3;
+  for (int c = 0; c < 3; ++c) {
+    if (p.mask)
+      out[c] = edge ? 255 : 0;
+    else
+      out[c] = edge ? SharpenedAt(src, blur, p, x, y, c) : src[at + c];
+  }
+}
+
+void BoxBlurRows(const std::uint8_t* src, std::uint8_t* blur, int w, int h, int y0, int y1);
+void SharpenRows(const std::uint8_t* src, const std::uint8_t* blur, std::uint8_t* dst,
+                 const SharpenParams& p, int y0, int y1);
+void BoxBlurRowsAvx2(const std::uint8_t* src, std::uint8_t* blur, int w, int h, int y0, int y1);
+void SharpenRowsAvx2(const std::uint8_t* src, const std::uint8_t* blur, std::uint8_t* dst,
+                     const SharpenParams& p, int y0, int y1);
+
+}  // namespace detail
+}  // namespace orvane::filters

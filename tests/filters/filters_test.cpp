@@ -1,0 +1,412 @@
+// The filter library through its C interface and its explicit-path entries:
+// argument checks, complete output, the AVX2 stages against the scalar ones,
+// and what the two filters do to edges, flat areas and shading.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "filters/imageutils.h"
+#include "filters/imageutils_internal.h"
+
+namespace {
+
+using orvane::filters::FilterPath;
+
+// A packed picture: rows top to bottom, three bytes a pixel.
+struct Picture {
+  int w = 0;
+  int h = 0;
+  std::vector<std::uint8_t> bytes;
+
+  Picture(int width, int height, std::uint8_t fill = 0)
+      : w(width), h(height), bytes(std::size_t(width) * height * 3, fill) {}
+  std::uint8_t& At(int x, int y, int c) { return bytes[(std::size_t(y) * w + x) * 3 + c]; }
+  std::uint8_t At(int x, int y, int c) const { return bytes[(std::size_t(y) * w + x) * 3 + c]; }
+  void SetGrey(int x, int y, double v) {
+    const auto b = std::uint8_t(std::clamp(std::lround(v), 0L, 255L));
+    for (int c = 0; c < 3; ++c) At(x, y, c) = b;
+  }
+};
+
+Picture Noise(int w, int h, std::uint32_t seed) {
+  Picture p(w, h);
+  std::mt19937 rng(seed);
+  for (auto& b : p.bytes) b = std::uint8_t(rng());
+  return p;
+}
+
+// A photograph-like picture: shapes with soft edges, shading and noise, so
+// that every branch of the filters (edge or not, clamped or not) is taken.
+Picture Scene(int w, int h, std::uint32_t seed) {
+  Picture p(w, h);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool disc = (x - w / 3) * (x - w / 3) + (y - h / 2) * (y - h / 2) < (w * h) / 9;
+      const bool bar = (x / 5) % 3 == 0;
+      for (int c = 0; c < 3; ++c) {
+        int v = 40 + (x * 60) / std::max(w, 1) + c * 20 + (disc ? 120 : 0) + (bar ? 30 : 0);
+        v += int(rng() % 9) - 4;
+        p.At(x, y, c) = std::uint8_t(std::clamp(v, 0, 255));
+      }
+    }
+  return p;
+}
+
+// A vertical step from `lo` to `hi` at x = w / 2, blurred with a Gaussian of
+// `sigma` pixels (0 = hard).
+Picture Step(int w, int h, double lo, double hi, double sigma) {
+  Picture p(w, h);
+  for (int x = 0; x < w; ++x) {
+    const double d = x - (w / 2 - 0.5);
+    const double t = sigma > 0 ? 0.5 * (1 + std::erf(d / (sigma * std::sqrt(2.0)))) : d > 0;
+    for (int y = 0; y < h; ++y) p.SetGrey(x, y, lo + (hi - lo) * t);
+  }
+  return p;
+}
+
+// 10 % to 90 % rise distance of the green channel along row y, in pixels.
+double RiseWidth(const Picture& p, int y, double lo, double hi) {
+  auto crossing = [&](double level) {
+    for (int x = 1; x < p.w; ++x) {
+      const double a = p.At(x - 1, y, 1), b = p.At(x, y, 1);
+      if (a < level && b >= level) return x - 1 + (level - a) / (b - a);
+    }
+    return -1.0;
+  };
+  return crossing(lo + 0.9 * (hi - lo)) - crossing(lo + 0.1 * (hi - lo));
+}
+
+Picture Warp(const Picture& src, int strength, FilterPath path = FilterPath::Auto,
+             int workers = 0) {
+  Picture dst(src.w, src.h);
+  EXPECT_EQ(orvane::filters::WarpSharpWith(path, workers, src.w, src.h, src.bytes.data(),
+                                           dst.bytes.data(), strength, 3, strength, -0.6f),
+            0);
+  return dst;
+}
+
+Picture Sharpen(const Picture& src, int strength, bool highq = true, bool mask = false,
+                FilterPath path = FilterPath::Auto, int workers = 0) {
+  Picture dst(src.w, src.h);
+  EXPECT_EQ(orvane::filters::MSharpenWith(path, workers, src.w, src.h, src.bytes.data(),
+                                          dst.bytes.data(), 19, strength, highq, mask),
+            0);
+  return dst;
+}
+
+int MaxDifference(const Picture& a, const Picture& b) {
+  int d = 0;
+  for (std::size_t i = 0; i < a.bytes.size(); ++i)
+    d = std::max(d, std::abs(int(a.bytes[i]) - int(b.bytes[i])));
+  return d;
+}
+
+// ---- Arguments ---------------------------------------------------------------
+
+struct BadCall {
+  const char* name;
+  int width;
+  int height;
+  bool null_src;
+  bool null_dst;
+};
+
+class RefusedArguments : public ::testing::TestWithParam<BadCall> {};
+
+TEST_P(RefusedArguments, ReturnMinusOneAndLeaveTheDestinationAlone) {
+  const BadCall& c = GetParam();
+  std::vector<std::uint8_t> src(64, 7), dst(64, 0xA5);
+  const std::uint8_t* s = c.null_src ? nullptr : src.data();
+  std::uint8_t* d = c.null_dst ? nullptr : dst.data();
+  EXPECT_EQ(Effect_WarpSharp(c.width, c.height, s, d, 2 * c.width, 160, 3, 160, -0.6f), -1);
+  EXPECT_EQ(Effect_MSharpen(c.width, c.height, s, d, 2 * c.width, 19, 90, 1, 0), -1);
+  EXPECT_EQ(dst, std::vector<std::uint8_t>(64, 0xA5));
+  EXPECT_EQ(src, std::vector<std::uint8_t>(64, 7));
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, RefusedArguments,
+                         ::testing::Values(BadCall{"ZeroWidth", 0, 4, false, false},
+                                           BadCall{"ZeroHeight", 4, 0, false, false},
+                                           BadCall{"NegativeWidth", -3, 4, false, false},
+                                           BadCall{"NegativeHeight", 4, -1, false, false},
+                                           BadCall{"NullSource", 2, 2, true, false},
+                                           BadCall{"NullDestination", 2, 2, false, true},
+                                           // Refused before any size arithmetic or scratch memory.
+                                           BadCall{"TooManyPixels", 65536, 65536, false, false},
+                                           BadCall{"TooWide", (1 << 24) + 1, 1, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Filters, FifthArgumentHasNoEffect) {
+  const Picture src = Scene(9, 5, 1);
+  Picture a(9, 5), b(9, 5);
+  Effect_WarpSharp(9, 5, src.bytes.data(), a.bytes.data(), 18, 448, 3, 448, -0.6f);
+  Effect_WarpSharp(9, 5, src.bytes.data(), b.bytes.data(), 12345, 448, 3, 448, -0.6f);
+  EXPECT_EQ(a.bytes, b.bytes);
+  Effect_MSharpen(9, 5, src.bytes.data(), a.bytes.data(), 18, 19, 210, 1, 0);
+  Effect_MSharpen(9, 5, src.bytes.data(), b.bytes.data(), -7, 19, 210, 1, 0);
+  EXPECT_EQ(a.bytes, b.bytes);
+}
+
+// ---- Complete output ---------------------------------------------------------
+
+struct Size {
+  int w;
+  int h;
+};
+
+class EveryByteWritten : public ::testing::TestWithParam<Size> {};
+
+// The destination comes with undefined content: two different fillings must
+// give the same result, or some byte was left as it was.
+TEST_P(EveryByteWritten, WhateverTheDestinationHeld) {
+  const auto [w, h] = GetParam();
+  const Picture src = Scene(w, h, 3);
+  for (FilterPath path : {FilterPath::Scalar, FilterPath::Fast}) {
+    Picture zeros(w, h, 0x00), ones(w, h, 0xFF);
+    ASSERT_EQ(orvane::filters::WarpSharpWith(path, 0, w, h, src.bytes.data(), zeros.bytes.data(),
+                                             448, 3, 448, -0.6f),
+              0);
+    ASSERT_EQ(orvane::filters::WarpSharpWith(path, 0, w, h, src.bytes.data(), ones.bytes.data(),
+                                             448, 3, 448, -0.6f),
+              0);
+    EXPECT_EQ(zeros.bytes, ones.bytes) << "warp " << w << "x" << h;
+    for (int mask : {0, 1}) {
+      ASSERT_EQ(orvane::filters::MSharpenWith(path, 0, w, h, src.bytes.data(), zeros.bytes.data(),
+                                              19, 210, 1, mask),
+                0);
+      ASSERT_EQ(orvane::filters::MSharpenWith(path, 0, w, h, src.bytes.data(), ones.bytes.data(),
+                                              19, 210, 1, mask),
+                0);
+      EXPECT_EQ(zeros.bytes, ones.bytes) << "sharpen " << w << "x" << h << " mask " << mask;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, EveryByteWritten,
+                         ::testing::Values(Size{1, 1}, Size{1, 9}, Size{9, 1}, Size{2, 2},
+                                           Size{13, 5}, Size{40, 23}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
+
+// A 1 x 1 picture has no neighbours that differ: both filters copy it.
+TEST(Filters, SinglePixelIsCopied) {
+  const std::uint8_t src[3] = {10, 200, 77};
+  std::uint8_t dst[3] = {0, 0, 0};
+  EXPECT_EQ(Effect_WarpSharp(1, 1, src, dst, 2, 448, 3, 448, -0.6f), 0);
+  EXPECT_EQ(std::vector<std::uint8_t>(dst, dst + 3), std::vector<std::uint8_t>(src, src + 3));
+  std::fill(dst, dst + 3, 0);
+  EXPECT_EQ(Effect_MSharpen(1, 1, src, dst, 2, 19, 210, 1, 0), 0);
+  EXPECT_EQ(std::vector<std::uint8_t>(dst, dst + 3), std::vector<std::uint8_t>(src, src + 3));
+}
+
+// The same buffer as source and destination filters as if they were apart.
+TEST(Filters, SourceAndDestinationMayBeTheSameBuffer) {
+  const Picture src = Scene(37, 21, 4);
+  Picture warp = src, sharp = src;
+  EXPECT_EQ(Effect_WarpSharp(37, 21, warp.bytes.data(), warp.bytes.data(), 74, 448, 3, 448, -0.6f),
+            0);
+  EXPECT_EQ(warp.bytes, Warp(src, 448).bytes);
+  EXPECT_EQ(Effect_MSharpen(37, 21, sharp.bytes.data(), sharp.bytes.data(), 74, 19, 210, 1, 0), 0);
+  EXPECT_EQ(sharp.bytes, Sharpen(src, 210).bytes);
+}
+
+// ---- Fast path against the scalar reference ----------------------------------
+
+TEST(Filters, FastMatchesScalarOnRandomSizes) {
+  if (!orvane::filters::FastPathAvailable()) GTEST_SKIP() << "no AVX2 on this processor";
+  std::mt19937 rng(2024);
+  std::vector<Size> sizes = {{1, 1},  {1, 37}, {37, 1}, {2, 3},  {11, 3}, {12, 12},
+                             {13, 9}, {17, 5}, {23, 4}, {31, 7}, {64, 5}, {97, 33}};
+  for (int i = 0; i < 12; ++i) sizes.push_back({1 + int(rng() % 150), 1 + int(rng() % 40)});
+  for (const auto [w, h] : sizes) {
+    const Picture src = (w + h) % 2 ? Noise(w, h, rng()) : Scene(w, h, rng());
+    const int warp = 32 * (1 + int(rng() % 14));
+    const int sharp = 30 * (1 + int(rng() % 7));
+    const int workers = 1 + int(rng() % 3);
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " warp " + std::to_string(warp) +
+                 " sharpen " + std::to_string(sharp) + " workers " + std::to_string(workers));
+    EXPECT_EQ(Warp(src, warp, FilterPath::Fast, workers).bytes,
+              Warp(src, warp, FilterPath::Scalar).bytes);
+    for (int highq : {0, 1})
+      for (int mask : {0, 1})
+        EXPECT_EQ(Sharpen(src, sharp, highq, mask, FilterPath::Fast, workers).bytes,
+                  Sharpen(src, sharp, highq, mask, FilterPath::Scalar).bytes)
+            << "highq " << highq << " mask " << mask;
+  }
+}
+
+// Extreme and out-of-range values are held to their ranges the same way on
+// both paths.
+TEST(Filters, FastMatchesScalarAtExtremeValues) {
+  if (!orvane::filters::FastPathAvailable()) GTEST_SKIP() << "no AVX2 on this processor";
+  const Picture src = Noise(45, 19, 9);
+  struct WarpCase {
+    int depth, blur, bump;
+    float cubic;
+  };
+  for (const WarpCase c : {WarpCase{1024, 0, 1024, -1.0f}, WarpCase{5000, 40, -3, 2.0f},
+                           WarpCase{-448, 1, 99999, NAN}, WarpCase{448, 16, 448, 0.0f}}) {
+    Picture fast(45, 19), scalar(45, 19);
+    orvane::filters::WarpSharpWith(FilterPath::Fast, 2, 45, 19, src.bytes.data(), fast.bytes.data(),
+                                   c.depth, c.blur, c.bump, c.cubic);
+    orvane::filters::WarpSharpWith(FilterPath::Scalar, 1, 45, 19, src.bytes.data(),
+                                   scalar.bytes.data(), c.depth, c.blur, c.bump, c.cubic);
+    EXPECT_EQ(fast.bytes, scalar.bytes) << c.depth << " " << c.blur << " " << c.bump;
+  }
+  for (const auto& [threshold, strength] : {std::pair{0, 255}, {255, 255}, {-5, 999}, {19, 0}}) {
+    Picture fast(45, 19), scalar(45, 19);
+    orvane::filters::MSharpenWith(FilterPath::Fast, 2, 45, 19, src.bytes.data(), fast.bytes.data(),
+                                  threshold, strength, 1, 0);
+    orvane::filters::MSharpenWith(FilterPath::Scalar, 1, 45, 19, src.bytes.data(),
+                                  scalar.bytes.data(), threshold, strength, 1, 0);
+    EXPECT_EQ(fast.bytes, scalar.bytes) << threshold << " " << strength;
+  }
+}
+
+TEST(Filters, ResultDoesNotDependOnWorkerCount) {
+  const Picture src = Scene(301, 67, 5);
+  const Picture warp = Warp(src, 448, FilterPath::Fast, 1);
+  const Picture sharp = Sharpen(src, 210, true, false, FilterPath::Fast, 1);
+  for (int workers : {2, 3, 8}) {
+    EXPECT_EQ(Warp(src, 448, FilterPath::Fast, workers).bytes, warp.bytes) << workers;
+    EXPECT_EQ(Sharpen(src, 210, true, false, FilterPath::Fast, workers).bytes, sharp.bytes)
+        << workers;
+  }
+}
+
+// ---- Warp sharpening ---------------------------------------------------------
+
+TEST(WarpSharp, NarrowsABlurredEdgeMoreAtHigherStrength) {
+  const double lo = 40, hi = 220;
+  const Picture src = Step(48, 9, lo, hi, 1.5);
+  const double before = RiseWidth(src, 4, lo, hi);
+  const double at32 = RiseWidth(Warp(src, 32), 4, lo, hi);
+  const double at160 = RiseWidth(Warp(src, 160), 4, lo, hi);
+  const double at448 = RiseWidth(Warp(src, 448), 4, lo, hi);
+  EXPECT_LE(at32, before);
+  EXPECT_GT(at32, 0.9 * before) << "strength 32 should be a light touch";
+  EXPECT_LT(at160, 0.95 * before);
+  EXPECT_LT(at448, 0.7 * before);
+  EXPECT_LT(at448, at160);
+}
+
+// Sharpening by resampling must not invent levels beyond the two plateaus.
+TEST(WarpSharp, StepEdgesDoNotRing) {
+  for (double sigma : {0.0, 0.7, 1.5, 3.0}) {
+    const Picture src = Step(40, 7, 60, 190, sigma);
+    const Picture out = Warp(src, 448);
+    const auto [mn, mx] = std::minmax_element(out.bytes.begin(), out.bytes.end());
+    EXPECT_GE(*mn, 58) << "sigma " << sigma;
+    EXPECT_LE(*mx, 192) << "sigma " << sigma;
+  }
+}
+
+TEST(WarpSharp, FlatAndShadedAreasBarelyChange) {
+  Picture flat(33, 17);
+  for (int y = 0; y < 17; ++y)
+    for (int x = 0; x < 33; ++x) flat.SetGrey(x, y, 93);
+  EXPECT_EQ(Warp(flat, 448).bytes, flat.bytes);
+
+  Picture shaded(64, 48);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      for (int c = 0; c < 3; ++c)
+        shaded.At(x, y, c) =
+            std::uint8_t(30 + c * 10 + (x * x + y * y) * 180 / (63 * 63 + 47 * 47));
+  for (int strength : {32, 160, 448}) EXPECT_LE(MaxDifference(Warp(shaded, strength), shaded), 2);
+}
+
+TEST(WarpSharp, ZeroDepthCopies) {
+  const Picture src = Scene(29, 13, 6);
+  Picture dst(29, 13);
+  EXPECT_EQ(Effect_WarpSharp(29, 13, src.bytes.data(), dst.bytes.data(), 58, 0, 3, 448, -0.6f), 0);
+  EXPECT_EQ(dst.bytes, src.bytes);
+}
+
+// A two-pixel line is thinned at full strength, not wiped out.
+TEST(WarpSharp, ThinLinesSurvive) {
+  Picture src(40, 9);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 40; ++x) src.SetGrey(x, y, x == 19 || x == 20 ? 230 : 30);
+  const Picture out = Warp(src, 448);
+  EXPECT_GT(out.At(19, 4, 1), 30 + 20);
+  EXPECT_EQ(out.At(19, 4, 1), out.At(20, 4, 1));
+}
+
+// ---- Masked sharpening -------------------------------------------------------
+
+TEST(MSharpen, NarrowsABlurredEdge) {
+  const double lo = 40, hi = 220;
+  const Picture src = Step(48, 9, lo, hi, 1.5);
+  const double before = RiseWidth(src, 4, lo, hi);
+  EXPECT_LT(RiseWidth(Sharpen(src, 90), 4, lo, hi), 0.95 * before);
+  EXPECT_LT(RiseWidth(Sharpen(src, 210), 4, lo, hi), 0.8 * before);
+}
+
+TEST(MSharpen, StepEdgesDoNotRing) {
+  for (double sigma : {0.0, 0.7, 1.5, 3.0}) {
+    const Picture src = Step(40, 7, 60, 190, sigma);
+    const Picture out = Sharpen(src, 210);
+    const auto [mn, mx] = std::minmax_element(out.bytes.begin(), out.bytes.end());
+    EXPECT_GE(*mn, 58) << "sigma " << sigma;
+    EXPECT_LE(*mx, 192) << "sigma " << sigma;
+  }
+}
+
+// Below the threshold nothing is an edge, so nothing changes at all.
+TEST(MSharpen, FlatAndShadedAreasUnchanged) {
+  Picture shaded(64, 48);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      for (int c = 0; c < 3; ++c)
+        shaded.At(x, y, c) =
+            std::uint8_t(30 + c * 10 + (x * x + y * y) * 180 / (63 * 63 + 47 * 47));
+  EXPECT_EQ(Sharpen(shaded, 210).bytes, shaded.bytes);
+  const Picture mask = Sharpen(shaded, 210, true, true);
+  EXPECT_EQ(*std::max_element(mask.bytes.begin(), mask.bytes.end()), 0);
+}
+
+TEST(MSharpen, MaskMarksTheEdgeInWhiteOnBlack) {
+  const Picture src = Step(20, 6, 50, 200, 0);  // step between x = 9 and x = 10
+  const Picture mask = Sharpen(src, 90, false, true);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 20; ++x) {
+      // Blurred, the columns read 50 up to x = 8, then 100, 150, and 200 from
+      // x = 11; each pixel is compared with its right-hand neighbour.
+      const std::uint8_t want = x >= 8 && x <= 10 ? 255 : 0;
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(mask.At(x, y, c), want) << x << "," << y;
+    }
+}
+
+// highq adds the diagonal neighbours: a diagonal-only difference is caught.
+TEST(MSharpen, HighQualityAlsoComparesDiagonals) {
+  Picture src(9, 9, 100);
+  src.SetGrey(4, 4, 255);  // blurred: +17 around (4, 4), +0 elsewhere
+  src.SetGrey(5, 4, 255);
+  src.SetGrey(4, 5, 255);
+  src.SetGrey(5, 5, 255);
+  const Picture plain = Sharpen(src, 90, false, true);
+  const Picture diag = Sharpen(src, 90, true, true);
+  int plain_count = 0, diag_count = 0;
+  for (std::size_t i = 0; i < plain.bytes.size(); ++i) {
+    plain_count += plain.bytes[i] != 0;
+    diag_count += diag.bytes[i] != 0;
+    EXPECT_LE(plain.bytes[i], diag.bytes[i]) << "highq may only add edge pixels";
+  }
+  EXPECT_GT(plain_count, 0);
+  EXPECT_GT(diag_count, plain_count);
+}
+
+TEST(MSharpen, ZeroStrengthCopies) {
+  const Picture src = Scene(29, 13, 7);
+  EXPECT_EQ(Sharpen(src, 0).bytes, src.bytes);
+}
+
+}  // namespace
