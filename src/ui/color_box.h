@@ -1,0 +1,35 @@
+// TColorBox: a drop-down of colours with their readable names — a custom
+// entry first, then the standard, extended and system colours. A colour that
+// is not in the list becomes the custom entry's colour. Picking the custom
+// entry opens a colour dialog; custom colours chosen are kept in the dialog.
+#pragma once
+
+#include <QComboBox>
+
+#include "core/color.h"
+
+namespace orvane::ui {
+
+class TColorBox : public QComboBox {
+  Q_OBJECT
+
+ public:
+  explicit TColorBox(QWidget* parent = nullptr);
+
+  // The selected colour (system colours stay symbolic; the job resolves them).
+  core::TColor Selected() const;
+  // Selects the colour's entry, or makes it the custom entry's colour.
+  void SetSelected(core::TColor color);
+  // Index of the custom entry (always 0).
+  static constexpr int kCustomIndex = 0;
+
+ private:
+  void SetCustomColor(core::TColor color);
+  void OnActivated(int index);
+  core::TColor FCustomColor = core::clBlack;
+};
+
+// A swatch icon for a colour, system colours resolved.
+QIcon ColorSwatch(core::TColor color, int size = 12);
+
+}  // namespace orvane::ui

@@ -1,0 +1,42 @@
+// TImageView: an auto-sizing picture inside a scroll box, reporting mouse
+// presses, moves, releases and double-clicks in the picture's own pixel
+// coordinates, so the window can pan it and pick colours from it.
+#pragma once
+
+#include <QLabel>
+#include <QPoint>
+
+#include "core/bitmap.h"
+
+namespace orvane::ui {
+
+class TImageView : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit TImageView(QWidget* parent = nullptr);
+
+  // Shows the bitmap and takes its size.
+  void SetBitmap(const core::Bitmap& bitmap);
+  // Shows an image and takes its size (for pictures that are no bitmaps).
+  void SetImage(const QImage& image);
+  // Takes a size without a picture (the 1 x 1 of an empty view).
+  void SetEmpty(int width, int height);
+
+ signals:
+  void MouseDown(Qt::MouseButton button, QPoint pos);
+  void MouseMove(QPoint pos);
+  void MouseUp(Qt::MouseButton button, QPoint pos);
+  void DoubleClick();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// A QImage of the bitmap (a deep copy).
+QImage BitmapToImage(const core::Bitmap& bitmap);
+
+}  // namespace orvane::ui

@@ -1,0 +1,17 @@
+// Orvane's entry point: the application, the desktop's colours for the
+// system colours, and the main window.
+#include <QApplication>
+#include <QIcon>
+
+#include "controls/system_colors.h"
+#include "form1.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Orvane");
+  QApplication::setWindowIcon(QIcon(":/images/icon.png"));
+  orvane::controls::LoadSystemColors();
+  orvane::ui::TForm1 window;
+  window.show();
+  return app.exec();
+}
