@@ -234,7 +234,9 @@ TEST(RunResizeErrors, NothingReachesTheSink) {
       RunResize(c.settings, c.picture, sink);
       ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-      if (c.text) EXPECT_EQ(std::string(e.what()), c.text);
+      if (c.text) {
+        EXPECT_EQ(std::string(e.what()), c.text);
+      }
     }
     EXPECT_FALSE(sink.report_.has_value());
     EXPECT_FALSE(sink.result_.has_value());
