@@ -41,6 +41,7 @@
 #include "form_rgn.h"
 #include "image_view.h"
 #include "io/picture_io.h"
+#include "platform/fonts.h"
 #include "platform/monitors.h"
 #include "platform/process.h"
 #include "platform/wait_window_protocol.h"
@@ -63,10 +64,7 @@ constexpr int kDesignClientWidth = 848;
 constexpr int kDesignClientHeight = 604;
 
 QFont TahomaFont(int pixel_height = 11, bool bold = false) {
-  QFont font("Tahoma");
-  font.setPixelSize(pixel_height);
-  font.setBold(bold);
-  return font;
+  return platform::DesignFont("Tahoma", pixel_height, bold);
 }
 
 QImage Resource(const QString& name) { return QImage(":/images/" + name); }
@@ -330,9 +328,7 @@ QWidget* TForm1::BuildSettingsArea() {
   auto* group1 = Named(new QGroupBox("リサイズ", area), "GroupBox1");
   group1->setGeometry(16, 14, 250, 75);
   ComboDestSize = Named(new QComboBox(group1), "ComboDestSize");
-  QFont gothic("MS UI Gothic");
-  gothic.setPixelSize(11);
-  ComboDestSize->setFont(gothic);
+  ComboDestSize->setFont(platform::DesignFont("MS UI Gothic", 11));
   ComboDestSize->setGeometry(10, 18, 231, 21);
   SpeedShowSizeAdv = Named(new QToolButton(group1), "SpeedShowSizeAdv");
   SpeedShowSizeAdv->setCheckable(true);

@@ -5,11 +5,13 @@
 
 #include "controls/system_colors.h"
 #include "form1.h"
+#include "platform/fonts.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Orvane");
   QApplication::setWindowIcon(QIcon(":/images/icon.png"));
+  orvane::platform::InstallFontSubstitutes();
   orvane::controls::LoadSystemColors();
   orvane::ui::TForm1 window;
   window.show();

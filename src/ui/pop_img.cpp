@@ -6,6 +6,7 @@
 
 #include "error_box.h"
 #include "form_rgn.h"
+#include "platform/fonts.h"
 
 namespace orvane::ui {
 
@@ -42,9 +43,7 @@ TPopImg::TPopImg(QWidget* parent)
   setObjectName("PopImg");
   setWindowTitle("PopImg");
   setAttribute(Qt::WA_ShowWithoutActivating);
-  QFont font("Tahoma");
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(platform::DesignFont("Tahoma", 11));
 
   FormRgn1 = new TFormRgn(this);
   FormRgn1->setObjectName("FormRgn1");

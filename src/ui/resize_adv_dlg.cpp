@@ -17,6 +17,7 @@
 #include "form1.h"
 #include "form_rgn.h"
 #include "image_view.h"
+#include "platform/fonts.h"
 #include "pop_img.h"
 #include "spin_edit.h"
 
@@ -59,11 +60,7 @@ struct UpdatingScope {
   bool& flag_;
 };
 
-QFont Tahoma(int pixels) {
-  QFont font("Tahoma");
-  font.setPixelSize(pixels);
-  return font;
-}
+QFont Tahoma(int pixels) { return platform::DesignFont("Tahoma", pixels); }
 
 }  // namespace
 
