@@ -1,5 +1,7 @@
 // orvane-cli as users run it: a real process, real files, exit statuses.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,8 +42,8 @@ class CliTest : public ::testing::Test {
   }
 
   CliRun Cli(const std::string& args) const {
-    const std::string cmd = std::string(ORVANE_CLI_PATH) + " " + args + " >" + P("stdout") +
-                            " 2>" + P("stderr") + " </dev/null";
+    const std::string cmd = std::string(ORVANE_CLI_PATH) + " " + args + " >" + P("stdout") + " 2>" +
+                            P("stderr") + " </dev/null";
     const int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(P("stdout")), Slurp(P("stderr"))};
   }
@@ -52,7 +54,7 @@ class CliTest : public ::testing::Test {
 TEST_F(CliTest, ReportAndOutputForOneSource) {
   orvane::io::SaveImageByExtension(Gradient(80, 60), P("src.png"));
   const CliRun r = Cli("-s 192x108 --fill color --color '#123456' --no-warp --report -o " +
-                    P("out.BMP") + " " + P("src.png"));
+                       P("out.BMP") + " " + P("src.png"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "Source Size (x,y)=(80,60)\n"
@@ -71,7 +73,7 @@ TEST_F(CliTest, SeveralSourcesIntoAFolderAndFailuresAreReportedPerSource) {
   std::ofstream(P("broken.png")) << "not a png";
   fs::create_directories(P("out"));
   const CliRun r = Cli("-s 64x48 -j 2 --report -o " + P("out") + " " + P("a.png") + " " +
-                    P("broken.png") + " " + P("b.jpg"));
+                       P("broken.png") + " " + P("b.jpg"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("broken.png"), std::string::npos) << r.err;
   EXPECT_TRUE(fs::exists(P("out/a_HD.png")));
@@ -87,16 +89,16 @@ TEST_F(CliTest, SeveralSourcesIntoAFolderAndFailuresAreReportedPerSource) {
 TEST_F(CliTest, UsageErrorsExitWithTwo) {
   orvane::io::SaveImageByExtension(Gradient(8, 8), P("s.png"));
   const char* bad[] = {
-      "",                                  // nothing at all
-      "s.png",                             // no size
-      "-s 0x10 s.png",                     // out of range
-      "-s 4097x10 s.png",                  // out of range
-      "-s 10x10 -m wide s.png",            // unknown mode
-      "-s 10x10 -f Gauss s.png",           // unknown filter
-      "-s 10x10 --warp 8 s.png",           // level out of range
-      "-s 10x10 --color mauve s.png",      // unknown colour
-      "-s 10x10 -o out.tif s.png",         // nothing could be written
-      "-s 10x10 --bogus s.png",            // unknown option
+      "",                              // nothing at all
+      "s.png",                         // no size
+      "-s 0x10 s.png",                 // out of range
+      "-s 4097x10 s.png",              // out of range
+      "-s 10x10 -m wide s.png",        // unknown mode
+      "-s 10x10 -f Gauss s.png",       // unknown filter
+      "-s 10x10 --warp 8 s.png",       // level out of range
+      "-s 10x10 --color mauve s.png",  // unknown colour
+      "-s 10x10 -o out.tif s.png",     // nothing could be written
+      "-s 10x10 --bogus s.png",        // unknown option
       "-s 10x10 --preset Nope --presets /nonexistent s.png",
   };
   for (const char* args : bad) {
@@ -119,7 +121,11 @@ TEST(CliOptions, DefaultsAreTheWindowsAndPresetsYieldToExplicitOptions) {
       {{"-s", "10x10", "x.png"}, true, false, false, 5, 3},
       {{"-s", "10x10", "--preset", "soft", "--presets", ini, "x.png"}, true, true, true, 2, 6},
       {{"-s", "10x10", "--no-sharp", "--preset", "Soft", "--presets", ini, "x.png"},
-       true, false, true, 2, 6},
+       true,
+       false,
+       true,
+       2,
+       6},
       {{"-s", "10x10", "--sharp", "7", "--no-warp", "x.png"}, false, true, false, 5, 7},
   };
   for (const auto& c : cases) {
@@ -143,6 +149,31 @@ TEST(CliOptions, DefaultsAreTheWindowsAndPresetsYieldToExplicitOptions) {
     EXPECT_EQ(s.FilterIndex, 5);
     EXPECT_TRUE(s.OnlyWhenEnlarging);
   }
+}
+
+// The largest job the window allows, with both post-filters: its peak
+// resident memory (of the whole process) stays below 400 MiB.
+TEST_F(CliTest, LargestJobWithBothFiltersStaysUnder400MiB) {
+  orvane::io::SaveImageByExtension(Gradient(2048, 2048), P("big.png"));
+  const std::string out = P("big_out.bmp");
+  std::vector<std::string> args = {ORVANE_CLI_PATH, "-s",      "4096x4096", "--warp", "7",
+                                   "--warp-boost",  "--sharp", "7",         "-o",     out,
+                                   P("big.png")};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(fs::file_size(out), 54u + 4096u * 4096u * 3u);
+  const double peak_mib = usage.ru_maxrss / 1024.0;  // ru_maxrss is in KiB
+  EXPECT_LT(peak_mib, 400.0);
+  RecordProperty("peak_mib", std::to_string(peak_mib));
+  std::printf("peak resident memory: %.1f MiB\n", peak_mib);
 }
 
 }  // namespace
