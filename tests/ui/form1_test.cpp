@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDrag>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,6 +23,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "controls/music_gauge.h"
@@ -102,6 +105,30 @@ TEST_F(Form1Test, StartsWithTheDesignedSettings) {
   EXPECT_EQ(s.SizeMode, core::smBox);
   EXPECT_EQ(s.BoxFill, core::bxFrostedGlass);
   EXPECT_TRUE(s.OnlyWhenEnlarging);
+}
+
+TEST_F(Form1Test, FailedStartUpStepShowsItsErrorAndSkipsTheRest) {
+  Write("resize.ini", "Full HD=1920x1080\nbroken=12xabc\n");
+  QString shown;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      box->done(QMessageBox::Ok);
+    }
+  });
+  poll.start();
+  auto form = MakeForm();
+  poll.stop();
+  EXPECT_EQ(shown, "'abc' は整数ではありません");
+  // The window still opens, as designed before the later steps.
+  EXPECT_EQ(form->LabelVersion->text(), "Version");
+  EXPECT_EQ(form->SpeedFilterLimit->text(), "拡大時のみ");
+  EXPECT_EQ(form->Image1->size(), QSize(73, 73));
+  EXPECT_FALSE(form->ScrollBox1->viewport()->acceptDrops());
+  // The entries read before the bad line are listed.
+  EXPECT_GE(ComboIndexOf(form->ComboDestSize, "Full HD"), 0);
 }
 
 TEST_F(Form1Test, SizeListEndsWithOriginalAndFillsTheSpinEdits) {
