@@ -24,16 +24,20 @@ namespace {
 
 using namespace orvane;
 
-class CaptureSink : public core::ResultSink {
+// Keeps the report and writes the result straight to the output file, so
+// that the picture is never copied.
+class FileSink : public core::ResultSink {
  public:
+  explicit FileSink(std::string output) : output_(std::move(output)) {}
   void ShowReport(const core::ResizeReport& report) override { report_ = report; }
-  void ShowResult(const core::Bitmap& result) override { result_ = result; }
+  void ShowResult(const core::Bitmap& result) override {
+    io::SaveImageByExtension(result, output_);
+  }
   const core::ResizeReport& Report() const { return report_; }
-  const core::Bitmap& Result() const { return result_; }
 
  private:
+  std::string output_;
   core::ResizeReport report_;
-  core::Bitmap result_;
 };
 
 struct Outcome {
@@ -42,8 +46,7 @@ struct Outcome {
   std::string error;
 };
 
-Outcome Process(const cli::Options& options, const std::string& source,
-                const std::string& output) {
+Outcome Process(const cli::Options& options, const std::string& source, const std::string& output) {
   Outcome outcome;
   try {
     const core::Picture picture = io::LoadPicture(source);
@@ -54,13 +57,11 @@ Outcome Process(const cli::Options& options, const std::string& source,
       if (settings.DestWidth < 1 || settings.DestWidth > 4096 || settings.DestHeight < 1 ||
           settings.DestHeight > 4096) {
         throw core::Error("its own size " + std::to_string(settings.DestWidth) + "x" +
-                          std::to_string(settings.DestHeight) +
-                          " is outside 1..4096; give --size");
+                          std::to_string(settings.DestHeight) + " is outside 1..4096; give --size");
       }
     }
-    CaptureSink sink;
+    FileSink sink(output);
     core::RunResize(settings, picture, sink);
-    io::SaveImageByExtension(sink.Result(), output);
     const core::ResizeReport& r = sink.Report();
     outcome.report = "Source Size (x,y)=" + core::FormatSize(r.SourceWidth, r.SourceHeight) +
                      "\nDestination Size (x,y)=" + core::FormatSize(r.ScaledWidth, r.ScaledHeight) +
@@ -102,8 +103,7 @@ int main(int argc, char** argv) {
     } else if (!options.output.empty()) {
       outputs[i] = (std::filesystem::path(options.output) / suggested).string();
     } else {
-      outputs[i] =
-          (std::filesystem::path(options.sources[i]).parent_path() / suggested).string();
+      outputs[i] = (std::filesystem::path(options.sources[i]).parent_path() / suggested).string();
     }
   }
 

@@ -1,7 +1,10 @@
 // Bitmap storage and the canvas operations the engine relies on.
 #include "bitmap.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -9,11 +12,36 @@
 #include "messages.h"
 
 namespace orvane::core {
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+}
+
+void* PixelStorage::Allocate(std::size_t bytes) {
+  if (bytes < kHugePage) return ::operator new(bytes);
+  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* block = std::aligned_alloc(kHugePage, rounded);
+  if (block == nullptr) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  madvise(block, rounded, MADV_HUGEPAGE);  // a hint; failure changes nothing
+#endif
+  return block;
+}
+
+void PixelStorage::Release(void* block, std::size_t bytes) noexcept {
+  if (bytes < kHugePage)
+    ::operator delete(block);
+  else
+    std::free(block);
+}
+
 namespace {
 
-std::vector<std::uint8_t> AllocateWhite(int width, int height) {
+using PixelBlock = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
+
+PixelBlock AllocateWhite(int width, int height) {
   try {
-    return std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height) * 3, 0xFF);
+    return PixelBlock(std::size_t(width) * std::size_t(height) * 3, 0xFF);
   } catch (const std::bad_alloc&) {
     throw OutOfMemoryError(msg::OutOfMemory());
   } catch (const std::length_error&) {
@@ -23,8 +51,7 @@ std::vector<std::uint8_t> AllocateWhite(int width, int height) {
 
 }  // namespace
 
-Bitmap::Bitmap(int width, int height)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)) {
+Bitmap::Bitmap(int width, int height) : width_(std::max(width, 0)), height_(std::max(height, 0)) {
   if (width_ == 0 || height_ == 0) {
     // Keep a degenerate size as declared, but hold no pixels.
     return;
@@ -36,7 +63,7 @@ void Bitmap::SetSize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
-  std::vector<std::uint8_t> fresh;
+  PixelBlock fresh;
   if (width > 0 && height > 0) {
     fresh = AllocateWhite(width, height);
     const int keep_w = std::min(width, width_);
@@ -103,17 +130,33 @@ void Bitmap::SetPixel(int x, int y, TColor color) {
 void BitBlt(Bitmap& target, int x, int y, int w, int h, const Bitmap& source, int sx, int sy) {
   // Clip in 64-bit so that extreme offsets cannot overflow.
   long long x0 = x, y0 = y, sx0 = sx, sy0 = sy, cw = w, ch = h;
-  if (sx0 < 0) { x0 -= sx0; cw += sx0; sx0 = 0; }
-  if (sy0 < 0) { y0 -= sy0; ch += sy0; sy0 = 0; }
-  if (x0 < 0) { sx0 -= x0; cw += x0; x0 = 0; }
-  if (y0 < 0) { sy0 -= y0; ch += y0; y0 = 0; }
+  if (sx0 < 0) {
+    x0 -= sx0;
+    cw += sx0;
+    sx0 = 0;
+  }
+  if (sy0 < 0) {
+    y0 -= sy0;
+    ch += sy0;
+    sy0 = 0;
+  }
+  if (x0 < 0) {
+    sx0 -= x0;
+    cw += x0;
+    x0 = 0;
+  }
+  if (y0 < 0) {
+    sy0 -= y0;
+    ch += y0;
+    y0 = 0;
+  }
   cw = std::min({cw, (long long)target.Width() - x0, (long long)source.Width() - sx0});
   ch = std::min({ch, (long long)target.Height() - y0, (long long)source.Height() - sy0});
   if (cw <= 0 || ch <= 0) return;
   for (long long r = 0; r < ch; ++r) {
     std::memmove(target.Data() + std::size_t(y0 + r) * target.Stride() + std::size_t(x0) * 3,
-                source.Data() + std::size_t(sy0 + r) * source.Stride() + std::size_t(sx0) * 3,
-                std::size_t(cw) * 3);
+                 source.Data() + std::size_t(sy0 + r) * source.Stride() + std::size_t(sx0) * 3,
+                 std::size_t(cw) * 3);
   }
 }
 

@@ -17,6 +17,26 @@ namespace orvane::core {
 // can refuse others, and so that setting pf24bit is the usual conversion.
 enum class TPixelFormat { pf24bit, pf32bit };
 
+// Storage for pixels. Large blocks come from whole 2 MiB pages, which the
+// kernel may back with huge pages: a 4K picture then costs a few dozen page
+// faults instead of thousands, which on virtual machines is most of the time
+// spent making a bitmap.
+struct PixelStorage {
+  static void* Allocate(std::size_t bytes);
+  static void Release(void* block, std::size_t bytes) noexcept;
+};
+
+template <class T>
+struct PixelAllocator {
+  using value_type = T;
+  PixelAllocator() = default;
+  template <class U>
+  PixelAllocator(const PixelAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(PixelStorage::Allocate(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { PixelStorage::Release(p, n * sizeof(T)); }
+  friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
+};
+
 // Left/top inclusive, right/bottom exclusive.
 struct TRect {
   int Left = 0;
@@ -85,7 +105,7 @@ class Bitmap {
   int width_ = 0;
   int height_ = 0;
   TPixelFormat format_ = TPixelFormat::pf24bit;
-  std::vector<std::uint8_t> pixels_;
+  std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> pixels_;
 };
 
 // Copies the w x h rectangle at (sx, sy) of `source` to (x, y) of `target`.

@@ -93,7 +93,8 @@ std::string FormatRatio(double ratio) {
   }
   std::string out = kept.substr(0, kept.size() - 2);
   out.erase(0, std::min(out.find_first_not_of('0'), out.size() - 1));
-  out += "." + kept.substr(kept.size() - 2);
+  out += '.';
+  out.append(kept, kept.size() - 2, 2);
   if (negative && kept.find_first_not_of('0') != std::string::npos) out.insert(out.begin(), '-');
   return out;
 }

@@ -13,7 +13,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QString>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -75,26 +74,31 @@ core::Bitmap ToBitmap(const QImage& image) {
   // Compose anything translucent over white, the colour new bitmap area has.
   QImage rgb;
   if (image.hasAlphaChannel()) {
-    QImage flat(image.size(), QImage::Format_RGB888);
+    QImage flat(image.size(), QImage::Format_BGR888);
     flat.fill(Qt::white);
     QPainter painter(&flat);
     painter.drawImage(0, 0, image);
     painter.end();
     rgb = std::move(flat);
   } else {
-    rgb = image.convertToFormat(QImage::Format_RGB888);
+    rgb = image.convertToFormat(QImage::Format_BGR888);
   }
+  // Qt's BGR888 rows are our rows, apart from their padding to 4 bytes.
   core::Bitmap bitmap(rgb.width(), rgb.height());
-  for (int y = 0; y < rgb.height(); ++y) {
-    const uchar* in = rgb.constScanLine(y);
-    std::uint8_t* out = bitmap.ScanLine(y);
-    for (int x = 0; x < rgb.width(); ++x) {
-      out[x * 3 + 0] = in[x * 3 + 2];
-      out[x * 3 + 1] = in[x * 3 + 1];
-      out[x * 3 + 2] = in[x * 3 + 0];
-    }
-  }
+  for (int y = 0; y < rgb.height(); ++y)
+    std::memcpy(bitmap.ScanLine(y), rgb.constScanLine(y), bitmap.Stride());
   return bitmap;
+}
+
+// The process's file-creation mask, read once: reading it means setting it,
+// which must not race with other threads creating files.
+mode_t ProcessUmask() {
+  static const mode_t mask = [] {
+    const mode_t m = umask(0);
+    umask(m);
+    return m;
+  }();
+  return mask;
 }
 
 // Closes and removes a temporary file unless it was handed over by rename.
@@ -109,10 +113,11 @@ class TempFile {
       throw core::FileError(core::msg::CannotCreateFile(target, std::strerror(errno)));
     }
     path_ = buffer.data();
-    // mkstemp makes the file private; give it the mode a plainly created file gets.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    // mkstemp makes the file private; give it the mode of the file it
+    // replaces, or the mode a plainly created file gets.
+    struct stat existing {};
+    fchmod(fd, stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
+                                                    : (0666 & ~ProcessUmask()));
     file_ = fdopen(fd, "wb");
     if (!file_) {
       const int e = errno;
@@ -130,9 +135,13 @@ class TempFile {
 
   std::FILE* Stream() { return file_; }
 
-  // Flushes, closes and renames the file over the target.
+  // Flushes, closes and renames the file over the target. The rename is what
+  // keeps an old file whole when writing fails; the data is not forced to
+  // disk first (no other picture tool does, and it doubles the time of a
+  // large save), since the file systems in use order a rename that replaces
+  // a file after the new file's data.
   void Commit() {
-    const bool flushed = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
+    const bool flushed = std::fflush(file_) == 0;
     const int e = errno;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
@@ -194,16 +203,15 @@ core::Picture LoadPicture(const std::string& path) {
   // Our own limit below rules; Qt's default would refuse big pictures first.
   QImageReader::setAllocationLimit(0);
   const QSize declared = reader.size();
-  if (declared.isValid() &&
-      (qint64(declared.width()) * declared.height() > kMaxSourcePixels ||
-       declared.width() > 65535 || declared.height() > 65535)) {
+  if (declared.isValid() && (qint64(declared.width()) * declared.height() > kMaxSourcePixels ||
+                             declared.width() > 65535 || declared.height() > 65535)) {
     throw core::GraphicError(
         core::msg::PictureFileTooLarge(path, declared.width(), declared.height()));
   }
   QImage image;
   if (!reader.read(&image) || image.isNull()) {
-    throw core::GraphicError(
-        core::msg::CannotReadPicture(format->description, path, reader.errorString().toStdString()));
+    throw core::GraphicError(core::msg::CannotReadPicture(format->description, path,
+                                                          reader.errorString().toStdString()));
   }
   if (qint64(image.width()) * image.height() > kMaxSourcePixels) {
     throw core::GraphicError(core::msg::PictureFileTooLarge(path, image.width(), image.height()));

@@ -1,8 +1,6 @@
 // Picture files: every format written and read back, the writers' settings
 // as independent decoders see them, bad files, and saves that must not lose
 // an existing file.
-#include "io/picture_io.h"
-
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <sys/resource.h>
@@ -18,6 +16,7 @@
 #include <set>
 
 #include "core/errors.h"
+#include "io/picture_io.h"
 #include "test_support.h"
 
 namespace orvane::io {
@@ -118,7 +117,8 @@ TEST_F(IoTest, GifHasAtMost256ColoursAndDithers) {
   EXPECT_EQ(r.Image.Width(), 256);
   long long error = 0;
   for (int x = 0; x < 256; ++x)
-    error += std::abs(int(core::GetBValue(r.Image.Pixels(x, 4))) - int(core::GetBValue(ramp.Pixels(x, 4))));
+    error += std::abs(int(core::GetBValue(r.Image.Pixels(x, 4))) -
+                      int(core::GetBValue(ramp.Pixels(x, 4))));
   EXPECT_LT(error / 256, 8);
 }
 
@@ -169,6 +169,19 @@ TEST_F(IoTest, FailedSaveKeepsTheExistingFileAndLeavesNoTemporary) {
   EXPECT_EQ(LoadPicture(target).Image, Noise(3, 3, 2));
 }
 
+TEST_F(IoTest, SavedFilesGetTheModeOfAPlainFileOrOfTheFileTheyReplace) {
+  const mode_t mask = umask(022);
+  SaveImageByExtension(Noise(4, 4, 1), Path("fresh.png"));
+  struct stat st {};
+  ASSERT_EQ(stat(Path("fresh.png").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  ASSERT_EQ(chmod(Path("fresh.png").c_str(), 0640), 0);
+  SaveImageByExtension(Noise(5, 5, 2), Path("fresh.png"));
+  ASSERT_EQ(stat(Path("fresh.png").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  umask(mask);
+}
+
 TEST_F(IoTest, LoadErrors) {
   WriteAll(Path("x.xyz"), "hello");
   EXPECT_THROW_TEXT(LoadPicture(Path("x.xyz")), core::GraphicError,
@@ -215,11 +228,11 @@ TEST_F(IoTest, IconsLoadButCannotBecomeBitmaps) {
   if (!QImageReader::supportedImageFormats().contains("ico")) GTEST_SKIP();
   // A 1 x 1 32-bit icon, red and opaque.
   const unsigned char ico[] = {
-      0, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 0, 32, 0, 48, 0, 0, 0, 22, 0, 0, 0,  // directory
-      40, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 8, 0, 0, 0,
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // header
-      0, 0, 255, 255,                                   // BGRA pixel
-      0, 0, 0, 0,                                       // AND mask row
+      0,  0, 1,   0,   1, 0, 1, 1, 0, 0, 1, 0, 32, 0, 48, 0, 0, 0, 22, 0, 0, 0,  // directory
+      40, 0, 0,   0,   1, 0, 0, 0, 2, 0, 0, 0, 1,  0, 32, 0, 0, 0, 0,  0, 8, 0,
+      0,  0, 0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0,  // header
+      0,  0, 255, 255,                                              // BGRA pixel
+      0,  0, 0,   0,                                                // AND mask row
   };
   WriteAll(Path("i.ico"), std::string(reinterpret_cast<const char*>(ico), sizeof ico));
   const core::Picture icon = LoadPicture(Path("i.ico"));
