@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 
 #include "errors.h"
 #include "messages.h"
@@ -164,6 +168,40 @@ bool ForceScalar() {
   return env != nullptr && env[0] != '\0' && env[0] != '0';
 }
 
+// The last few contribution tables. Fit mode resamples 16 strips of the same
+// height to the same height, and a batch of pictures of one size repeats
+// both axes; building a table evaluates the kernel thousands of times, and
+// the sine in the extended precision the rule asks for is slow.
+std::shared_ptr<const detail::ContributionTable> Contributions(int dst_size, int src_size,
+                                                               float scale, KernelFunc kernel,
+                                                               float support) {
+  struct Entry {
+    int dst, src;
+    float scale;
+    KernelFunc kernel;
+    float support;
+    std::shared_ptr<const detail::ContributionTable> table;
+  };
+  static std::mutex mutex;
+  static std::deque<Entry> cache;
+  constexpr std::size_t kKept = 8;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const Entry& e : cache) {
+      if (e.dst == dst_size && e.src == src_size &&
+          std::memcmp(&e.scale, &scale, sizeof scale) == 0 && e.kernel == kernel &&
+          std::memcmp(&e.support, &support, sizeof support) == 0)
+        return e.table;
+    }
+  }
+  auto table = std::make_shared<const detail::ContributionTable>(
+      detail::BuildContributions(dst_size, src_size, scale, kernel, support));
+  std::lock_guard<std::mutex> lock(mutex);
+  cache.push_front({dst_size, src_size, scale, kernel, support, table});
+  if (cache.size() > kKept) cache.pop_back();
+  return table;
+}
+
 }  // namespace
 
 bool FastResampleAvailable() { return detail::FastPassesAvailable(); }
@@ -188,21 +226,21 @@ void ResampleBitmapWith(ResamplePath path, Bitmap& src, Bitmap& dst, KernelFunc 
   work.SetPixelFormat(src.PixelFormat());
 
   {
-    const ContributionTable cols = BuildContributions(dst_w, src_w, xscale, kernel, support);
+    const auto cols = Contributions(dst_w, src_w, xscale, kernel, support);
     if (dst_w > 0) {
       if (fast) {
-        HorizontalPassFast(src, work, cols);
+        HorizontalPassFast(src, work, *cols);
       } else {
-        HorizontalPassScalar(src, work, cols);
+        HorizontalPassScalar(src, work, *cols);
       }
     }
   }
-  const ContributionTable rows = BuildContributions(dst_h, src_h, yscale, kernel, support);
+  const auto rows = Contributions(dst_h, src_h, yscale, kernel, support);
   if (dst_w > 0 && dst_h > 0) {
     if (fast) {
-      VerticalPassFast(work, dst, rows);
+      VerticalPassFast(work, dst, *rows);
     } else {
-      VerticalPassScalar(work, dst, rows);
+      VerticalPassScalar(work, dst, *rows);
     }
   }
 }
