@@ -2,6 +2,7 @@
 // we race read the same file, so decoding costs are out of the comparison.
 #pragma once
 
+#include <cctype>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -13,8 +14,27 @@ namespace orvane::bench {
 inline core::Bitmap ReadPpm(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) throw std::runtime_error("cannot open " + path);
+  // The header: "P6", then width, height and maximum value, with "#"
+  // comments (vips writes one) allowed between the fields.
+  auto field = [f]() {
+    int c = std::fgetc(f);
+    while (c == '#' || std::isspace(c)) {
+      if (c == '#')
+        while (c != '\n' && c != EOF) c = std::fgetc(f);
+      c = std::fgetc(f);
+    }
+    std::ungetc(c, f);
+    int v = -1;
+    return std::fscanf(f, "%d", &v) == 1 ? v : -1;
+  };
   int w = 0, h = 0, maxval = 0;
-  if (std::fscanf(f, "P6 %d %d %d", &w, &h, &maxval) != 3 || maxval != 255 || w <= 0 || h <= 0) {
+  const bool magic = std::fgetc(f) == 'P' && std::fgetc(f) == '6';
+  if (magic) {
+    w = field();
+    h = field();
+    maxval = field();
+  }
+  if (!magic || maxval != 255 || w <= 0 || h <= 0) {
     std::fclose(f);
     throw std::runtime_error(path + ": not an 8-bit binary PPM");
   }
