@@ -3,32 +3,17 @@
 // of a 4:3 picture on a 16:9 canvas, and the fit placement.
 #include <benchmark/benchmark.h>
 
-#include <random>
-
 #include "core/fit.h"
 #include "core/gblur.h"
 #include "core/kernels.h"
+#include "synthetic.h"
 
 namespace {
 
 using namespace orvane::core;
 
-Bitmap Photo(int w, int h) {
-  Bitmap b(w, h);
-  std::mt19937 rng(7);
-  for (int y = 0; y < h; ++y) {
-    std::uint8_t* p = b.ScanLine(y);
-    for (int x = 0; x < w; ++x) {
-      p[x * 3] = std::uint8_t((x * 200) / w + rng() % 40);
-      p[x * 3 + 1] = std::uint8_t((y * 200) / h + rng() % 40);
-      p[x * 3 + 2] = std::uint8_t(((x + y) * 100) / (w + h) + rng() % 40);
-    }
-  }
-  return b;
-}
-
 void Blur(benchmark::State& state, BlurPath path, int w, int h) {
-  const Bitmap original = Photo(w, h);
+  const Bitmap original = orvane::bench::PhotoLike(w, h);
   for (auto _ : state) {
     state.PauseTiming();
     Bitmap b = original;
@@ -44,7 +29,7 @@ void BM_GBlur_4K_Fast(benchmark::State& s) { Blur(s, BlurPath::Fast, 3840, 2160)
 void BM_GBlur_4K_Scalar(benchmark::State& s) { Blur(s, BlurPath::Scalar, 3840, 2160); }
 
 void BM_FrostedMargins_1440x1080_on_1920x1080(benchmark::State& state) {
-  const Bitmap picture = Photo(1440, 1080);
+  const Bitmap picture = orvane::bench::PhotoLike(1440, 1080);
   Bitmap canvas(1920, 1080);
   canvas.Draw(240, 0, picture);
   for (auto _ : state) {
@@ -54,7 +39,7 @@ void BM_FrostedMargins_1440x1080_on_1920x1080(benchmark::State& state) {
 }
 
 void BM_FitPlacement_1024x768_to_1920x1080_Lanczos3(benchmark::State& state) {
-  Bitmap source = Photo(1024, 768);
+  Bitmap source = orvane::bench::PhotoLike(1024, 768);
   const FilterEntry* lanczos = nullptr;
   for (const auto& f : FilterTable)
     if (f.Name == "Lanczos3") lanczos = &f;

@@ -84,6 +84,26 @@ int DefaultWorkerCount() {
   return hw == 0 ? 1 : int(std::min(hw, 64u));
 }
 
+namespace {
+
+// Points `src` at a private copy when it shares memory with `dst`. Without
+// memory for the copy, the picture is passed through unfiltered (every
+// destination byte is still written) and false is returned.
+bool SeparateSource(const std::uint8_t*& src, std::uint8_t* dst, std::size_t bytes,
+                    std::unique_ptr<std::uint8_t[]>& holder) {
+  if (!Overlap(src, dst, bytes)) return true;
+  holder = Scratch(bytes);
+  if (!holder) {
+    std::memmove(dst, src, bytes);
+    return false;
+  }
+  std::memcpy(holder.get(), src, bytes);
+  src = holder.get();
+  return true;
+}
+
+}  // namespace
+
 std::int32_t WarpSharpWith(FilterPath path, int workers, std::int32_t width, std::int32_t height,
                            const std::uint8_t* src, std::uint8_t* dst, std::int32_t depth,
                            std::int32_t blur, std::int32_t bump, float cubic) {
@@ -96,15 +116,7 @@ std::int32_t WarpSharpWith(FilterPath path, int workers, std::int32_t width, std
   // The warp reads source pixels around each destination pixel, so a source
   // that shares memory with the destination is copied aside first.
   std::unique_ptr<std::uint8_t[]> source_copy;
-  if (Overlap(src, dst, bytes)) {
-    source_copy = Scratch(bytes);
-    if (!source_copy) {
-      std::memmove(dst, src, bytes);
-      return kNoMemory;
-    }
-    std::memcpy(source_copy.get(), src, bytes);
-    src = source_copy.get();
-  }
+  if (!SeparateSource(src, dst, bytes, source_copy)) return kNoMemory;
   auto luma = Scratch(pixels);
   auto edge = Scratch(pixels);
   auto spare = p.passes > 0 ? Scratch(pixels) : nullptr;
@@ -149,15 +161,7 @@ std::int32_t MSharpenWith(FilterPath path, int workers, std::int32_t width, std:
   const Plan plan = MakePlan(path, workers, width, height);
 
   std::unique_ptr<std::uint8_t[]> source_copy;
-  if (Overlap(src, dst, bytes)) {
-    source_copy = Scratch(bytes);
-    if (!source_copy) {
-      std::memmove(dst, src, bytes);
-      return kNoMemory;
-    }
-    std::memcpy(source_copy.get(), src, bytes);
-    src = source_copy.get();
-  }
+  if (!SeparateSource(src, dst, bytes, source_copy)) return kNoMemory;
   auto blurred = Scratch(bytes);
   if (!blurred) {
     std::memmove(dst, src, bytes);
