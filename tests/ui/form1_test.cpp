@@ -222,6 +222,35 @@ TEST_F(Form1Test, EmptiedSpinEditStaysEmptyAndReadsAsTheMinimum) {
   EXPECT_EQ(form->ReadSettings().DestWidth, 1);
 }
 
+TEST_F(Form1Test, DraggingPansTheViewWithinItsRange) {
+  auto form = MakeForm();
+  form->show();
+  form->LoadSourceFile(PictureFile("wide.png", 1500, 900));
+  QCoreApplication::processEvents();
+  QScrollBar* h = form->ScrollBox1->horizontalScrollBar();
+  QScrollBar* v = form->ScrollBox1->verticalScrollBar();
+  ASSERT_GT(h->maximum(), 100);
+  ASSERT_GT(v->maximum(), 100);
+  emit form->Image1->MouseDown(Qt::LeftButton, QPoint(200, 120));
+  emit form->Image1->MouseMove(QPoint(150, 100));  // 50 left, 20 up: the picture follows
+  EXPECT_EQ(h->value(), 50);
+  EXPECT_EQ(v->value(), 20);
+  emit form->Image1->MouseMove(QPoint(-5000, -5000));
+  EXPECT_EQ(h->value(), h->maximum());
+  EXPECT_EQ(v->value(), v->maximum());
+  emit form->Image1->MouseUp(Qt::LeftButton, QPoint(0, 0));
+  emit form->Image1->MouseMove(QPoint(5000, 5000));  // not dragging: nothing moves
+  EXPECT_EQ(h->value(), h->maximum());
+
+  // A picture smaller than the view has nothing to pan.
+  form->LoadSourceFile(PictureFile("small.png", 20, 20));
+  QCoreApplication::processEvents();
+  emit form->Image1->MouseDown(Qt::LeftButton, QPoint(10, 10));
+  emit form->Image1->MouseMove(QPoint(0, 0));
+  EXPECT_EQ(form->ScrollBox1->horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(form->ScrollBox1->verticalScrollBar()->value(), 0);
+}
+
 TEST_F(Form1Test, DoubleClickPicksTheColourUnderTheAnchor) {
   auto form = MakeForm();
   form->LoadSourceFile(PictureFile("pick.png", 40, 30));
