@@ -13,12 +13,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "gblur_internal.h"
 #include "parallel.h"
 
 #define ORVANE_AVX2 __attribute__((target("avx2,fma")))
+#define ORVANE_AVX512 __attribute__((target("avx512f,avx512vl,avx2,fma")))
 
 namespace orvane::core::detail {
 
@@ -40,6 +43,23 @@ bool KernelSumsExact(const GaussKernel& kernel) {
 }
 
 namespace {
+
+// Vector loads that never straddle a cache line where the layout allows it.
+template <class T>
+struct CacheAligned {
+  using value_type = T;
+  CacheAligned() = default;
+  template <class U>
+  CacheAligned(const CacheAligned<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    void* p = std::aligned_alloc(64, (n * sizeof(T) + 63) / 64 * 64);
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+  friend bool operator==(const CacheAligned&, const CacheAligned&) { return true; }
+};
+using DoubleBuffer = std::vector<double, CacheAligned<double>>;
 
 // out[b] for b in [0, count): w[0] x[b] + the sum over n = 1 .. half of
 // w[n] (x[b - n gap] + x[b + n gap]), truncated and clamped to 0 .. 255;
@@ -76,11 +96,60 @@ ORVANE_AVX2 void DotRun(const double* x, std::ptrdiff_t gap, const double* w, in
   }
 }
 
+// Truncated and narrowed with unsigned saturation: 255 and above give 255.
+// (The masked forms with a zero source keep GCC from warning about the
+// unmasked forms' undefined upper parts.)
+ORVANE_AVX512 inline __m128i Narrow(__m512d acc) {
+  const __m256i ints = _mm512_mask_cvttpd_epi32(_mm256_setzero_si256(), 0xFF, acc);
+  return _mm256_mask_cvtusepi32_epi8(_mm_setzero_si128(), 0xFF, ints);
+}
+
+// The same with eight lanes, where the processor has AVX-512: half the
+// instructions for the same sums.
+ORVANE_AVX512 void DotRun512(const double* x, std::ptrdiff_t gap, const double* w, int half,
+                             int count, std::uint8_t* out) {
+  int b = 0;
+  for (; b + 32 <= count; b += 32) {
+    const double* c = x + b;
+    const __m512d w0 = _mm512_set1_pd(w[0]);
+    __m512d a0 = _mm512_mul_pd(w0, _mm512_loadu_pd(c + 0));
+    __m512d a1 = _mm512_mul_pd(w0, _mm512_loadu_pd(c + 8));
+    __m512d a2 = _mm512_mul_pd(w0, _mm512_loadu_pd(c + 16));
+    __m512d a3 = _mm512_mul_pd(w0, _mm512_loadu_pd(c + 24));
+    for (int n = 1; n <= half; ++n) {
+      const __m512d wn = _mm512_set1_pd(w[n]);
+      const double* lo = c - n * gap;
+      const double* hi = c + n * gap;
+      a0 = _mm512_fmadd_pd(wn, _mm512_add_pd(_mm512_loadu_pd(lo + 0), _mm512_loadu_pd(hi + 0)), a0);
+      a1 = _mm512_fmadd_pd(wn, _mm512_add_pd(_mm512_loadu_pd(lo + 8), _mm512_loadu_pd(hi + 8)), a1);
+      a2 = _mm512_fmadd_pd(wn, _mm512_add_pd(_mm512_loadu_pd(lo + 16), _mm512_loadu_pd(hi + 16)),
+                           a2);
+      a3 = _mm512_fmadd_pd(wn, _mm512_add_pd(_mm512_loadu_pd(lo + 24), _mm512_loadu_pd(hi + 24)),
+                           a3);
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + b + 0), Narrow(a0));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + b + 8), Narrow(a1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + b + 16), Narrow(a2));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + b + 24), Narrow(a3));
+  }
+  DotRun(x + b, gap, w, half, count - b, out + b);
+}
+
+using DotRunFunc = void (*)(const double*, std::ptrdiff_t, const double*, int, int, std::uint8_t*);
+
+DotRunFunc ChooseDotRun() {
+  __builtin_cpu_init();
+  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+  const char* env = std::getenv("ORVANE_NO_AVX512");
+  return avx512 && !(env && env[0] && env[0] != '0') ? DotRun512 : DotRun;
+}
+
 // Row pass over rows [begin, end).
-ORVANE_AVX2 void BlurRows(Bitmap& bitmap, const double* w, int half, int begin, int end) {
+ORVANE_AVX2 void BlurRows(DotRunFunc dot, Bitmap& bitmap, const double* w, int half, int begin,
+                          int end) {
   const int width = bitmap.Width();
   const std::size_t padded = std::size_t(width + 2 * half) * 3;
-  std::vector<double> line(padded);
+  DoubleBuffer line(padded);
   for (int r = begin; r < end; ++r) {
     std::uint8_t* row = bitmap.Data() + std::size_t(r) * bitmap.Stride();
     std::size_t k = 0;
@@ -90,7 +159,7 @@ ORVANE_AVX2 void BlurRows(Bitmap& bitmap, const double* w, int half, int begin, 
       line[k++] = px[1];
       line[k++] = px[2];
     }
-    DotRun(line.data() + std::size_t(half) * 3, 3, w, half, width * 3, row);
+    dot(line.data() + std::size_t(half) * 3, 3, w, half, width * 3, row);
   }
 }
 
@@ -98,8 +167,9 @@ constexpr int kTileBytes = 32;
 
 // Column pass over the byte columns [first, first + count) of every row: the
 // tile's rows, with the edge rows repeated, are widened to doubles once.
-ORVANE_AVX2 void BlurColumnTile(Bitmap& bitmap, const double* w, int half, int first, int count,
-                                std::vector<double>& tile, std::vector<std::uint8_t>& out) {
+ORVANE_AVX2 void BlurColumnTile(DotRunFunc dot, Bitmap& bitmap, const double* w, int half,
+                                int first, int count, DoubleBuffer& tile,
+                                std::vector<std::uint8_t>& out) {
   const int height = bitmap.Height();
   const std::size_t stride = bitmap.Stride();
   const int rows = height + 2 * half;
@@ -113,7 +183,7 @@ ORVANE_AVX2 void BlurColumnTile(Bitmap& bitmap, const double* w, int half, int f
   out.resize(kTileBytes);
   for (int p = 0; p < height; ++p) {
     const double* centre = tile.data() + std::size_t(p + half) * kTileBytes;
-    DotRun(centre, kTileBytes, w, half, count, out.data());
+    dot(centre, kTileBytes, w, half, count, out.data());
     std::copy_n(out.data(), count, bitmap.Data() + std::size_t(p) * stride + first);
   }
 }
@@ -124,18 +194,20 @@ void GBlurFast(Bitmap& bitmap, const GaussKernel& kernel) {
   const int half = kernel.HalfWidth;
   std::vector<double> w(half + 1);
   for (int n = 0; n <= half; ++n) w[n] = kernel.Weight(n);
+  const DotRunFunc dot = ChooseDotRun();
 
   ParallelFor(bitmap.Height(), 16,
-              [&](int begin, int end) { BlurRows(bitmap, w.data(), half, begin, end); });
+              [&](int begin, int end) { BlurRows(dot, bitmap, w.data(), half, begin, end); });
 
   const int bytes = bitmap.Width() * 3;
   const int tiles = (bytes + kTileBytes - 1) / kTileBytes;
   ParallelFor(tiles, 4, [&](int begin, int end) {
-    std::vector<double> tile;
+    DoubleBuffer tile;
     std::vector<std::uint8_t> out;
     for (int t = begin; t < end; ++t) {
       const int first = t * kTileBytes;
-      BlurColumnTile(bitmap, w.data(), half, first, std::min(kTileBytes, bytes - first), tile, out);
+      BlurColumnTile(dot, bitmap, w.data(), half, first, std::min(kTileBytes, bytes - first), tile,
+                     out);
     }
   });
 }

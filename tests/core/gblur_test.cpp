@@ -126,23 +126,29 @@ TEST(GBlur, RowsThenColumnsAsTheReferenceSays) {
 
 TEST(GBlur, FastPathMatchesTheReference) {
   if (!FastBlurAvailable()) GTEST_SKIP() << "no AVX2/FMA";
-  std::mt19937 rng(11);
-  struct Size {
-    int w, h;
-  };
-  std::vector<Size> sizes = {{1, 1},   {1, 50},  {50, 1}, {2, 3},   {5, 97},
-                             {11, 10}, {16, 16}, {33, 7}, {91, 91}, {130, 45}};
-  for (int i = 0; i < 6; ++i) sizes.push_back({int(rng() % 150) + 1, int(rng() % 150) + 1});
-  for (double radius : {15.0, 4.0, 1.5, 40.0}) {
-    for (Size s : sizes) {
-      for (Bitmap pic : {Noise(s.w, s.h, rng()), Checker(s.w, s.h, 3), Gradient(s.w, s.h)}) {
-        Bitmap scalar = pic, fast = pic;
-        GBlurWith(BlurPath::Scalar, scalar, radius);
-        GBlurWith(BlurPath::Fast, fast, radius);
-        ASSERT_EQ(fast, scalar) << s.w << "x" << s.h << " radius " << radius;
+  // With and without the eight-lane variant, where the processor has it.
+  for (const char* no_avx512 : {"0", "1"}) {
+    setenv("ORVANE_NO_AVX512", no_avx512, 1);
+    std::mt19937 rng(11);
+    struct Size {
+      int w, h;
+    };
+    std::vector<Size> sizes = {{1, 1},   {1, 50},  {50, 1}, {2, 3},   {5, 97},
+                               {11, 10}, {16, 16}, {33, 7}, {91, 91}, {130, 45}};
+    for (int i = 0; i < 6; ++i) sizes.push_back({int(rng() % 150) + 1, int(rng() % 150) + 1});
+    for (double radius : {15.0, 4.0, 1.5, 40.0}) {
+      for (Size s : sizes) {
+        for (Bitmap pic : {Noise(s.w, s.h, rng()), Checker(s.w, s.h, 3), Gradient(s.w, s.h)}) {
+          Bitmap scalar = pic, fast = pic;
+          GBlurWith(BlurPath::Scalar, scalar, radius);
+          GBlurWith(BlurPath::Fast, fast, radius);
+          ASSERT_EQ(fast, scalar) << s.w << "x" << s.h << " radius " << radius << " no_avx512 "
+                                  << no_avx512;
+        }
       }
     }
   }
+  unsetenv("ORVANE_NO_AVX512");
 }
 
 // The margin strip as we define it: the picture's pixels from (sx, sy) on,
