@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 
 #include "core/errors.h"
@@ -203,6 +204,31 @@ TEST_F(IoTest, LoadErrors) {
   const std::string png = ReadAll(Path("real.png"));
   WriteAll(Path("cut.png"), png.substr(0, 40));
   EXPECT_THROW(LoadPicture(Path("cut.png")), core::GraphicError);
+}
+
+TEST_F(IoTest, DamagedFilesLoadOrFailCleanly) {
+  // Every format cut at many lengths and with bytes flipped: each load
+  // either gives a picture of the declared size or a clear error.
+  std::mt19937 rng(5);
+  for (const char* ext : {"png", "jpg", "gif", "bmp"}) {
+    const std::string good = Path(std::string("good.") + ext);
+    SaveImageByExtension(Noise(37, 23, 4), good);
+    const std::string bytes = ReadAll(good);
+    for (int cut = 1; cut <= 16; ++cut) {
+      std::string damaged = bytes.substr(0, bytes.size() * cut / 17);
+      if (cut % 2 == 0) damaged = bytes;
+      for (int flips = 0; flips < cut; ++flips)
+        damaged[rng() % damaged.size()] ^= char(1 + rng() % 255);
+      const std::string name = Path(std::string("damaged.") + ext);
+      WriteAll(name, damaged);
+      try {
+        const core::Picture picture = LoadPicture(name);
+        EXPECT_GT(picture.Image.Width(), 0) << ext << " cut " << cut;
+      } catch (const core::Error& e) {
+        EXPECT_NE(std::string(e.what()), "") << ext;
+      }
+    }
+  }
 }
 
 TEST_F(IoTest, DeclaredHugePictureIsRefusedBeforeDecoding) {
