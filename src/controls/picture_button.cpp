@@ -444,6 +444,13 @@ void TPictureButton::focusInEvent(QFocusEvent* e) {
 }
 
 void TPictureButton::focusOutEvent(QFocusEvent* e) {
+  // A Space press ends with the focus (Tab, a click elsewhere): its release
+  // will arrive at another control, so the button must not stay held.
+  if (FPressed && QGuiApplication::mouseButtons() == Qt::NoButton) {
+    FPressed = false;
+    FLeaveOffset = 0;
+    ShowPressed(false);
+  }
   update();
   QWidget::focusOutEvent(e);
 }

@@ -1,5 +1,6 @@
 // The picture button under mouse and keyboard: held looks, dragging off and
 // back, click rules, keys, the accelerator, pointer crossings and colours.
+#include <QPushButton>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -197,6 +198,22 @@ TEST_F(ButtonTest, AnotherKeyAbandonsSpace) {
   EXPECT_EQ(button->BevelInner(), bvRaised);
   QTest::keyRelease(button, Qt::Key_A);
   QTest::keyRelease(button, Qt::Key_Space);
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ButtonTest, LosingTheFocusAbandonsSpace) {
+  button->SetButtonStyle(bsGroove);
+  auto* other = new QPushButton("other", &host_);
+  other->move(300, 50);
+  Show();
+  button->setFocus();
+  QTest::keyPress(button, Qt::Key_Space);
+  ASSERT_TRUE(button->Pressed());
+  QTest::keyPress(button, Qt::Key_Tab);  // the focus moves on
+  EXPECT_FALSE(button->hasFocus());
+  EXPECT_FALSE(button->Pressed());
+  EXPECT_EQ(button->BevelInner(), bvRaised);
+  QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Space);
   EXPECT_EQ(clicks, 0);
 }
 
