@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
+#include "dispatch.h"
 #include "errors.h"
 #include "gblur_internal.h"
 #include "messages.h"
@@ -72,11 +72,6 @@ void BlurLine(std::uint8_t* line, int last, const GaussKernel& kernel, std::uint
 
 namespace {
 
-bool ForceScalar() {
-  const char* env = std::getenv("ORVANE_FORCE_SCALAR");
-  return env != nullptr && env[0] != '\0' && env[0] != '0';
-}
-
 void GBlurScalar(Bitmap& bitmap, const GaussKernel& kernel) {
   const int width = bitmap.Width();
   const int height = bitmap.Height();
@@ -111,15 +106,15 @@ void CopyClamped(Bitmap& strip, const Bitmap& picture, int sx, int sy) {
 
 }  // namespace
 
-bool FastBlurAvailable() { return detail::FastBlurCpu(); }
+bool FastBlurAvailable() { return detail::CpuHasAvx2Fma(); }
 
 void GBlurWith(BlurPath path, Bitmap& bitmap, double radius) {
   if (bitmap.PixelFormat() != TPixelFormat::pf24bit) throw PixelFormatError(msg::GBlurNeeds24Bit());
   GaussKernel kernel;
   BuildGaussKernel(kernel, radius, 255, 1);
   if (bitmap.Width() == 0 || bitmap.Height() == 0) return;
-  const bool fast = path == BlurPath::Fast || (path == BlurPath::Auto && !ForceScalar());
-  if (fast && detail::FastBlurCpu() && detail::KernelSumsExact(kernel))
+  const bool fast = path == BlurPath::Fast || (path == BlurPath::Auto && !detail::ForceScalar());
+  if (fast && detail::CpuHasAvx2Fma() && detail::KernelSumsExact(kernel))
     detail::GBlurFast(bitmap, kernel);
   else
     GBlurScalar(bitmap, kernel);

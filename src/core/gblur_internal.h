@@ -5,8 +5,6 @@
 
 namespace orvane::core::detail {
 
-// True when the processor has AVX2 and FMA.
-bool FastBlurCpu();
 // True when every partial sum of this kernel's dot products is exact in a
 // double, so that any order of summation gives the reference result.
 bool KernelSumsExact(const GaussKernel& kernel);

@@ -17,6 +17,7 @@
 #include <new>
 #include <vector>
 
+#include "dispatch.h"
 #include "gblur_internal.h"
 #include "parallel.h"
 
@@ -24,11 +25,6 @@
 #define ORVANE_AVX512 __attribute__((target("avx512f,avx512vl,avx2,fma")))
 
 namespace orvane::core::detail {
-
-bool FastBlurCpu() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-}
 
 bool KernelSumsExact(const GaussKernel& kernel) {
   const int half = kernel.HalfWidth;
@@ -137,13 +133,6 @@ ORVANE_AVX512 void DotRun512(const double* x, std::ptrdiff_t gap, const double* 
 
 using DotRunFunc = void (*)(const double*, std::ptrdiff_t, const double*, int, int, std::uint8_t*);
 
-DotRunFunc ChooseDotRun() {
-  __builtin_cpu_init();
-  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
-  const char* env = std::getenv("ORVANE_NO_AVX512");
-  return avx512 && !(env && env[0] && env[0] != '0') ? DotRun512 : DotRun;
-}
-
 // Row pass over rows [begin, end).
 ORVANE_AVX2 void BlurRows(DotRunFunc dot, Bitmap& bitmap, const double* w, int half, int begin,
                           int end) {
@@ -194,7 +183,7 @@ void GBlurFast(Bitmap& bitmap, const GaussKernel& kernel) {
   const int half = kernel.HalfWidth;
   std::vector<double> w(half + 1);
   for (int n = 0; n <= half; ++n) w[n] = kernel.Weight(n);
-  const DotRunFunc dot = ChooseDotRun();
+  const DotRunFunc dot = UseAvx512() ? DotRun512 : DotRun;
 
   ParallelFor(bitmap.Height(), 16,
               [&](int begin, int end) { BlurRows(dot, bitmap, w.data(), half, begin, end); });

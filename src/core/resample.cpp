@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "dispatch.h"
 #include "errors.h"
 #include "messages.h"
 #include "resample_internal.h"
@@ -162,11 +163,6 @@ void VerticalPassScalar(const Bitmap& work, Bitmap& dst, const ContributionTable
 }  // namespace detail
 
 namespace {
-
-bool ForceScalar() {
-  const char* env = std::getenv("ORVANE_FORCE_SCALAR");
-  return env != nullptr && env[0] != '\0' && env[0] != '0';
-}
 
 // The last few contribution tables. Fit mode resamples 16 strips of the same
 // height to the same height, and a batch of pictures of one size repeats

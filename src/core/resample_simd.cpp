@@ -17,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dispatch.h"
 #include "parallel.h"
 #include "resample_internal.h"
 
@@ -38,8 +39,8 @@ ORVANE_AVX2 inline float FusedStep(float acc, std::uint8_t byte, float w) {
   return _mm_cvtss_f32(r);
 }
 
-ORVANE_AVX2 void HorizontalBlock(const std::uint8_t* const* in, std::uint8_t* const* out,
-                                 int rows, int src_w, const ContributionTable& cols, float* t) {
+ORVANE_AVX2 void HorizontalBlock(const std::uint8_t* const* in, std::uint8_t* const* out, int rows,
+                                 int src_w, const ContributionTable& cols, float* t) {
   const int n = src_w * 3;
   // Transpose eight rows of bytes into [value][row] floats.
   for (int x = 0; x < n; ++x) {
@@ -77,8 +78,7 @@ ORVANE_AVX2 void HorizontalBlock(const std::uint8_t* const* in, std::uint8_t* co
     }
     _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), _mm256_cvtps_epi32(ClampTo255(ab)));
     _mm256_store_si256(reinterpret_cast<__m256i*>(bytes + 8), _mm256_cvtps_epi32(ClampTo255(ag)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(bytes + 16),
-                       _mm256_cvtps_epi32(ClampTo255(ar)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(bytes + 16), _mm256_cvtps_epi32(ClampTo255(ar)));
     for (int l = 0; l < rows; ++l) {
       std::uint8_t* o = out[l] + std::size_t(i) * 3;
       o[0] = std::uint8_t(bytes[l]);
@@ -136,10 +136,7 @@ ORVANE_AVX2 void VerticalRow(const Bitmap& work, std::uint8_t* out, int n, const
 
 }  // namespace
 
-bool FastPassesAvailable() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-}
+bool FastPassesAvailable() { return CpuHasAvx2Fma(); }
 
 void HorizontalPassFast(const Bitmap& src, Bitmap& work, const ContributionTable& cols) {
   const int src_w = src.Width();
