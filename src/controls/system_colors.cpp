@@ -7,10 +7,6 @@
 namespace orvane::controls {
 namespace {
 
-core::TColor FromQColor(const QColor& c) {
-  return core::RGB(std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()));
-}
-
 struct RoleOfSystemColor {
   core::TColor system;
   QPalette::ColorGroup group;
@@ -45,6 +41,11 @@ void LoadSystemColors() {
 QColor ToQColor(core::TColor color) {
   const core::TColor rgb = core::ColorToRGB(color);
   return QColor(core::GetRValue(rgb), core::GetGValue(rgb), core::GetBValue(rgb));
+}
+
+core::TColor FromQColor(const QColor& color) {
+  return core::RGB(std::uint8_t(color.red()), std::uint8_t(color.green()),
+                   std::uint8_t(color.blue()));
 }
 
 }  // namespace orvane::controls

@@ -20,5 +20,7 @@ void LoadSystemColors();
 
 // A TColor as a Qt colour; system colours resolve through the current table.
 QColor ToQColor(core::TColor color);
+// A Qt colour as a plain TColor (alpha ignored).
+core::TColor FromQColor(const QColor& color);
 
 }  // namespace orvane::controls

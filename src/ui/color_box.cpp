@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "controls/system_colors.h"
+
 namespace orvane::ui {
 namespace {
 
@@ -72,8 +74,7 @@ const NamedColor kColors[] = {
 
 QIcon ColorSwatch(core::TColor color, int size) {
   QPixmap pixmap(size, size);
-  const core::TColor rgb = core::ColorToRGB(color);
-  pixmap.fill(QColor(core::GetRValue(rgb), core::GetGValue(rgb), core::GetBValue(rgb)));
+  pixmap.fill(controls::ToQColor(color));
   QPainter painter(&pixmap);
   painter.setPen(Qt::black);
   painter.drawRect(0, 0, size - 1, size - 1);
@@ -115,12 +116,9 @@ void TColorBox::SetCustomColor(core::TColor color) {
 
 void TColorBox::OnActivated(int index) {
   if (index != kCustomIndex) return;
-  const core::TColor rgb = core::ColorToRGB(FCustomColor);
-  const QColor chosen = QColorDialog::getColor(
-      QColor(core::GetRValue(rgb), core::GetGValue(rgb), core::GetBValue(rgb)), this);
+  const QColor chosen = QColorDialog::getColor(controls::ToQColor(FCustomColor), this);
   if (!chosen.isValid()) return;
-  SetSelected(core::RGB(std::uint8_t(chosen.red()), std::uint8_t(chosen.green()),
-                        std::uint8_t(chosen.blue())));
+  SetSelected(controls::FromQColor(chosen));
 }
 
 }  // namespace orvane::ui

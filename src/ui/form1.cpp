@@ -52,6 +52,7 @@
 #include "settings/filter_presets.h"
 #include "settings/size_presets.h"
 #include "spin_edit.h"
+#include "widget_util.h"
 
 #ifndef ORVANE_WEBSITE
 #define ORVANE_WEBSITE "https://orvane.example/"
@@ -65,6 +66,14 @@ constexpr int kDesignClientHeight = 604;
 
 QFont TahomaFont(int pixel_height = 11, bool bold = false) {
   return platform::DesignFont("Tahoma", pixel_height, bold);
+}
+
+const QColor kNavy(0, 0, 128);
+
+void SetPanelColor(QWidget* panel, const QColor& color) {
+  QPalette palette = panel->palette();
+  palette.setColor(QPalette::Window, color);
+  panel->setPalette(palette);
 }
 
 QImage Resource(const QString& name) { return QImage(":/images/" + name); }
@@ -93,12 +102,6 @@ QScrollArea* ScrollBox(const QString& name, QWidget* parent) {
   box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   box->setFrameShape(QFrame::StyledPanel);
   return box;
-}
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
 }
 
 }  // namespace
@@ -267,10 +270,10 @@ QWidget* TForm1::BuildResultView() {
   Panel8->setAlignment(Qt::AlignCenter);
   Panel8->setFixedSize(73, 18);
   Panel8->setAutoFillBackground(true);
-  QPalette navy = Panel8->palette();
-  navy.setColor(QPalette::Window, QColor(0, 0, 128));
-  navy.setColor(QPalette::WindowText, Qt::white);
-  Panel8->setPalette(navy);
+  QPalette white_text = Panel8->palette();
+  white_text.setColor(QPalette::WindowText, Qt::white);
+  Panel8->setPalette(white_text);
+  SetPanelColor(Panel8, kNavy);
   Panel8->setCursor(Qt::PointingHandCursor);
   Panel8->setStatusTip("全体像の確認");
   Panel7->installEventFilter(this);
@@ -566,11 +569,7 @@ void TForm1::PictureButtonGoClick() {
   // own event-processing points) is ignored, so that every run's wait window
   // ends with that run.
   if (FRunning) return;
-  struct RunningScope {
-    bool& flag;
-    explicit RunningScope(bool& f) : flag(f) { flag = true; }
-    ~RunningScope() { flag = false; }
-  } running(FRunning);
+  const FlagScope running(FRunning);
 
   WaitWindowHandle = 0;
   const QString arguments = platform::kWaitWindowSwitch.toString() + " " +
@@ -811,17 +810,13 @@ void TForm1::SpeedShowSizeAdvClick() {
 
 void TForm1::Panel8MouseEnter() {
   const QPoint p = Panel8->mapToGlobal(QPoint(0, 0));
-  QPalette palette = Panel8->palette();
-  palette.setColor(QPalette::Window, QColor(66, 66, 255));
-  Panel8->setPalette(palette);
+  SetPanelColor(Panel8, QColor(66, 66, 255));
   PopImg->ShowAt(QPoint(p.x() - PopImg->width() + 50, p.y() + 20),
                  FResult.Empty() ? QImage() : BitmapToImage(FResult));
 }
 
 void TForm1::Panel8MouseLeave() {
-  QPalette palette = Panel8->palette();
-  palette.setColor(QPalette::Window, QColor(0, 0, 128));
-  Panel8->setPalette(palette);
+  SetPanelColor(Panel8, kNavy);
   QCoreApplication::processEvents();
   PopImg->FadeOut();
 }

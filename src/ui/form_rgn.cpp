@@ -1,5 +1,6 @@
 #include "form_rgn.h"
 
+#include "controls/system_colors.h"
 #include "core/errors.h"
 
 namespace orvane::ui {
@@ -25,8 +26,7 @@ void TFormRgn::BuildRegion() {
   const int ht = FPicture.height();
   auto pixel = [&](int x, int y) -> core::TColor {
     if (x >= wd) return kInvalidColor;
-    const QRgb c = FPicture.pixel(x, y);
-    return core::RGB(std::uint8_t(qRed(c)), std::uint8_t(qGreen(c)), std::uint8_t(qBlue(c)));
+    return controls::FromQColor(FPicture.pixelColor(x, y));
   };
 
   // Where the holder has a frame, the region is in window coordinates; the

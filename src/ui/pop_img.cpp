@@ -4,9 +4,11 @@
 #include <QPainter>
 #include <QThread>
 
+#include "controls/system_colors.h"
 #include "error_box.h"
 #include "form_rgn.h"
 #include "platform/fonts.h"
+#include "widget_util.h"
 
 namespace orvane::ui {
 
@@ -45,15 +47,13 @@ TPopImg::TPopImg(QWidget* parent)
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFont(platform::DesignFont("Tahoma", 11));
 
-  FormRgn1 = new TFormRgn(this);
-  FormRgn1->setObjectName("FormRgn1");
+  FormRgn1 = Named(new TFormRgn(this), "FormRgn1");
   FormRgn1->SetPicture(QImage(":/images/popup_frame.png"));
   FormRgn1->SetTransparentColor(core::RGB(255, 255, 255));
   FormRgn1->move(0, 0);
   setFixedSize(FormRgn1->size());
 
-  Image1 = new TFitImage(this);
-  Image1->setObjectName("Image1");
+  Image1 = Named(new TFitImage(this), "Image1");
   Image1->setGeometry(kMargin, kTopMargin, width() - 2 * kMargin, height() - kTopMargin - kMargin);
   Image1->raise();
   FormCreate();
@@ -62,11 +62,8 @@ TPopImg::TPopImg(QWidget* parent)
 void TPopImg::FormCreate() {
   Guarded(nullptr, [this] {
     const QImage& frame = FormRgn1->Picture();
-    if (!frame.isNull()) {
-      const QRgb c = frame.pixel(0, 0);
-      FormRgn1->SetTransparentColor(
-          core::RGB(std::uint8_t(qRed(c)), std::uint8_t(qGreen(c)), std::uint8_t(qBlue(c))));
-    }
+    if (!frame.isNull())
+      FormRgn1->SetTransparentColor(controls::FromQColor(frame.pixelColor(0, 0)));
     FormRgn1->BuildRegion();
     FormRgn1->ApplyRegion();
   });

@@ -20,6 +20,7 @@
 #include "platform/fonts.h"
 #include "pop_img.h"
 #include "spin_edit.h"
+#include "widget_util.h"
 
 namespace orvane::ui {
 
@@ -52,13 +53,6 @@ bool ParseDecimal(const QString& text, double& value) {
   value = QLocale::c().toDouble(t, &ok);
   return ok && std::isfinite(value);
 }
-
-// Sets the flag for its lifetime, however the scope ends.
-struct UpdatingScope {
-  explicit UpdatingScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~UpdatingScope() { flag_ = false; }
-  bool& flag_;
-};
 
 QFont Tahoma(int pixels) { return platform::DesignFont("Tahoma", pixels); }
 
@@ -97,65 +91,45 @@ TResizeAdvDlg::TResizeAdvDlg(TForm1* main)
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFont(Tahoma(11));
 
-  FormRgn1 = new TFormRgn(this);
-  FormRgn1->setObjectName("FormRgn1");
+  FormRgn1 = Named(new TFormRgn(this), "FormRgn1");
   FormRgn1->SetPicture(QImage(":/images/size_tool_frame.png"));
   setFixedSize(FormRgn1->size());
 
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName("PageControl1");
+  PageControl1 = Named(new QTabWidget(this), "PageControl1");
   PageControl1->setGeometry(9, 41, 313, 86);
   PageControl1->setUsesScrollButtons(false);
 
-  TabSheet1 = new QWidget();
-  TabSheet1->setObjectName("TabSheet1");
-  TrackBar1 = new QSlider(Qt::Horizontal, TabSheet1);
-  TrackBar1->setObjectName("TrackBar1");
+  TabSheet1 = Named(new QWidget(), "TabSheet1");
+  TrackBar1 = Named(new QSlider(Qt::Horizontal, TabSheet1), "TrackBar1");
   TrackBar1->setGeometry(3, 11, 174, 30);
   TrackBar1->setRange(0, 3000);
   TrackBar1->setTickInterval(100);
   TrackBar1->setTickPosition(QSlider::TicksBelow);
   TrackBar1->setValue(1000);
-  Edit1 = new QLineEdit(TabSheet1);
-  Edit1->setObjectName("Edit1");
+  Edit1 = Named(new QLineEdit(TabSheet1), "Edit1");
   Edit1->setGeometry(175, 13, 58, 21);
-  Label1 = new QLabel("%", TabSheet1);
-  Label1->setObjectName("Label1");
+  Label1 = Named(new QLabel("%", TabSheet1), "Label1");
   Label1->move(239, 20);
-  Button2 = new QPushButton("原寸", TabSheet1);
-  Button2->setObjectName("Button2");
+  Button2 = Named(new QPushButton("原寸", TabSheet1), "Button2");
   Button2->setGeometry(256, 12, 41, 29);
 
-  TabSheet2 = new QWidget();
-  TabSheet2->setObjectName("TabSheet2");
-  auto* label3 = new QLabel("横", TabSheet2);
-  label3->setObjectName("Label3");
-  label3->move(16, 7);
-  SpinEdit1 = new TSpinEdit(TabSheet2);
-  SpinEdit1->setObjectName("SpinEdit1");
+  TabSheet2 = Named(new QWidget(), "TabSheet2");
+  Named(new QLabel("横", TabSheet2), "Label3")->move(16, 7);
+  SpinEdit1 = Named(new TSpinEdit(TabSheet2), "SpinEdit1");
   SpinEdit1->setGeometry(34, 3, 78, 22);
-  auto* label2 = new QLabel("ピクセル", TabSheet2);
-  label2->setObjectName("Label2");
-  label2->move(118, 6);
-  auto* label4 = new QLabel("縦", TabSheet2);
-  label4->setObjectName("Label4");
-  label4->move(16, 35);
-  SpinEdit2 = new TSpinEdit(TabSheet2);
-  SpinEdit2->setObjectName("SpinEdit2");
+  Named(new QLabel("ピクセル", TabSheet2), "Label2")->move(118, 6);
+  Named(new QLabel("縦", TabSheet2), "Label4")->move(16, 35);
+  SpinEdit2 = Named(new TSpinEdit(TabSheet2), "SpinEdit2");
   SpinEdit2->setGeometry(34, 31, 78, 22);
-  auto* label5 = new QLabel("ピクセル", TabSheet2);
-  label5->setObjectName("Label5");
-  label5->move(118, 34);
-  Button3 = new QPushButton("原寸", TabSheet2);
-  Button3->setObjectName("Button3");
+  Named(new QLabel("ピクセル", TabSheet2), "Label5")->move(118, 34);
+  Button3 = Named(new QPushButton("原寸", TabSheet2), "Button3");
   Button3->setGeometry(256, 12, 41, 29);
 
   PageControl1->addTab(TabSheet1, QIcon(":/images/tab_percent.png"), "ズーム指定");
   PageControl1->addTab(TabSheet2, QIcon(":/images/tab_pixels.png"), "ピクセル指定");
   PageControl1->setCurrentWidget(TabSheet2);
 
-  Button1 = new TCloseCross(this);
-  Button1->setObjectName("Button1");
+  Button1 = Named(new TCloseCross(this), "Button1");
   Button1->setGeometry(308, 25, 17, 17);
 
   connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(TrackBar1); });
@@ -220,7 +194,7 @@ void TResizeAdvDlg::AspectLock(TSpinEdit* self, TSpinEdit* other, int self_size,
   if (FUpdating) return;
   bool reached_zoom = false;
   {
-    UpdatingScope updating(FUpdating);
+    const FlagScope updating(FUpdating);
     if (!ClearEmptySpin(self)) {
       const double r =
           static_cast<double>(static_cast<long double>(other_size) / (self_size + 1e-100L));
@@ -251,7 +225,7 @@ void TResizeAdvDlg::SpinEdit2Change() {
 }
 
 void TResizeAdvDlg::Button3Click() {
-  UpdatingScope updating(FUpdating);
+  const FlagScope updating(FUpdating);
   SpinEdit1->SetValue(SourceWidth());
   SpinEdit2->SetValue(SourceHeight());
   SetMainSize(SpinEdit1->Value(), SpinEdit2->Value());
