@@ -71,6 +71,17 @@ Picture Step(int w, int h, double lo, double hi, double sigma) {
 }
 
 // 10 % to 90 % rise distance of the green channel along row y, in pixels.
+// Smooth radial shading with a different level per channel: no edges.
+Picture Shaded() {
+  Picture shaded(64, 48);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      for (int c = 0; c < 3; ++c)
+        shaded.At(x, y, c) =
+            std::uint8_t(30 + c * 10 + (x * x + y * y) * 180 / (63 * 63 + 47 * 47));
+  return shaded;
+}
+
 double RiseWidth(const Picture& p, int y, double lo, double hi) {
   auto crossing = [&](double level) {
     for (int x = 1; x < p.w; ++x) {
@@ -297,15 +308,21 @@ TEST(WarpSharp, NarrowsABlurredEdgeMoreAtHigherStrength) {
   EXPECT_LT(at448, at160);
 }
 
-// Sharpening by resampling must not invent levels beyond the two plateaus.
-TEST(WarpSharp, StepEdgesDoNotRing) {
+// Steps between 60 and 190, sharp and blurred: the filter's output stays
+// within a few levels of the two plateaus.
+template <class Filter>
+void ExpectNoRinging(Filter filter) {
   for (double sigma : {0.0, 0.7, 1.5, 3.0}) {
-    const Picture src = Step(40, 7, 60, 190, sigma);
-    const Picture out = Warp(src, 448);
+    const Picture out = filter(Step(40, 7, 60, 190, sigma));
     const auto [mn, mx] = std::minmax_element(out.bytes.begin(), out.bytes.end());
     EXPECT_GE(*mn, 58) << "sigma " << sigma;
     EXPECT_LE(*mx, 192) << "sigma " << sigma;
   }
+}
+
+// Sharpening by resampling must not invent levels beyond the two plateaus.
+TEST(WarpSharp, StepEdgesDoNotRing) {
+  ExpectNoRinging([](const Picture& src) { return Warp(src, 448); });
 }
 
 TEST(WarpSharp, FlatAndShadedAreasBarelyChange) {
@@ -314,12 +331,7 @@ TEST(WarpSharp, FlatAndShadedAreasBarelyChange) {
     for (int x = 0; x < 33; ++x) flat.SetGrey(x, y, 93);
   EXPECT_EQ(Warp(flat, 448).bytes, flat.bytes);
 
-  Picture shaded(64, 48);
-  for (int y = 0; y < 48; ++y)
-    for (int x = 0; x < 64; ++x)
-      for (int c = 0; c < 3; ++c)
-        shaded.At(x, y, c) =
-            std::uint8_t(30 + c * 10 + (x * x + y * y) * 180 / (63 * 63 + 47 * 47));
+  const Picture shaded = Shaded();
   for (int strength : {32, 160, 448}) EXPECT_LE(MaxDifference(Warp(shaded, strength), shaded), 2);
 }
 
@@ -351,23 +363,12 @@ TEST(MSharpen, NarrowsABlurredEdge) {
 }
 
 TEST(MSharpen, StepEdgesDoNotRing) {
-  for (double sigma : {0.0, 0.7, 1.5, 3.0}) {
-    const Picture src = Step(40, 7, 60, 190, sigma);
-    const Picture out = Sharpen(src, 210);
-    const auto [mn, mx] = std::minmax_element(out.bytes.begin(), out.bytes.end());
-    EXPECT_GE(*mn, 58) << "sigma " << sigma;
-    EXPECT_LE(*mx, 192) << "sigma " << sigma;
-  }
+  ExpectNoRinging([](const Picture& src) { return Sharpen(src, 210); });
 }
 
 // Below the threshold nothing is an edge, so nothing changes at all.
 TEST(MSharpen, FlatAndShadedAreasUnchanged) {
-  Picture shaded(64, 48);
-  for (int y = 0; y < 48; ++y)
-    for (int x = 0; x < 64; ++x)
-      for (int c = 0; c < 3; ++c)
-        shaded.At(x, y, c) =
-            std::uint8_t(30 + c * 10 + (x * x + y * y) * 180 / (63 * 63 + 47 * 47));
+  const Picture shaded = Shaded();
   EXPECT_EQ(Sharpen(shaded, 210).bytes, shaded.bytes);
   const Picture mask = Sharpen(shaded, 210, true, true);
   EXPECT_EQ(*std::max_element(mask.bytes.begin(), mask.bytes.end()), 0);

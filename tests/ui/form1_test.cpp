@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -23,11 +22,11 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include "controls/music_gauge.h"
 #include "core/color.h"
+#include "message_box_closer.h"
 #include "ui/color_box.h"
 #include "ui/image_view.h"
 #include "ui/pop_img.h"
@@ -109,19 +108,12 @@ TEST_F(Form1Test, StartsWithTheDesignedSettings) {
 
 TEST_F(Form1Test, FailedStartUpStepShowsItsErrorAndSkipsTheRest) {
   Write("resize.ini", "Full HD=1920x1080\nbroken=12xabc\n");
-  QString shown;
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      shown = box->text();
-      box->done(QMessageBox::Ok);
-    }
-  });
-  poll.start();
-  auto form = MakeForm();
-  poll.stop();
-  EXPECT_EQ(shown, "'abc' は整数ではありません");
+  std::unique_ptr<TForm1> form;
+  {
+    testing::MessageBoxCloser boxes;
+    form = MakeForm();
+    EXPECT_EQ(boxes.Shown(), "'abc' は整数ではありません");
+  }
   // The window still opens, as designed before the later steps.
   EXPECT_EQ(form->LabelVersion->text(), "Version");
   EXPECT_EQ(form->SpeedFilterLimit->text(), "拡大時のみ");

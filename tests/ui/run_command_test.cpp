@@ -7,12 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <chrono>
 #include <thread>
 
+#include "message_box_closer.h"
 #include "platform/window_messages.h"
 #include "ui/form1.h"
 #include "ui/spin_edit.h"
@@ -106,22 +105,12 @@ TEST_F(RunCommandTest, MissingWaitWindowProgramIsNoError) {
 TEST_F(RunCommandTest, WaitWindowIsGoneBeforeTheJobsErrorIsShown) {
   InstallPendrel();
   auto form = MakeForm(/*with_picture=*/false);
-  QString shown;
   bool ended_before_box = false;
   TForm1* f = form.get();
-  QTimer poll;
-  poll.setInterval(20);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      shown = box->text();
-      ended_before_box = f->LastRun.Terminated || f->LastRun.ClosedByMessage;
-      box->done(QMessageBox::Ok);
-    }
-  });
-  poll.start();
+  testing::MessageBoxCloser boxes(
+      [&] { ended_before_box = f->LastRun.Terminated || f->LastRun.ClosedByMessage; });
   form->PictureButtonGoClick();
-  poll.stop();
-  EXPECT_EQ(shown, "不正な浮動小数点数演算命令");
+  EXPECT_EQ(boxes.Shown(), "不正な浮動小数点数演算命令");
   EXPECT_TRUE(form->LastRun.Launched);
   EXPECT_TRUE(ended_before_box);
 }
