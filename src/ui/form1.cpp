@@ -811,8 +811,7 @@ void TForm1::SpeedShowSizeAdvClick() {
 void TForm1::Panel8MouseEnter() {
   const QPoint p = Panel8->mapToGlobal(QPoint(0, 0));
   SetPanelColor(Panel8, QColor(66, 66, 255));
-  PopImg->ShowAt(QPoint(p.x() - PopImg->width() + 50, p.y() + 20),
-                 FResult.Empty() ? QImage() : BitmapToImage(FResult));
+  PopImg->ShowAt(QPoint(p.x() - PopImg->width() + 50, p.y() + 20), Image2->Image());
 }
 
 void TForm1::Panel8MouseLeave() {

@@ -3,20 +3,15 @@
 
 #include <QMouseEvent>
 #include <QPixmap>
+#include <cstring>
 
 namespace orvane::ui {
 
 QImage BitmapToImage(const core::Bitmap& bitmap) {
-  QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB888);
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    const std::uint8_t* in = bitmap.ScanLine(y);
-    uchar* out = image.scanLine(y);
-    for (int x = 0; x < bitmap.Width(); ++x) {
-      out[x * 3 + 0] = in[x * 3 + 2];
-      out[x * 3 + 1] = in[x * 3 + 1];
-      out[x * 3 + 2] = in[x * 3 + 0];
-    }
-  }
+  // Qt's BGR888 rows are the bitmap's rows, padded to 4 bytes.
+  QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_BGR888);
+  for (int y = 0; y < bitmap.Height(); ++y)
+    std::memcpy(image.scanLine(y), bitmap.ScanLine(y), bitmap.Stride());
   return image;
 }
 
@@ -36,11 +31,13 @@ void TImageView::SetBitmap(const core::Bitmap& bitmap) {
 }
 
 void TImageView::SetImage(const QImage& image) {
+  FImage = image;
   setPixmap(QPixmap::fromImage(image));
   resize(image.size());
 }
 
 void TImageView::SetEmpty(int width, int height) {
+  FImage = QImage();
   setPixmap(QPixmap());
   resize(width, height);
 }

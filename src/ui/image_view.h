@@ -3,6 +3,7 @@
 // coordinates, so the window can pan it and pick colours from it.
 #pragma once
 
+#include <QImage>
 #include <QLabel>
 #include <QPoint>
 
@@ -22,6 +23,8 @@ class TImageView : public QLabel {
   void SetImage(const QImage& image);
   // Takes a size without a picture (the 1 x 1 of an empty view).
   void SetEmpty(int width, int height);
+  // The picture shown; null when the view is empty.
+  const QImage& Image() const { return FImage; }
 
  signals:
   void MouseDown(Qt::MouseButton button, QPoint pos);
@@ -34,6 +37,9 @@ class TImageView : public QLabel {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  QImage FImage;
 };
 
 // A QImage of the bitmap (a deep copy).
