@@ -38,6 +38,17 @@ inline std::int32_t ReflectIndex(long long j, int size) {
   return std::int32_t(index);
 }
 
+// Raw kernel samples rarely sum to 1 (a Box reduction may cover two or
+// three source pixels in full), and an unnormalized list turns a flat colour
+// into stripes. Each weight becomes single(w / sum), the sum taken in list
+// order in extended precision; a list that sums to 0 stays as it is.
+void NormalizeWeights(Contribution* items, int count) {
+  ext sum = 0;
+  for (int k = 0; k < count; ++k) sum += ext(items[k].Weight);
+  if (sum == 0) return;
+  for (int k = 0; k < count; ++k) items[k].Weight = Single(ext(items[k].Weight) / sum);
+}
+
 }  // namespace
 
 // See ContributionTable::FmaExact. All products byte * w and all partial sums
@@ -104,6 +115,7 @@ ContributionTable BuildContributions(int dst_size, int src_size, float scale, Ke
       table.Items.push_back({ReflectIndex(j, src_size), w});
     }
     const int count = int(table.Items.size() - start);
+    NormalizeWeights(table.Items.data() + start, count);
     table.Start[i] = std::int32_t(start);
     table.Count[i] = count;
     table.FmaExact[i] = ProveFmaExact(table.Items.data() + start, count) ? 1 : 0;

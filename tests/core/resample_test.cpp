@@ -148,6 +148,70 @@ TEST(Resample, ReflectionIsClampedForTinySourcesAndWideReach) {
   EXPECT_EQ(table.Items[table.Start[2] + table.Count[2] - 1].SourceIndex, 2);
 }
 
+// Each contribution list is normalized, so a flat colour comes out exactly
+// flat through every filter, at every ratio, along both axes and on both
+// paths. (A 1-pixel target from a wider source divides by zero by design.)
+TEST(ResampleNormalized, FlatColourStaysFlat) {
+  struct Case {
+    int src, dst;
+  } cases[] = {{100, 37},  {1000, 333}, {1000, 517}, {1000, 640}, {1000, 999}, {50, 100},
+               {1, 9},     {1, 1},      {7, 2},      {2, 3},      {3, 2000}};
+  struct Colour {
+    std::uint8_t b, g, r;
+  } colours[] = {{0, 0, 0}, {255, 255, 255}, {200, 200, 200}, {3, 64, 128}, {77, 254, 1}};
+  for (const auto& c : cases) {
+    for (const auto& f : FilterTable) {
+      for (const auto& k : colours) {
+        for (ResamplePath path : {ResamplePath::Scalar, ResamplePath::Auto}) {
+          Bitmap wide = Solid(c.src, 2, k.b, k.g, k.r);
+          Bitmap tall = Solid(2, c.src, k.b, k.g, k.r);
+          Bitmap across(c.dst, 2), down(2, c.dst);
+          ResampleBitmapWith(path, wide, across, f.Kernel, f.Support);
+          ResampleBitmapWith(path, tall, down, f.Kernel, f.Support);
+          ASSERT_EQ(across, Solid(c.dst, 2, k.b, k.g, k.r))
+              << f.Name << " " << c.src << " -> " << c.dst << " colour " << int(k.r);
+          ASSERT_EQ(down, Solid(2, c.dst, k.b, k.g, k.r))
+              << f.Name << " " << c.src << " -> " << c.dst << " colour " << int(k.r);
+        }
+      }
+    }
+  }
+  // The reduction that used to come out as stripes from 110 to 247.
+  EXPECT_EQ(Resample(Solid(100, 75, 200, 200, 200), 37, 29, "Box"), Solid(37, 29, 200, 200, 200));
+}
+
+TEST(ResampleNormalized, ReducedGradientStaysMonotonic) {
+  Bitmap ramp(256, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 256; ++x) ramp.SetPixel(x, y, RGB(x, x, x));
+  for (const char* f : {"Box", "Triangle"}) {
+    for (int width : {100, 37, 200, 255}) {
+      const Bitmap out = Resample(ramp, width, 3, f);
+      for (int y = 0; y < 3; ++y) {
+        for (int x = 1; x < width; ++x) {
+          ASSERT_GE(Grey(out, x, y), Grey(out, x - 1, y)) << f << " to " << width << " at " << x;
+        }
+      }
+      EXPECT_LE(Grey(out, 0), 2) << f;
+      EXPECT_GE(Grey(out, width - 1), 253) << f;
+    }
+  }
+}
+
+TEST(ResampleNormalized, EachListSumsToOneInItsOwnOrder) {
+  for (const auto& f : FilterTable) {
+    for (auto [src, dst] : {std::pair{100, 37}, std::pair{9, 31}, std::pair{1000, 999}}) {
+      const auto table =
+          detail::BuildContributions(dst, src, detail::AxisScale(dst, src), f.Kernel, f.Support);
+      for (int i = 0; i < table.Size(); ++i) {
+        long double sum = 0;
+        for (int k = 0; k < table.Count[i]; ++k) sum += table.Items[table.Start[i] + k].Weight;
+        ASSERT_NEAR(double(sum), 1.0, 1e-6) << f.Name << " list " << i;
+      }
+    }
+  }
+}
+
 TEST(ResampleErrors, EmptySourceIsTooSmallBeforeAnythingChanges) {
   for (auto [w, h] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{0, 0}}) {
     Bitmap src(w, h);
