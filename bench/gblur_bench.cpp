@@ -42,10 +42,10 @@ void BM_FitPlacement_1024x768_to_1920x1080_Lanczos3(benchmark::State& state) {
   Bitmap source = orvane::bench::PhotoLike(1024, 768);
   const FilterEntry* lanczos = nullptr;
   for (const auto& f : FilterTable)
-    if (f.Name == "Lanczos3") lanczos = &f;
+    if (f.name == "Lanczos3") lanczos = &f;
   for (auto _ : state) {
     Bitmap scaled;
-    PlaceFitStrips(source, scaled, 1920, 1080, lanczos->Kernel, lanczos->Support);
+    PlaceFitStrips(source, scaled, 1920, 1080, lanczos->kernel, lanczos->support);
     benchmark::DoNotOptimize(scaled.Data());
   }
 }

@@ -13,9 +13,9 @@ void Run(benchmark::State& state, ResamplePath path, int sw, int sh, int dw, int
   const FilterEntry& f = FilterTable[state.range(0)];
   Bitmap src = orvane::bench::PhotoLike(sw, sh);
   Bitmap dst(dw, dh);
-  state.SetLabel(std::string(f.Name));
+  state.SetLabel(std::string(f.name));
   for (auto _ : state) {
-    ResampleBitmapWith(path, src, dst, f.Kernel, f.Support);
+    ResampleBitmapWith(path, src, dst, f.kernel, f.support);
     benchmark::DoNotOptimize(dst.Data());
   }
 }

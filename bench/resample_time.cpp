@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   const int w = std::atoi(argv[2]), h = std::atoi(argv[3]), runs = std::max(1, std::atoi(argv[5]));
   const core::FilterEntry* filter = nullptr;
   for (const auto& f : core::FilterTable)
-    if (f.Name == argv[4]) filter = &f;
+    if (f.name == argv[4]) filter = &f;
   if (!filter || w < 1 || h < 1) {
     std::fprintf(stderr, "bad size or filter\n");
     return 2;
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     core::Bitmap dst(w, h);
     const auto t0 = std::chrono::steady_clock::now();
-    core::ResampleBitmap(src, dst, filter->Kernel, filter->Support);
+    core::ResampleBitmap(src, dst, filter->kernel, filter->support);
     const auto t1 = std::chrono::steady_clock::now();
     ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
   }

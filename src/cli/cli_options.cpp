@@ -33,14 +33,14 @@ std::optional<int> ParseInt(const std::string& text, int lo, int hi) {
   return v;
 }
 
-std::optional<core::TColor> ParseColor(const std::string& text) {
-  static const std::pair<const char*, core::TColor> kNames[] = {
-      {"black", core::clBlack},   {"maroon", core::clMaroon}, {"green", core::clGreen},
-      {"olive", core::clOlive},   {"navy", core::clNavy},     {"purple", core::clPurple},
-      {"teal", core::clTeal},     {"gray", core::clGray},     {"grey", core::clGray},
-      {"silver", core::clSilver}, {"red", core::clRed},       {"lime", core::clLime},
-      {"yellow", core::clYellow}, {"blue", core::clBlue},     {"fuchsia", core::clFuchsia},
-      {"aqua", core::clAqua},     {"white", core::clWhite},
+std::optional<core::Color> ParseColor(const std::string& text) {
+  static const std::pair<const char*, core::Color> kNames[] = {
+      {"black", core::kBlack},   {"maroon", core::kMaroon}, {"green", core::kGreen},
+      {"olive", core::kOlive},   {"navy", core::kNavy},     {"purple", core::kPurple},
+      {"teal", core::kTeal},     {"gray", core::kGray},     {"grey", core::kGray},
+      {"silver", core::kSilver}, {"red", core::kRed},       {"lime", core::kLime},
+      {"yellow", core::kYellow}, {"blue", core::kBlue},     {"fuchsia", core::kFuchsia},
+      {"aqua", core::kAqua},     {"white", core::kWhite},
   };
   std::string name = Lower(text);
   if (name.rfind("cl", 0) == 0) name = name.substr(2);
@@ -167,8 +167,8 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
         const auto w = x == std::string::npos ? std::nullopt : ParseInt(arg.substr(0, x), 1, 4096);
         const auto h = x == std::string::npos ? std::nullopt : ParseInt(arg.substr(x + 1), 1, 4096);
         if (!w || !h) return fail("--size wants WxH with each side 1..4096, or original: " + arg);
-        options.settings.DestWidth = *w;
-        options.settings.DestHeight = *h;
+        options.settings.dest_width = *w;
+        options.settings.dest_height = *h;
         options.original_size = false;
         have_size = true;
         break;
@@ -176,15 +176,15 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
       case 'm': {
         const std::string m = Lower(arg);
         if (m == "none") {
-          options.settings.SizeMode = core::smNone;
+          options.settings.size_mode = core::SizeMode::None;
         } else if (m == "box") {
-          options.settings.SizeMode = core::smBox;
+          options.settings.size_mode = core::SizeMode::Box;
         } else if (m == "sidecut" || m == "side-cut") {
-          options.settings.SizeMode = core::smSideCut;
+          options.settings.size_mode = core::SizeMode::SideCut;
         } else if (m == "stretch") {
-          options.settings.SizeMode = core::smStretch;
+          options.settings.size_mode = core::SizeMode::Stretch;
         } else if (m == "fit") {
-          options.settings.SizeMode = core::smFit;
+          options.settings.size_mode = core::SizeMode::Fit;
         } else {
           return fail("unknown --mode: " + arg);
         }
@@ -193,9 +193,9 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
       case kFill: {
         const std::string f = Lower(arg);
         if (f == "color" || f == "colour") {
-          options.settings.BoxFill = core::bxColor;
+          options.settings.box_fill = core::BoxFill::Color;
         } else if (f == "frosted") {
-          options.settings.BoxFill = core::bxFrostedGlass;
+          options.settings.box_fill = core::BoxFill::FrostedGlass;
         } else {
           return fail("unknown --fill: " + arg);
         }
@@ -204,15 +204,15 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
       case kColor: {
         const auto color = ParseColor(arg);
         if (!color) return fail("unknown --color: " + arg);
-        options.settings.BoxColor = *color;
+        options.settings.box_color = *color;
         break;
       }
       case 'f': {
         int index = -1;
         for (int i = 0; i < core::kFilterCount; ++i)
-          if (Lower(std::string(core::FilterTable[i].Name)) == Lower(arg)) index = i;
+          if (Lower(std::string(core::FilterTable[i].name)) == Lower(arg)) index = i;
         if (index < 0) return fail("unknown --filter: " + arg);
-        options.settings.FilterIndex = index;
+        options.settings.filter_index = index;
         break;
       }
       case kWarp:
@@ -235,7 +235,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
         sharp_on = false;
         break;
       case kAlwaysFilter:
-        options.settings.OnlyWhenEnlarging = false;
+        options.settings.only_when_enlarging = false;
         break;
       case kPreset:
         preset_name = arg;
@@ -286,35 +286,34 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
     std::string ext = std::filesystem::path(options.output).extension().string();
     ext = Lower(ext);
     if (ext != ".png" && ext != ".jpg" && ext != ".jpeg" && ext != ".gif" && ext != ".bmp") {
-      return fail("the output name must end in .png, .jpg, .jpeg, .gif or .bmp: " +
-                  options.output);
+      return fail("the output name must end in .png, .jpg, .jpeg, .gif or .bmp: " + options.output);
     }
   }
 
   if (!preset_name.empty()) {
     try {
-      const auto ini = settings::IniFile::Load(preset_file.empty() ? DefaultPresetFile()
-                                                                   : preset_file);
+      const auto ini =
+          settings::IniFile::Load(preset_file.empty() ? DefaultPresetFile() : preset_file);
       const auto& names = ini.Sections();
       if (std::none_of(names.begin(), names.end(),
                        [&](const std::string& n) { return Lower(n) == Lower(preset_name); })) {
         return fail("no preset named " + preset_name);
       }
       const auto p = settings::ReadFilterPreset(ini, preset_name);
-      options.settings.WarpOn = p.UseWarp;
-      options.settings.SharpOn = p.UseSharp;
-      options.settings.WarpBoost = p.WarpX2;
-      options.settings.WarpLevel = p.WarpValue;
-      options.settings.SharpLevel = p.SharpValue;
+      options.settings.warp_on = p.use_warp;
+      options.settings.sharp_on = p.use_sharp;
+      options.settings.warp_boost = p.warp_x2;
+      options.settings.warp_level = p.warp_value;
+      options.settings.sharp_level = p.sharp_value;
     } catch (const std::exception& e) {
       return fail(e.what());
     }
   }
-  if (warp_on) options.settings.WarpOn = *warp_on;
-  if (warp_level) options.settings.WarpLevel = *warp_level;
-  if (warp_boost) options.settings.WarpBoost = *warp_boost;
-  if (sharp_on) options.settings.SharpOn = *sharp_on;
-  if (sharp_level) options.settings.SharpLevel = *sharp_level;
+  if (warp_on) options.settings.warp_on = *warp_on;
+  if (warp_level) options.settings.warp_level = *warp_level;
+  if (warp_boost) options.settings.warp_boost = *warp_boost;
+  if (sharp_on) options.settings.sharp_on = *sharp_on;
+  if (sharp_level) options.settings.sharp_level = *sharp_level;
   return ParseResult::kRun;
 }
 

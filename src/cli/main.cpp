@@ -52,22 +52,24 @@ Outcome Process(const cli::Options& options, const std::string& source, const st
     const core::Picture picture = io::LoadPicture(source);
     core::ResizeSettings settings = options.settings;
     if (options.original_size) {
-      settings.DestWidth = picture.Image.Width();
-      settings.DestHeight = picture.Image.Height();
-      if (settings.DestWidth < 1 || settings.DestWidth > 4096 || settings.DestHeight < 1 ||
-          settings.DestHeight > 4096) {
-        throw core::Error("its own size " + std::to_string(settings.DestWidth) + "x" +
-                          std::to_string(settings.DestHeight) + " is outside 1..4096; give --size");
+      settings.dest_width = picture.image.Width();
+      settings.dest_height = picture.image.Height();
+      if (settings.dest_width < 1 || settings.dest_width > 4096 || settings.dest_height < 1 ||
+          settings.dest_height > 4096) {
+        throw core::Error("its own size " + std::to_string(settings.dest_width) + "x" +
+                          std::to_string(settings.dest_height) +
+                          " is outside 1..4096; give --size");
       }
     }
     FileSink sink(output);
     core::RunResize(settings, picture, sink);
     const core::ResizeReport& r = sink.Report();
-    outcome.report = "Source Size (x,y)=" + core::FormatSize(r.SourceWidth, r.SourceHeight) +
-                     "\nDestination Size (x,y)=" + core::FormatSize(r.ScaledWidth, r.ScaledHeight) +
-                     "\nCanvas Size (x,y)=" + core::FormatSize(r.CanvasWidth, r.CanvasHeight) +
-                     "\nScalling Ratio=" + core::FormatRatio(r.ScaleRatio) +
-                     "\nGauge=" + std::to_string(core::GaugeValue(r.ScaleRatio)) + "\n";
+    outcome.report =
+        "Source Size (x,y)=" + core::FormatSize(r.source_width, r.source_height) +
+        "\nDestination Size (x,y)=" + core::FormatSize(r.scaled_width, r.scaled_height) +
+        "\nCanvas Size (x,y)=" + core::FormatSize(r.canvas_width, r.canvas_height) +
+        "\nScalling Ratio=" + core::FormatRatio(r.scale_ratio) +
+        "\nGauge=" + std::to_string(core::GaugeValue(r.scale_ratio)) + "\n";
     outcome.ok = true;
   } catch (const std::exception& e) {
     outcome.error = e.what();

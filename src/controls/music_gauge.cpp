@@ -14,8 +14,8 @@ namespace {
 constexpr QRgb kBlack = 0xFF000000;
 constexpr QRgb kWhite = 0xFFFFFFFF;
 
-QRgb ToRgb(core::TColor color) {
-  const core::TColor rgb = core::ColorToRGB(color);
+QRgb ToRgb(core::Color color) {
+  const core::Color rgb = core::ColorToRGB(color);
   return qRgb(core::GetRValue(rgb), core::GetGValue(rgb), core::GetBValue(rgb));
 }
 

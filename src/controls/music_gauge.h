@@ -29,12 +29,12 @@ class TMusicGauge : public QWidget {
   void SetZoneBC(double value);
 
   // Zone colours; they show from the next paint.
-  core::TColor ZoneAColor() const { return FZoneAColor; }
-  void SetZoneAColor(core::TColor value) { FZoneAColor = value; }
-  core::TColor ZoneBColor() const { return FZoneBColor; }
-  void SetZoneBColor(core::TColor value) { FZoneBColor = value; }
-  core::TColor ZoneCColor() const { return FZoneCColor; }
-  void SetZoneCColor(core::TColor value) { FZoneCColor = value; }
+  core::Color ZoneAColor() const { return FZoneAColor; }
+  void SetZoneAColor(core::Color value) { FZoneAColor = value; }
+  core::Color ZoneBColor() const { return FZoneBColor; }
+  void SetZoneBColor(core::Color value) { FZoneBColor = value; }
+  core::Color ZoneCColor() const { return FZoneCColor; }
+  void SetZoneCColor(core::Color value) { FZoneCColor = value; }
 
   // Capture and show a peak marker. Turning it off hides the marker from the
   // next paint but keeps the held value until its ticks run out.
@@ -88,9 +88,9 @@ class TMusicGauge : public QWidget {
 
   double FZoneAB = 80.0;
   double FZoneBC = 60.0;
-  core::TColor FZoneAColor = core::clRed;
-  core::TColor FZoneBColor = core::clYellow;
-  core::TColor FZoneCColor = core::clLime;
+  core::Color FZoneAColor = core::kRed;
+  core::Color FZoneBColor = core::kYellow;
+  core::Color FZoneCColor = core::kLime;
   bool FPeakHold = true;
   std::uint32_t FPeakHoldTime = 1000;
   double FPeakThreshold = 80.0;

@@ -39,7 +39,7 @@ void FillEdges(QPainter& p, const Edges& r, const QColor& color) {
 // bottom edges in `bottom_right`; r then shrinks by one pixel. The bottom-left
 // and top-right corner pixels belong to the second colour, as with the
 // desktop's own 3-D frames.
-void BevelFrame(QPainter& p, Edges& r, core::TColor top_left, core::TColor bottom_right) {
+void BevelFrame(QPainter& p, Edges& r, core::Color top_left, core::Color bottom_right) {
   if (!r.Empty()) {
     const QColor first = ToQColor(top_left);
     const QColor second = ToQColor(bottom_right);
@@ -52,8 +52,8 @@ void BevelFrame(QPainter& p, Edges& r, core::TColor top_left, core::TColor botto
 }
 
 void BevelFrameFor(QPainter& p, Edges& r, TBevelCut cut) {
-  if (cut == bvLowered) BevelFrame(p, r, core::clBtnShadow, core::clBtnHighlight);
-  if (cut == bvRaised) BevelFrame(p, r, core::clBtnHighlight, core::clBtnShadow);
+  if (cut == bvLowered) BevelFrame(p, r, core::kSysBtnShadow, core::kSysBtnHighlight);
+  if (cut == bvRaised) BevelFrame(p, r, core::kSysBtnHighlight, core::kSysBtnShadow);
 }
 
 // Half of an integer, with halves rounded to even: 17 -> 8, 181 -> 90, -7 -> -4.
@@ -150,7 +150,7 @@ void TPictureButton::SetPicture(const QImage& value) {
   update();
 }
 
-void TPictureButton::SetColor(core::TColor value) {
+void TPictureButton::SetColor(core::Color value) {
   if (value == FColor) return;
   FColor = value;
   FCurrentColor = value;
@@ -197,7 +197,7 @@ void TPictureButton::SetCaption(const QString& value) {
   update();
 }
 
-void TPictureButton::SetFontColor(core::TColor value) {
+void TPictureButton::SetFontColor(core::Color value) {
   if (value == FFontColor) return;
   FFontColor = value;
   update();
@@ -491,7 +491,7 @@ void TPictureButton::DrawButton(QImage& canvas) {
   BevelFrameFor(p, r, FBevelOuter);
   BevelFrameFor(p, r, FBevelInner);
 
-  core::TColor fill = FCurrentColor;
+  core::Color fill = FCurrentColor;
   if (FPressed) fill = FLeaveOffset != 0 ? FColor : FInColor;
   if (FFocusStyle == bfsInColor && hasFocus()) fill = FInColor;
   const QColor fillColor = ToQColor(fill);
@@ -541,11 +541,11 @@ void TPictureButton::DrawButton(QImage& canvas) {
   if (FButtonStyle == bsStdButton) {
     r = {0, 0, W, H};
     if (s == 1) {
-      BevelFrame(p, r, core::clBtnShadow, core::clBtnShadow);
-      BevelFrame(p, r, core::clBtnFace, core::clBtnFace);
+      BevelFrame(p, r, core::kSysBtnShadow, core::kSysBtnShadow);
+      BevelFrame(p, r, core::kSysBtnFace, core::kSysBtnFace);
     } else {
-      BevelFrame(p, r, core::cl3DLight, core::cl3DDkShadow);
-      BevelFrame(p, r, core::clBtnHighlight, core::clBtnShadow);
+      BevelFrame(p, r, core::kSys3DLight, core::kSys3DDkShadow);
+      BevelFrame(p, r, core::kSysBtnHighlight, core::kSysBtnShadow);
     }
   } else {
     r = {s, s, W - s, H - s};

@@ -41,7 +41,7 @@ class TPictureButton : public QWidget {
 
  public:
   // A new button is 36 x 36 pixels, bsStdButton, bfsStdButton, with an empty
-  // caption and picture, Color clBtnFace and InColor cl3DLight.
+  // caption and picture, Color kSysBtnFace and InColor kSys3DLight.
   explicit TPictureButton(QWidget* parent = nullptr);
 
   // Sets the bevels at rest for the style; nothing happens if it is unchanged.
@@ -63,16 +63,16 @@ class TPictureButton : public QWidget {
 
   // Face colour while the pointer is over the button and while it is held.
   // A plain value: setting it does not repaint.
-  core::TColor InColor() const { return FInColor; }
-  void SetInColor(core::TColor value) { FInColor = value; }
+  core::Color InColor() const { return FInColor; }
+  void SetInColor(core::Color value) { FInColor = value; }
 
   // Face colour at rest. Setting it also sets the current colour.
-  core::TColor Color() const { return FColor; }
-  void SetColor(core::TColor value);
+  core::Color Color() const { return FColor; }
+  void SetColor(core::Color value);
 
   // The colour the face has at rest right now: Color, or InColor while the
   // pointer is over the button and ColorChange is on.
-  core::TColor CurrentColor() const { return FCurrentColor; }
+  core::Color CurrentColor() const { return FCurrentColor; }
 
   // Picture and caption position in client pixels; -1 centres on that axis.
   int PictureLeft() const { return FPictureLeft; }
@@ -93,9 +93,9 @@ class TPictureButton : public QWidget {
   const QString& Caption() const { return FCaption; }
   void SetCaption(const QString& value);
 
-  // Colour of the caption. Default clWindowText.
-  core::TColor FontColor() const { return FFontColor; }
-  void SetFontColor(core::TColor value);
+  // Colour of the caption. Default kSysWindowText.
+  core::Color FontColor() const { return FFontColor; }
+  void SetFontColor(core::Color value);
 
   // Whether Tab reaches the button. Default false; a mouse click focuses it
   // either way.
@@ -174,16 +174,16 @@ class TPictureButton : public QWidget {
   bool FColorChange = true;
   TFocusStyle FFocusStyle = bfsStdButton;
   QImage FPicture;
-  core::TColor FInColor = core::cl3DLight;
-  core::TColor FColor = core::clBtnFace;
-  core::TColor FCurrentColor = core::clBtnFace;
+  core::Color FInColor = core::kSys3DLight;
+  core::Color FColor = core::kSysBtnFace;
+  core::Color FCurrentColor = core::kSysBtnFace;
   int FPictureLeft = -1;
   int FPictureTop = -1;
   int FCaptionLeft = -1;
   int FCaptionTop = -1;
   bool FStretch = false;
   QString FCaption;
-  core::TColor FFontColor = core::clWindowText;
+  core::Color FFontColor = core::kSysWindowText;
   bool FTabStop = false;
   std::function<void()> FOnClick;
 

@@ -8,7 +8,7 @@ namespace orvane::controls {
 namespace {
 
 struct RoleOfSystemColor {
-  core::TColor system;
+  core::Color system;
   QPalette::ColorGroup group;
   QPalette::ColorRole role;
 };
@@ -16,17 +16,17 @@ struct RoleOfSystemColor {
 // The roles Qt styles use for the same parts of a bevelled button, so the
 // controls match the push buttons beside them.
 constexpr RoleOfSystemColor kRoles[] = {
-    {core::clBtnFace, QPalette::Active, QPalette::Button},
-    {core::clBtnShadow, QPalette::Active, QPalette::Dark},
-    {core::clBtnHighlight, QPalette::Active, QPalette::Light},
-    {core::cl3DDkShadow, QPalette::Active, QPalette::Shadow},
-    {core::cl3DLight, QPalette::Active, QPalette::Midlight},
-    {core::clWindowText, QPalette::Active, QPalette::WindowText},
-    {core::clBtnText, QPalette::Active, QPalette::ButtonText},
-    {core::clWindow, QPalette::Active, QPalette::Base},
-    {core::clHighlight, QPalette::Active, QPalette::Highlight},
-    {core::clHighlightText, QPalette::Active, QPalette::HighlightedText},
-    {core::clGrayText, QPalette::Disabled, QPalette::Text},
+    {core::kSysBtnFace, QPalette::Active, QPalette::Button},
+    {core::kSysBtnShadow, QPalette::Active, QPalette::Dark},
+    {core::kSysBtnHighlight, QPalette::Active, QPalette::Light},
+    {core::kSys3DDkShadow, QPalette::Active, QPalette::Shadow},
+    {core::kSys3DLight, QPalette::Active, QPalette::Midlight},
+    {core::kSysWindowText, QPalette::Active, QPalette::WindowText},
+    {core::kSysBtnText, QPalette::Active, QPalette::ButtonText},
+    {core::kSysWindow, QPalette::Active, QPalette::Base},
+    {core::kSysHighlight, QPalette::Active, QPalette::Highlight},
+    {core::kSysHighlightText, QPalette::Active, QPalette::HighlightedText},
+    {core::kSysGrayText, QPalette::Disabled, QPalette::Text},
 };
 
 }  // namespace
@@ -38,12 +38,12 @@ void LoadSystemColors() {
   }
 }
 
-QColor ToQColor(core::TColor color) {
-  const core::TColor rgb = core::ColorToRGB(color);
+QColor ToQColor(core::Color color) {
+  const core::Color rgb = core::ColorToRGB(color);
   return QColor(core::GetRValue(rgb), core::GetGValue(rgb), core::GetBValue(rgb));
 }
 
-core::TColor FromQColor(const QColor& color) {
+core::Color FromQColor(const QColor& color) {
   return core::RGB(std::uint8_t(color.red()), std::uint8_t(color.green()),
                    std::uint8_t(color.blue()));
 }

@@ -94,13 +94,13 @@ void Bitmap::Draw(int x, int y, const Bitmap& source) {
   BitBlt(*this, x, y, source.Width(), source.Height(), source, 0, 0);
 }
 
-void Bitmap::FillRect(const TRect& rect, TColor color) {
-  const int left = std::max(rect.Left, 0);
-  const int top = std::max(rect.Top, 0);
-  const int right = std::min(rect.Right, width_);
-  const int bottom = std::min(rect.Bottom, height_);
+void Bitmap::FillRect(const Rect& rect, Color color) {
+  const int left = std::max(rect.left, 0);
+  const int top = std::max(rect.top, 0);
+  const int right = std::min(rect.right, width_);
+  const int bottom = std::min(rect.bottom, height_);
   if (left >= right || top >= bottom) return;
-  const TColor rgb = ColorToRGB(color);
+  const Color rgb = ColorToRGB(color);
   const std::uint8_t bgr[3] = {GetBValue(rgb), GetGValue(rgb), GetRValue(rgb)};
   for (int r = top; r < bottom; ++r) {
     std::uint8_t* p = pixels_.data() + std::size_t(r) * Stride() + std::size_t(left) * 3;
@@ -112,15 +112,15 @@ void Bitmap::FillRect(const TRect& rect, TColor color) {
   }
 }
 
-TColor Bitmap::Pixels(int x, int y) const {
+Color Bitmap::Pixels(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0xFFFFFFFF;
   const std::uint8_t* p = pixels_.data() + std::size_t(y) * Stride() + std::size_t(x) * 3;
   return RGB(p[2], p[1], p[0]);
 }
 
-void Bitmap::SetPixel(int x, int y, TColor color) {
+void Bitmap::SetPixel(int x, int y, Color color) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  const TColor rgb = ColorToRGB(color);
+  const Color rgb = ColorToRGB(color);
   std::uint8_t* p = pixels_.data() + std::size_t(y) * Stride() + std::size_t(x) * 3;
   p[0] = GetBValue(rgb);
   p[1] = GetGValue(rgb);

@@ -14,8 +14,8 @@ namespace orvane::core {
 
 // Pixel format tags. Storage is always 24-bit; the tag records what a picture
 // was declared as, so that routines which insist on 24-bit input (the blur)
-// can refuse others, and so that setting pf24bit is the usual conversion.
-enum class TPixelFormat { pf24bit, pf32bit };
+// can refuse others, and so that setting Bits24 is the usual conversion.
+enum class PixelFormat { Bits24, Bits32 };
 
 // Storage for pixels. Large blocks come from whole 2 MiB pages, which the
 // kernel may back with huge pages: a 4K picture then costs a few dozen page
@@ -38,11 +38,11 @@ struct PixelAllocator {
 };
 
 // Left/top inclusive, right/bottom exclusive.
-struct TRect {
-  int Left = 0;
-  int Top = 0;
-  int Right = 0;
-  int Bottom = 0;
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
 };
 
 class Bitmap {
@@ -67,9 +67,9 @@ class Bitmap {
   void SetHeight(int height) { SetSize(width_, height); }
   void SetSize(int width, int height);
 
-  TPixelFormat PixelFormat() const { return format_; }
-  // Converting to pf24bit leaves the picture unchanged.
-  void SetPixelFormat(TPixelFormat format) { format_ = format; }
+  PixelFormat Format() const { return format_; }
+  // Converting to Bits24 leaves the picture unchanged.
+  void SetFormat(PixelFormat format) { format_ = format; }
 
   // Address of row `row` (0 = top). Throws Error for a row outside 0 .. Height-1.
   std::uint8_t* ScanLine(int row);
@@ -90,12 +90,12 @@ class Bitmap {
 
   // Fills the rectangle (right and bottom edges excluded, clipped) with the
   // colour; system colours are resolved first.
-  void FillRect(const TRect& rect, TColor color);
+  void FillRect(const Rect& rect, Color color);
 
-  // The pixel as a TColor; 0xFFFFFFFF for a position outside the bitmap.
-  TColor Pixels(int x, int y) const;
+  // The pixel as a Color; 0xFFFFFFFF for a position outside the bitmap.
+  Color Pixels(int x, int y) const;
   // Sets one pixel (system colours resolved); ignored outside the bitmap.
-  void SetPixel(int x, int y, TColor color);
+  void SetPixel(int x, int y, Color color);
 
   friend bool operator==(const Bitmap& a, const Bitmap& b) {
     return a.width_ == b.width_ && a.height_ == b.height_ && a.pixels_ == b.pixels_;
@@ -104,7 +104,7 @@ class Bitmap {
  private:
   int width_ = 0;
   int height_ = 0;
-  TPixelFormat format_ = TPixelFormat::pf24bit;
+  PixelFormat format_ = PixelFormat::Bits24;
   std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> pixels_;
 };
 

@@ -9,7 +9,7 @@ namespace {
 
 // The classic light desktop scheme: what a user of the original desktop saw
 // on a default installation, so pictures drawn without a palette look right.
-constexpr std::array<TColor, kSystemColorCount> kClassicSystemColors = {
+constexpr std::array<Color, kSystemColorCount> kClassicSystemColors = {
     RGB(200, 200, 200),  // scroll bar
     RGB(0, 0, 0),        // background
     RGB(153, 180, 209),  // active caption
@@ -47,24 +47,24 @@ struct SystemColorTable {
   SystemColorTable() {
     for (int i = 0; i < kSystemColorCount; ++i) rgb[i].store(kClassicSystemColors[i]);
   }
-  std::array<std::atomic<TColor>, kSystemColorCount> rgb;
+  std::array<std::atomic<Color>, kSystemColorCount> rgb;
 };
 
-std::array<std::atomic<TColor>, kSystemColorCount>& Table() {
+std::array<std::atomic<Color>, kSystemColorCount>& Table() {
   static SystemColorTable table;
   return table.rgb;
 }
 
 }  // namespace
 
-TColor ColorToRGB(TColor color) {
+Color ColorToRGB(Color color) {
   if (!IsSystemColor(color)) return color & 0x00FFFFFF;
   const unsigned index = color & 0x00FFFFFF;
-  if (index >= unsigned(kSystemColorCount)) return clBlack;
+  if (index >= unsigned(kSystemColorCount)) return kBlack;
   return Table()[index].load(std::memory_order_relaxed);
 }
 
-void SetSystemColor(int index, TColor rgb) {
+void SetSystemColor(int index, Color rgb) {
   if (index < 0 || index >= kSystemColorCount) return;
   Table()[index].store(rgb & 0x00FFFFFF, std::memory_order_relaxed);
 }

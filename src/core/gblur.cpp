@@ -109,7 +109,7 @@ void CopyClamped(Bitmap& strip, const Bitmap& picture, int sx, int sy) {
 bool FastBlurAvailable() { return detail::CpuHasAvx2Fma(); }
 
 void GBlurWith(BlurPath path, Bitmap& bitmap, double radius) {
-  if (bitmap.PixelFormat() != TPixelFormat::pf24bit) throw PixelFormatError(msg::GBlurNeeds24Bit());
+  if (bitmap.Format() != PixelFormat::Bits24) throw PixelFormatError(msg::GBlurNeeds24Bit());
   GaussKernel kernel;
   BuildGaussKernel(kernel, radius, 255, 1);
   if (bitmap.Width() == 0 || bitmap.Height() == 0) return;

@@ -39,7 +39,7 @@ enum class BlurPath { Auto, Scalar, Fast };
 
 // Blurs the bitmap in place: rows, then columns. Throws PixelFormatError
 // ("GBlur only works for 24-bit bitmaps") before changing anything when the
-// bitmap is not pf24bit.
+// bitmap is not Bits24.
 void GBlur(Bitmap& bitmap, double radius);
 void GBlurWith(BlurPath path, Bitmap& bitmap, double radius);
 bool FastBlurAvailable();

@@ -103,44 +103,44 @@ int GaugeValue(double ratio) { return RoundToInt(ext(ratio) * 40); }
 
 void RunResize(const ResizeSettings& settings, const Picture& source, ResultSink& sink) {
   Bitmap src = PictureToBitmap(source);
-  if (settings.FilterIndex < 0 || settings.FilterIndex >= kFilterCount) {
-    throw ListIndexError(msg::ListIndexOutOfBounds(settings.FilterIndex));
+  if (settings.filter_index < 0 || settings.filter_index >= kFilterCount) {
+    throw ListIndexError(msg::ListIndexOutOfBounds(settings.filter_index));
   }
-  const FilterEntry& filter = FilterTable[std::size_t(settings.FilterIndex)];
-  const int dest_w = settings.DestWidth;
-  const int dest_h = settings.DestHeight;
+  const FilterEntry& filter = FilterTable[std::size_t(settings.filter_index)];
+  const int dest_w = settings.dest_width;
+  const int dest_h = settings.dest_height;
   const int w = src.Width();
   const int h = src.Height();
 
   const double source_aspect = Quotient(w, h);
   const double dest_aspect = Quotient(dest_w, dest_h);
 
-  TSizeMode mode = settings.SizeMode;
+  SizeMode mode = settings.size_mode;
   if (source_aspect > dest_aspect) {
     // A relatively wider source: "box" must still show the whole picture and
     // "side cut" still fill the canvas, so the two trade places.
-    if (mode == smBox) {
-      mode = smSideCut;
-    } else if (mode == smSideCut) {
-      mode = smBox;
+    if (mode == SizeMode::Box) {
+      mode = SizeMode::SideCut;
+    } else if (mode == SizeMode::SideCut) {
+      mode = SizeMode::Box;
     }
   }
-  if (mode == smFit && DoublesEqual(source_aspect, dest_aspect)) mode = smNone;
+  if (mode == SizeMode::Fit && DoublesEqual(source_aspect, dest_aspect)) mode = SizeMode::None;
 
-  bool warp_on = settings.WarpOn;
-  bool sharp_on = settings.SharpOn;
+  bool warp_on = settings.warp_on;
+  bool sharp_on = settings.sharp_on;
   auto apply_enlargement_rule = [&] {
-    warp_on = warp_on && !settings.OnlyWhenEnlarging;
-    sharp_on = sharp_on && !settings.OnlyWhenEnlarging;
+    warp_on = warp_on && !settings.only_when_enlarging;
+    sharp_on = sharp_on && !settings.only_when_enlarging;
   };
 
   double ratio = 1;
   Bitmap scaled;
   switch (mode) {
-    case smNone:
-    case smBox:
-    case smSideCut: {
-      ratio = mode == smSideCut ? Quotient(dest_w, w) : Quotient(dest_h, h);
+    case SizeMode::None:
+    case SizeMode::Box:
+    case SizeMode::SideCut: {
+      ratio = mode == SizeMode::SideCut ? Quotient(dest_w, w) : Quotient(dest_h, h);
       if (ext(ratio) <= 0.999L) apply_enlargement_rule();
       const int sw = RoundToInt(ext(w) * ratio);
       const int sh = RoundToInt(ext(h) * ratio);
@@ -149,56 +149,56 @@ void RunResize(const ResizeSettings& settings, const Picture& source, ResultSink
         scaled = src;
       } else {
         scaled = Bitmap(sw, sh);
-        ResampleBitmap(src, scaled, filter.Kernel, filter.Support);
+        ResampleBitmap(src, scaled, filter.kernel, filter.support);
       }
       break;
     }
-    case smStretch: {
+    case SizeMode::Stretch: {
       ratio = std::max(Quotient(dest_w, w), Quotient(dest_h, h));
       if (ratio < 1) apply_enlargement_rule();
       scaled = Bitmap(dest_w, dest_h);
-      ResampleBitmap(src, scaled, filter.Kernel, filter.Support);
-      mode = smNone;
+      ResampleBitmap(src, scaled, filter.kernel, filter.support);
+      mode = SizeMode::None;
       break;
     }
-    case smFit:
+    case SizeMode::Fit:
       ratio = 1;
-      PlaceFitStrips(src, scaled, dest_w, dest_h, filter.Kernel, filter.Support);
+      PlaceFitStrips(src, scaled, dest_w, dest_h, filter.kernel, filter.support);
       break;
   }
 
   if (warp_on) {
-    const std::int32_t t = WarpStrength(settings.WarpLevel, settings.WarpBoost);
+    const std::int32_t t = WarpStrength(settings.warp_level, settings.warp_boost);
     Bitmap out;
     WarpSharpBitmap(scaled, out, t, 3, t, -0.6f);
     scaled = std::move(out);
   }
   if (sharp_on) {
     Bitmap out;
-    SharpenBitmap(scaled, out, 19, SharpStrength(settings.SharpLevel), true, false);
+    SharpenBitmap(scaled, out, 19, SharpStrength(settings.sharp_level), true, false);
     scaled = std::move(out);
   }
 
   ResizeReport report;
-  report.SourceWidth = w;
-  report.SourceHeight = h;
-  report.ScaledWidth = scaled.Width();
-  report.ScaledHeight = scaled.Height();
-  report.CanvasWidth = dest_w;
-  report.CanvasHeight = dest_h;
-  report.ScaleRatio = ratio;
+  report.source_width = w;
+  report.source_height = h;
+  report.scaled_width = scaled.Width();
+  report.scaled_height = scaled.Height();
+  report.canvas_width = dest_w;
+  report.canvas_height = dest_h;
+  report.scale_ratio = ratio;
   sink.ShowReport(report);
 
-  if (mode == smNone) {
+  if (mode == SizeMode::None) {
     sink.ShowResult(scaled);
     return;
   }
   const int x = (dest_w - scaled.Width()) / 2;
   const int y = (dest_h - scaled.Height()) / 2;
   Bitmap canvas(dest_w, dest_h);
-  canvas.FillRect({0, 0, dest_w, dest_h}, settings.BoxColor);
+  canvas.FillRect({0, 0, dest_w, dest_h}, settings.box_color);
   canvas.Draw(x, y, scaled);
-  if (settings.BoxFill == bxFrostedGlass) FillFrostedMargins(canvas, scaled, x, y);
+  if (settings.box_fill == BoxFill::FrostedGlass) FillFrostedMargins(canvas, scaled, x, y);
   sink.ShowResult(canvas);
 }
 

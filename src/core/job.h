@@ -12,34 +12,34 @@
 namespace orvane::core {
 
 // Item indexes of the size-mode choice.
-enum TSizeMode { smNone = 0, smBox = 1, smSideCut = 2, smStretch = 3, smFit = 4 };
+enum class SizeMode { None = 0, Box = 1, SideCut = 2, Stretch = 3, Fit = 4 };
 // Item indexes of the margin-fill choice.
-enum TBoxFill { bxColor = 0, bxFrostedGlass = 1 };
+enum class BoxFill { Color = 0, FrostedGlass = 1 };
 
 // The job's input; the defaults are the main window's start-up settings.
 struct ResizeSettings {
-  std::int32_t DestWidth = 1;   // 1 .. 4096
-  std::int32_t DestHeight = 1;  // 1 .. 4096
-  int FilterIndex = 5;          // into FilterTable; 5 = Lanczos3
-  TSizeMode SizeMode = smBox;
-  TBoxFill BoxFill = bxFrostedGlass;
-  TColor BoxColor = clBlack;
-  bool WarpOn = true;
-  std::int32_t WarpLevel = 5;  // 1 .. 7
-  bool WarpBoost = false;
-  bool SharpOn = false;
-  std::int32_t SharpLevel = 3;  // 1 .. 7
-  bool OnlyWhenEnlarging = true;
+  std::int32_t dest_width = 1;   // 1 .. 4096
+  std::int32_t dest_height = 1;  // 1 .. 4096
+  int filter_index = 5;          // into FilterTable; 5 = Lanczos3
+  SizeMode size_mode = SizeMode::Box;
+  BoxFill box_fill = BoxFill::FrostedGlass;
+  Color box_color = kBlack;
+  bool warp_on = true;
+  std::int32_t warp_level = 5;  // 1 .. 7
+  bool warp_boost = false;
+  bool sharp_on = false;
+  std::int32_t sharp_level = 3;  // 1 .. 7
+  bool only_when_enlarging = true;
 };
 
 struct ResizeReport {
-  int SourceWidth = 0;
-  int SourceHeight = 0;
-  int ScaledWidth = 0;
-  int ScaledHeight = 0;
-  int CanvasWidth = 0;
-  int CanvasHeight = 0;
-  double ScaleRatio = 0;
+  int source_width = 0;
+  int source_height = 0;
+  int scaled_width = 0;
+  int scaled_height = 0;
+  int canvas_width = 0;
+  int canvas_height = 0;
+  double scale_ratio = 0;
 };
 
 // Where a run's results go. RunResize calls ShowReport, then ShowResult, each

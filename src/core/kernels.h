@@ -22,9 +22,9 @@ float KernelMitchell(float x);
 float KernelSinc(float y);
 
 struct FilterEntry {
-  std::string_view Name;
-  KernelFunc Kernel;
-  float Support;  // half-width beyond which the kernel is zero
+  std::string_view name;
+  KernelFunc kernel;
+  float support;  // half-width beyond which the kernel is zero
 };
 
 constexpr int kFilterCount = 7;

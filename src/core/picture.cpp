@@ -29,15 +29,15 @@ std::string_view GraphicClassName(GraphicClass kind) {
 }
 
 Bitmap PictureToBitmap(const Picture& picture) {
-  switch (picture.Class) {
+  switch (picture.kind) {
     case GraphicClass::None:
       return Bitmap();
     case GraphicClass::Icon:
     case GraphicClass::Metafile:
-      throw GraphicError(msg::CannotAssign(GraphicClassName(picture.Class), "TBitmap"));
+      throw GraphicError(msg::CannotAssign(GraphicClassName(picture.kind), "TBitmap"));
     default: {
-      Bitmap copy = picture.Image;
-      copy.SetPixelFormat(TPixelFormat::pf24bit);
+      Bitmap copy = picture.image;
+      copy.SetFormat(PixelFormat::Bits24);
       return copy;
     }
   }

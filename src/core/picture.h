@@ -15,10 +15,10 @@ enum class GraphicClass { None, Bitmap, Jpeg, Png, Gif, Icon, Metafile, Other };
 std::string_view GraphicClassName(GraphicClass kind);
 
 struct Picture {
-  GraphicClass Class = GraphicClass::None;
-  Bitmap Image;  // the pixels as loaded; empty for None
+  GraphicClass kind = GraphicClass::None;
+  Bitmap image;  // the pixels as loaded; empty for None
 
-  bool Empty() const { return Class == GraphicClass::None; }
+  bool Empty() const { return kind == GraphicClass::None; }
 };
 
 // The picture converted to a 24-bit bitmap (a deep copy). No graphic gives

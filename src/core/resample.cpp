@@ -44,14 +44,14 @@ inline std::int32_t ReflectIndex(long long j, int size) {
 // order in extended precision; a list that sums to 0 stays as it is.
 void NormalizeWeights(Contribution* items, int count) {
   ext sum = 0;
-  for (int k = 0; k < count; ++k) sum += ext(items[k].Weight);
+  for (int k = 0; k < count; ++k) sum += ext(items[k].weight);
   if (sum == 0) return;
-  for (int k = 0; k < count; ++k) items[k].Weight = Single(ext(items[k].Weight) / sum);
+  for (int k = 0; k < count; ++k) items[k].weight = Single(ext(items[k].weight) / sum);
 }
 
 }  // namespace
 
-// See ContributionTable::FmaExact. All products byte * w and all partial sums
+// See ContributionTable::fma_exact. All products byte * w and all partial sums
 // are integer multiples of q, the smallest ulp among the weights; their
 // magnitudes stay below 2 * 255 * sum|w| (with rounding slack). When that
 // bound is below 2^63 * q, each exact sum fits in 64 significand bits.
@@ -60,7 +60,7 @@ bool ProveFmaExact(const Contribution* items, int count) {
   double magnitude = 0;
   int min_exp = 1 << 20;
   for (int k = 0; k < count; ++k) {
-    const float w = items[k].Weight;
+    const float w = items[k].weight;
     int e = 0;
     std::frexp(w, &e);  // |w| in [2^(e-1), 2^e): its ulp is 2^(e - 24)
     min_exp = std::min(min_exp, e - 24);
@@ -94,13 +94,13 @@ ContributionTable BuildContributions(int dst_size, int src_size, float scale, Ke
   // The capacity is what the rule sizes each list with; rounding at the
   // support's edge can let one more weight through, so lists may grow.
   const long long capacity = capacity_ext > 0 ? (long long)capacity_ext : 0;
-  table.Start.resize(dst_size);
-  table.Count.resize(dst_size);
-  table.FmaExact.resize(dst_size);
-  table.Items.reserve(std::size_t(dst_size) * std::size_t(std::min<long long>(capacity, 1 << 20)));
+  table.start.resize(dst_size);
+  table.count.resize(dst_size);
+  table.fma_exact.resize(dst_size);
+  table.items.reserve(std::size_t(dst_size) * std::size_t(std::min<long long>(capacity, 1 << 20)));
 
   for (int i = 0; i < dst_size; ++i) {
-    const std::size_t start = table.Items.size();
+    const std::size_t start = table.items.size();
     const float centre = Single(ext(i) / s);
     const long long left = (long long)std::floor(ext(centre) - reach);
     const long long right = (long long)std::ceil(ext(centre) + reach);
@@ -112,14 +112,14 @@ ContributionTable BuildContributions(int dst_size, int src_size, float scale, Ke
         w = kernel(Single(ext(centre) - j));
       }
       if (w == 0.0f) continue;
-      table.Items.push_back({ReflectIndex(j, src_size), w});
+      table.items.push_back({ReflectIndex(j, src_size), w});
     }
-    const int count = int(table.Items.size() - start);
-    NormalizeWeights(table.Items.data() + start, count);
-    table.Start[i] = std::int32_t(start);
-    table.Count[i] = count;
-    table.FmaExact[i] = ProveFmaExact(table.Items.data() + start, count) ? 1 : 0;
-    table.MaxCount = std::max(table.MaxCount, count);
+    const int count = int(table.items.size() - start);
+    NormalizeWeights(table.items.data() + start, count);
+    table.start[i] = std::int32_t(start);
+    table.count[i] = count;
+    table.fma_exact[i] = ProveFmaExact(table.items.data() + start, count) ? 1 : 0;
+    table.max_count = std::max(table.max_count, count);
   }
   return table;
 }
@@ -137,12 +137,12 @@ void HorizontalPassScalar(const Bitmap& src, Bitmap& work, const ContributionTab
     std::uint8_t* out = work.ScanLine(r);
     for (int i = 0; i < dst_w; ++i) {
       float b = 0, g = 0, red = 0;
-      const Contribution* c = cols.Items.data() + cols.Start[i];
-      for (int k = 0; k < cols.Count[i]; ++k) {
-        const std::uint8_t* p = in + std::size_t(c[k].SourceIndex) * 3;
-        b = Accumulate(b, p[0], c[k].Weight);
-        g = Accumulate(g, p[1], c[k].Weight);
-        red = Accumulate(red, p[2], c[k].Weight);
+      const Contribution* c = cols.items.data() + cols.start[i];
+      for (int k = 0; k < cols.count[i]; ++k) {
+        const std::uint8_t* p = in + std::size_t(c[k].source_index) * 3;
+        b = Accumulate(b, p[0], c[k].weight);
+        g = Accumulate(g, p[1], c[k].weight);
+        red = Accumulate(red, p[2], c[k].weight);
       }
       out[i * 3 + 0] = AccumulatorToByte(b);
       out[i * 3 + 1] = AccumulatorToByte(g);
@@ -157,12 +157,12 @@ void VerticalPassScalar(const Bitmap& work, Bitmap& dst, const ContributionTable
   for (int i = 0; i < dst_w; ++i) {
     for (int j = 0; j < dst_h; ++j) {
       float b = 0, g = 0, red = 0;
-      const Contribution* c = rows.Items.data() + rows.Start[j];
-      for (int k = 0; k < rows.Count[j]; ++k) {
-        const std::uint8_t* p = work.ScanLine(c[k].SourceIndex) + std::size_t(i) * 3;
-        b = Accumulate(b, p[0], c[k].Weight);
-        g = Accumulate(g, p[1], c[k].Weight);
-        red = Accumulate(red, p[2], c[k].Weight);
+      const Contribution* c = rows.items.data() + rows.start[j];
+      for (int k = 0; k < rows.count[j]; ++k) {
+        const std::uint8_t* p = work.ScanLine(c[k].source_index) + std::size_t(i) * 3;
+        b = Accumulate(b, p[0], c[k].weight);
+        g = Accumulate(g, p[1], c[k].weight);
+        red = Accumulate(red, p[2], c[k].weight);
       }
       std::uint8_t* out = dst.ScanLine(j) + std::size_t(i) * 3;
       out[0] = AccumulatorToByte(b);
@@ -229,9 +229,9 @@ void ResampleBitmapWith(ResamplePath path, Bitmap& src, Bitmap& dst, KernelFunc 
   Bitmap work(dst_w, src_h);
   const float xscale = AxisScale(dst_w, src_w);
   const float yscale = AxisScale(dst_h, src_h);
-  src.SetPixelFormat(TPixelFormat::pf24bit);
-  dst.SetPixelFormat(src.PixelFormat());
-  work.SetPixelFormat(src.PixelFormat());
+  src.SetFormat(PixelFormat::Bits24);
+  dst.SetFormat(src.Format());
+  work.SetFormat(src.Format());
 
   {
     const auto cols = Contributions(dst_w, src_w, xscale, kernel, support);

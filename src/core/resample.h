@@ -13,7 +13,7 @@
 namespace orvane::core {
 
 // Scales src into dst. dst's Width and Height are the target size and are not
-// changed; every pixel of dst is overwritten. src and dst are set to pf24bit.
+// changed; every pixel of dst is overwritten. src and dst are set to Bits24.
 // Throws ZeroDivideError for a 1-pixel target from a wider/taller source
 // (for the height only after the horizontal pass; dst is then untouched) and
 // Error("Source bitmap too small") for an empty source, before anything else.

@@ -11,28 +11,28 @@
 namespace orvane::core::detail {
 
 struct Contribution {
-  std::int32_t SourceIndex;
-  float Weight;
+  std::int32_t source_index;
+  float weight;
 };
 
 // All lists of one pass, back to back: list i is
-// Items[Start[i] .. Start[i] + Count[i]).
+// items[start[i] .. start[i] + count[i]).
 struct ContributionTable {
-  std::vector<std::int32_t> Start;
-  std::vector<std::int32_t> Count;
-  std::vector<Contribution> Items;
-  // FmaExact[i] is 1 when every partial sum of list i is exactly
+  std::vector<std::int32_t> start;
+  std::vector<std::int32_t> count;
+  std::vector<Contribution> items;
+  // fma_exact[i] is 1 when every partial sum of list i is exactly
   // representable in a 64-bit significand, so that rounding the extended sum
   // to a single equals one fused multiply-add in single precision. Lists
   // without this proof are computed by the fast path the scalar way.
-  std::vector<std::uint8_t> FmaExact;
-  int MaxCount = 0;
+  std::vector<std::uint8_t> fma_exact;
+  int max_count = 0;
 
-  int Size() const { return int(Count.size()); }
+  int Size() const { return int(count.size()); }
 };
 
 // True when every partial sum of the list is exact in extended precision
-// (see ContributionTable::FmaExact).
+// (see ContributionTable::fma_exact).
 bool ProveFmaExact(const Contribution* items, int count);
 
 // The scale of one axis: single((dst - 1) / (src - 1)), or single(dst / src)

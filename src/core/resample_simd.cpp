@@ -51,16 +51,16 @@ ORVANE_AVX2 void HorizontalBlock(const std::uint8_t* const* in, std::uint8_t* co
   const int dst_w = cols.Size();
   alignas(32) std::int32_t bytes[24];
   for (int i = 0; i < dst_w; ++i) {
-    const Contribution* c = cols.Items.data() + cols.Start[i];
-    const int count = cols.Count[i];
-    if (!cols.FmaExact[i]) {
+    const Contribution* c = cols.items.data() + cols.start[i];
+    const int count = cols.count[i];
+    if (!cols.fma_exact[i]) {
       for (int l = 0; l < rows; ++l) {
         float b = 0, g = 0, r = 0;
         for (int k = 0; k < count; ++k) {
-          const std::uint8_t* p = in[l] + std::size_t(c[k].SourceIndex) * 3;
-          b = Accumulate(b, p[0], c[k].Weight);
-          g = Accumulate(g, p[1], c[k].Weight);
-          r = Accumulate(r, p[2], c[k].Weight);
+          const std::uint8_t* p = in[l] + std::size_t(c[k].source_index) * 3;
+          b = Accumulate(b, p[0], c[k].weight);
+          g = Accumulate(g, p[1], c[k].weight);
+          r = Accumulate(r, p[2], c[k].weight);
         }
         out[l][i * 3 + 0] = AccumulatorToByte(b);
         out[l][i * 3 + 1] = AccumulatorToByte(g);
@@ -70,8 +70,8 @@ ORVANE_AVX2 void HorizontalBlock(const std::uint8_t* const* in, std::uint8_t* co
     }
     __m256 ab = _mm256_setzero_ps(), ag = _mm256_setzero_ps(), ar = _mm256_setzero_ps();
     for (int k = 0; k < count; ++k) {
-      const float* p = t + std::size_t(c[k].SourceIndex) * 24;
-      const __m256 w = _mm256_set1_ps(c[k].Weight);
+      const float* p = t + std::size_t(c[k].source_index) * 24;
+      const __m256 w = _mm256_set1_ps(c[k].weight);
       ab = _mm256_fmadd_ps(_mm256_load_ps(p), w, ab);
       ag = _mm256_fmadd_ps(_mm256_load_ps(p + 8), w, ag);
       ar = _mm256_fmadd_ps(_mm256_load_ps(p + 16), w, ar);
@@ -101,7 +101,7 @@ ORVANE_AVX2 void VerticalRow(const Bitmap& work, std::uint8_t* out, int n, const
     __m256 a2 = _mm256_setzero_ps(), a3 = _mm256_setzero_ps();
     for (int k = 0; k < count; ++k) {
       const std::uint8_t* p = row_base[k] + x;
-      const __m256 w = _mm256_set1_ps(c[k].Weight);
+      const __m256 w = _mm256_set1_ps(c[k].weight);
       a0 = _mm256_fmadd_ps(LoadBytesAsFloats(p), w, a0);
       a1 = _mm256_fmadd_ps(LoadBytesAsFloats(p + 8), w, a1);
       a2 = _mm256_fmadd_ps(LoadBytesAsFloats(p + 16), w, a2);
@@ -120,7 +120,7 @@ ORVANE_AVX2 void VerticalRow(const Bitmap& work, std::uint8_t* out, int n, const
   for (; x + 8 <= n; x += 8) {
     __m256 a = _mm256_setzero_ps();
     for (int k = 0; k < count; ++k) {
-      a = _mm256_fmadd_ps(LoadBytesAsFloats(row_base[k] + x), _mm256_set1_ps(c[k].Weight), a);
+      a = _mm256_fmadd_ps(LoadBytesAsFloats(row_base[k] + x), _mm256_set1_ps(c[k].weight), a);
     }
     alignas(32) std::int32_t v[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(v), _mm256_cvtps_epi32(ClampTo255(a)));
@@ -128,7 +128,7 @@ ORVANE_AVX2 void VerticalRow(const Bitmap& work, std::uint8_t* out, int n, const
   }
   for (; x < n; ++x) {
     float a = 0;
-    for (int k = 0; k < count; ++k) a = FusedStep(a, row_base[k][x], c[k].Weight);
+    for (int k = 0; k < count; ++k) a = FusedStep(a, row_base[k][x], c[k].weight);
     out[x] = AccumulatorToByte(a);
   }
   (void)work;
@@ -166,21 +166,21 @@ void VerticalPassFast(const Bitmap& work, Bitmap& dst, const ContributionTable& 
   const int n = dst.Width() * 3;
   const int dst_h = rows.Size();
   ParallelFor(dst_h, kMinRowsPerWorker, [&](int begin, int end) {
-    std::vector<const std::uint8_t*> row_base(std::size_t(rows.MaxCount) + 1);
+    std::vector<const std::uint8_t*> row_base(std::size_t(rows.max_count) + 1);
     for (int j = begin; j < end; ++j) {
-      const Contribution* c = rows.Items.data() + rows.Start[j];
-      const int count = rows.Count[j];
+      const Contribution* c = rows.items.data() + rows.start[j];
+      const int count = rows.count[j];
       std::uint8_t* out = dst.ScanLine(j);
-      if (!rows.FmaExact[j]) {
+      if (!rows.fma_exact[j]) {
         for (int x = 0; x < n; ++x) {
           float a = 0;
           for (int k = 0; k < count; ++k)
-            a = Accumulate(a, work.ScanLine(c[k].SourceIndex)[x], c[k].Weight);
+            a = Accumulate(a, work.ScanLine(c[k].source_index)[x], c[k].weight);
           out[x] = AccumulatorToByte(a);
         }
         continue;
       }
-      for (int k = 0; k < count; ++k) row_base[k] = work.ScanLine(c[k].SourceIndex);
+      for (int k = 0; k < count; ++k) row_base[k] = work.ScanLine(c[k].source_index);
       VerticalRow(work, out, n, c, count, row_base.data());
     }
   });

@@ -30,8 +30,8 @@ std::int32_t DoubleWidth(int width) { return std::int32_t(std::uint32_t(width) *
 
 template <class Filter>
 void FilterBitmap(Bitmap& source, Bitmap& dest, const Filter& filter) {
-  source.SetPixelFormat(TPixelFormat::pf24bit);
-  dest.SetPixelFormat(TPixelFormat::pf24bit);
+  source.SetFormat(PixelFormat::Bits24);
+  dest.SetFormat(PixelFormat::Bits24);
   const int width = source.Width();
   const int height = source.Height();
   dest.SetWidth(width);
@@ -52,14 +52,14 @@ void FilterBitmap(Bitmap& source, Bitmap& dest, const Filter& filter) {
 }  // namespace
 
 void BitmapToBuffer(Bitmap& bitmap, std::uint8_t* buffer) {
-  bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+  bitmap.SetFormat(PixelFormat::Bits24);
   const std::size_t row_bytes = std::size_t(bitmap.Width()) * 3;
   for (int r = 0; r < bitmap.Height(); ++r)
     std::memcpy(buffer + std::size_t(r) * row_bytes, bitmap.ScanLine(r), row_bytes);
 }
 
 void BufferToBitmap(const std::uint8_t* buffer, Bitmap& bitmap) {
-  bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+  bitmap.SetFormat(PixelFormat::Bits24);
   const std::size_t row_bytes = std::size_t(bitmap.Width()) * 3;
   for (int r = 0; r < bitmap.Height(); ++r)
     std::memcpy(bitmap.ScanLine(r), buffer + std::size_t(r) * row_bytes, row_bytes);

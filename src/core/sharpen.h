@@ -10,15 +10,15 @@
 
 namespace orvane::core {
 
-// Converts `bitmap` to pf24bit in place (the picture is unchanged), then
+// Converts `bitmap` to Bits24 in place (the picture is unchanged), then
 // copies its rows into `buffer`, which must hold Width * Height * 3 bytes.
 void BitmapToBuffer(Bitmap& bitmap, std::uint8_t* buffer);
 
-// Converts `bitmap` to pf24bit, then fills its rows from `buffer`. The bitmap
+// Converts `bitmap` to Bits24, then fills its rows from `buffer`. The bitmap
 // must already have the buffer's width and height.
 void BufferToBitmap(const std::uint8_t* buffer, Bitmap& bitmap);
 
-// Warp-sharpens `source` into `dest`: both become pf24bit, `dest` takes the
+// Warp-sharpens `source` into `dest`: both become Bits24, `dest` takes the
 // source's size. The values go to the library unchanged; the resize job
 // passes depth = bump = the warp strength (32 .. 448), blur 3, cubic -0.6.
 // Throws OutOfMemoryError when the two packed buffers cannot be had.

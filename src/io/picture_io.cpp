@@ -217,8 +217,8 @@ core::Picture LoadPicture(const std::string& path) {
     throw core::GraphicError(core::msg::PictureFileTooLarge(path, image.width(), image.height()));
   }
   core::Picture picture;
-  picture.Class = format->kind;
-  picture.Image = ToBitmap(image);
+  picture.kind = format->kind;
+  picture.image = ToBitmap(image);
   return picture;
 }
 

@@ -85,9 +85,9 @@ class Reader {
 };
 
 struct VideoFormat {
-  std::int32_t Width = 0;
-  std::int32_t Height = 0;  // negative: rows stored top-down
-  QList<QRgb> Palette;
+  std::int32_t width = 0;
+  std::int32_t height = 0;  // negative: rows stored top-down
+  QList<QRgb> palette;
 };
 
 class Parser {
@@ -120,7 +120,7 @@ class Parser {
     } else if (!FramesFromMovi(movi->Data)) {
       return std::nullopt;
     }
-    if (Clip.Frames.empty()) return Reject("no frames");
+    if (Clip.frames.empty()) return Reject("no frames");
     return std::move(Clip);
   }
 
@@ -158,7 +158,7 @@ class Parser {
       R.U32(strh.Data.Begin, strh.Data, type);
       R.U32(strh.Data.Begin + 20, strh.Data, scale);
       R.U32(strh.Data.Begin + 24, strh.Data, rate);
-      Clip.StreamTypes.push_back(
+      Clip.stream_types.push_back(
           QByteArray(reinterpret_cast<const char*>(R.Bytes(strh.Data.Begin)), 4));
       if (type == Fourcc("vids") && VideoStream < 0) {
         if (!ReadVideoFormat(strf.Data)) return false;
@@ -169,7 +169,7 @@ class Parser {
       ++stream;
     }
     if (usPerFrame == 0) return Fail("no frame rate");
-    Clip.MicroSecPerFrame = usPerFrame;
+    Clip.micro_sec_per_frame = usPerFrame;
     return true;
   }
 
@@ -192,15 +192,15 @@ class Parser {
     if (clrUsed > 256) return Fail("too many palette entries");
     std::uint64_t pal = strf.Begin + biSize;
     if (strf.End - pal < std::uint64_t(clrUsed) * 4) return Fail("palette runs past its chunk");
-    Video.Width = width;
-    Video.Height = height;
-    Video.Palette.fill(qRgb(0, 0, 0), 256);
+    Video.width = width;
+    Video.height = height;
+    Video.palette.fill(qRgb(0, 0, 0), 256);
     for (std::uint32_t i = 0; i < clrUsed; ++i) {
       const std::uint8_t* q = R.Bytes(pal + 4 * i);  // RGBQUAD: blue, green, red, reserved
-      Video.Palette[i] = qRgb(q[2], q[1], q[0]);
+      Video.palette[i] = qRgb(q[2], q[1], q[0]);
     }
-    Clip.Width = width;
-    Clip.Height = int(absHeight);
+    Clip.width = width;
+    Clip.height = int(absHeight);
     return true;
   }
 
@@ -264,25 +264,25 @@ class Parser {
   }
 
   bool AddFrame(const Span& data) {
-    if (Clip.Frames.size() >= kMaxFrames) return Fail("too many frames");
+    if (Clip.frames.size() >= kMaxFrames) return Fail("too many frames");
     // An empty chunk repeats the previous picture.
     if (data.Size() == 0) {
-      if (Clip.Frames.empty()) return Fail("first frame is empty");
-      Clip.Frames.push_back(Clip.Frames.back());
+      if (Clip.frames.empty()) return Fail("first frame is empty");
+      Clip.frames.push_back(Clip.frames.back());
       return true;
     }
-    const std::uint64_t stride = (std::uint64_t(Video.Width) + 3) & ~std::uint64_t(3);
-    const int height = Clip.Height;
+    const std::uint64_t stride = (std::uint64_t(Video.width) + 3) & ~std::uint64_t(3);
+    const int height = Clip.height;
     if (data.Size() < stride * std::uint64_t(height)) return Fail("frame data too short");
-    QImage frame(Video.Width, height, QImage::Format_Indexed8);
+    QImage frame(Video.width, height, QImage::Format_Indexed8);
     if (frame.isNull()) return Fail("out of memory");
-    frame.setColorTable(Video.Palette);
+    frame.setColorTable(Video.palette);
     for (int y = 0; y < height; ++y) {
-      int stored = Video.Height > 0 ? height - 1 - y : y;
+      int stored = Video.height > 0 ? height - 1 - y : y;
       std::memcpy(frame.scanLine(y), R.Bytes(data.Begin + stride * std::uint64_t(stored)),
-                  std::size_t(Video.Width));
+                  std::size_t(Video.width));
     }
-    Clip.Frames.push_back(std::move(frame));
+    Clip.frames.push_back(std::move(frame));
     return true;
   }
 
@@ -324,7 +324,7 @@ bool TAnimate::Open(QByteArrayView data) {
   auto clip = ParseAvi(data);
   FClip = clip ? std::move(*clip) : AviClip{};
   FCurrent = IsOpen() ? 1 : 0;
-  if (IsOpen()) FTimer.setInterval(std::max(1, int((FClip.MicroSecPerFrame + 500) / 1000)));
+  if (IsOpen()) FTimer.setInterval(std::max(1, int((FClip.micro_sec_per_frame + 500) / 1000)));
   Show(FCurrent);
   return IsOpen();
 }
@@ -363,9 +363,9 @@ void TAnimate::Show(int frame) {
   if (frame < 1 || frame > FrameCount()) {
     FShown = QImage();
   } else {
-    FShown = FClip.Frames[std::size_t(frame - 1)];
+    FShown = FClip.frames[std::size_t(frame - 1)];
     if (FTransparent) {
-      const QImage& first = FClip.Frames.front();
+      const QImage& first = FClip.frames.front();
       QList<QRgb> colors = FShown.colorTable();
       colors[first.pixelIndex(0, 0)] = qRgba(0, 0, 0, 0);
       FShown.setColorTable(colors);

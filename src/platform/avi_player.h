@@ -21,13 +21,13 @@
 namespace orvane::platform {
 
 struct AviClip {
-  int Width = 0;
-  int Height = 0;
-  std::uint32_t MicroSecPerFrame = 0;
+  int width = 0;
+  int height = 0;
+  std::uint32_t micro_sec_per_frame = 0;
   // FourCC stream types in stream order, e.g. "vids", "txts".
-  std::vector<QByteArray> StreamTypes;
+  std::vector<QByteArray> stream_types;
   // Every frame of the video stream, Format_Indexed8 with the clip's palette.
-  std::vector<QImage> Frames;
+  std::vector<QImage> frames;
 };
 
 // Decodes a clip; nullopt (and a reason in `error`, if given) for malformed or unsupported data.
@@ -46,7 +46,7 @@ class TAnimate : public QWidget {
 
   // Loads a clip from memory; false (no clip open) when it is malformed.
   bool Open(QByteArrayView data);
-  bool IsOpen() const { return !FClip.Frames.empty(); }
+  bool IsOpen() const { return !FClip.frames.empty(); }
 
   // Plays frames fromFrame..toFrame (clamped to the clip) `count` times, or without end when
   // count is 0. Does nothing without a clip.
@@ -55,7 +55,7 @@ class TAnimate : public QWidget {
   void Stop();
 
   bool Active() const { return FTimer.isActive(); }
-  int FrameCount() const { return static_cast<int>(FClip.Frames.size()); }
+  int FrameCount() const { return static_cast<int>(FClip.frames.size()); }
   int CurrentFrame() const { return FCurrent; }
 
   void SetTransparent(bool transparent);

@@ -16,10 +16,10 @@ std::vector<settings::MonitorInfo> Monitors() {
     // connector name when the screen does not report one.
     QString name = screen->model().trimmed();
     if (name.isEmpty()) name = screen->name();
-    m.Name = name.toStdString();
+    m.name = name.toStdString();
     const qreal ratio = screen->devicePixelRatio();
-    m.Width = int(std::lround(screen->geometry().width() * ratio));
-    m.Height = int(std::lround(screen->geometry().height() * ratio));
+    m.width = int(std::lround(screen->geometry().width() * ratio));
+    m.height = int(std::lround(screen->geometry().height() * ratio));
     out.push_back(std::move(m));
   }
   return out;

@@ -55,7 +55,7 @@ struct WireReply {
   std::uint32_t Magic;
   std::uint32_t Kind;
   std::int64_t Result;
-  std::int32_t Left, Top, Right, Bottom;
+  std::int32_t left, top, right, bottom;
 };
 
 static_assert(sizeof(WireRequest) == 32 && sizeof(WireReply) == 32);
@@ -183,7 +183,7 @@ struct MessageEndpoint::Shared {
   std::thread Listener;
 
   std::mutex Mutex;
-  TRect Rect;
+  WindowRect Rect;
   std::deque<Pending> Queue;
 
   void Serve();
@@ -217,12 +217,12 @@ void MessageEndpoint::Shared::HandleConnection(UniqueFd conn) {
   if (!ReadPacket(conn.Get(), &request, sizeof request) || request.Magic != kMagic) return;
   switch (static_cast<Kind>(request.Kind)) {
     case Kind::Rect: {
-      TRect rect;
+      WindowRect rect;
       {
         std::lock_guard lock(Mutex);
         rect = Rect;
       }
-      WireReply reply{kMagic, request.Kind, 1, rect.Left, rect.Top, rect.Right, rect.Bottom};
+      WireReply reply{kMagic, request.Kind, 1, rect.left, rect.top, rect.right, rect.bottom};
       WritePacket(conn.Get(), &reply, sizeof reply, Clock::now());
       return;
     }
@@ -290,10 +290,10 @@ std::intptr_t SendMessage(WindowHandle handle, std::uint32_t msg, std::uintptr_t
   return SendMessageTimeout(handle, msg, wParam, lParam, kSendTimeout).value_or(0);
 }
 
-bool GetWindowRect(WindowHandle handle, TRect& rect) {
+bool GetWindowRect(WindowHandle handle, WindowRect& rect) {
   auto reply = Transact(handle, MakeRequest(Kind::Rect, 0, 0, 0), kSendTimeout);
   if (!reply || reply->Result != 1) return false;
-  rect = TRect{reply->Left, reply->Top, reply->Right, reply->Bottom};
+  rect = WindowRect{reply->left, reply->top, reply->right, reply->bottom};
   return true;
 }
 
@@ -367,7 +367,7 @@ MessageEndpoint::~MessageEndpoint() {
 
 void MessageEndpoint::UpdateWindowRect() {
   if (!FRectSource) return;
-  TRect rect = FRectSource();
+  WindowRect rect = FRectSource();
   std::lock_guard lock(FShared->Mutex);
   FShared->Rect = rect;
 }

@@ -24,20 +24,20 @@ namespace orvane::platform {
 // 0 means "no window"; live endpoints use 1 .. 2147483647.
 using WindowHandle = std::int32_t;
 
-// A screen rectangle; Left/Top inclusive, Right/Bottom exclusive, like the desktop's.
-struct TRect {
-  std::int32_t Left = 0;
-  std::int32_t Top = 0;
-  std::int32_t Right = 0;
-  std::int32_t Bottom = 0;
-  friend bool operator==(const TRect&, const TRect&) = default;
+// A screen rectangle; left/top inclusive, right/bottom exclusive, like the desktop's.
+struct WindowRect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+  friend bool operator==(const WindowRect&, const WindowRect&) = default;
 };
 
 // Receives one message; the result goes back to a SendMessage caller (posts discard it).
 using MessageHandler =
     std::function<std::intptr_t(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam)>;
 // Gives the window's outer rectangle (frame included) in screen coordinates.
-using WindowRectSource = std::function<TRect()>;
+using WindowRectSource = std::function<WindowRect()>;
 
 // How long SendMessage waits for the receiver before treating it as hung.
 inline constexpr std::chrono::milliseconds kSendTimeout{5000};
@@ -68,7 +68,7 @@ std::intptr_t SendMessage(WindowHandle handle, std::uint32_t msg, std::uintptr_t
 
 // The outer rectangle of `handle`'s window in screen coordinates, asked of the process that
 // owns it. False (rect untouched) when no live window has that handle.
-bool GetWindowRect(WindowHandle handle, TRect& rect);
+bool GetWindowRect(WindowHandle handle, WindowRect& rect);
 
 // A window's message endpoint. Create and destroy it on the thread that should run the
 // handler (the UI thread). The handle stays valid until destruction, which removes the

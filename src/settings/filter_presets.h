@@ -10,11 +10,11 @@
 namespace orvane::settings {
 
 struct FilterPreset {
-  bool UseWarp = false;
-  bool UseSharp = false;
-  bool WarpX2 = false;
-  std::int32_t WarpValue = 1;   // 1 .. 7
-  std::int32_t SharpValue = 1;  // 1 .. 7
+  bool use_warp = false;
+  bool use_sharp = false;
+  bool warp_x2 = false;
+  std::int32_t warp_value = 1;   // 1 .. 7
+  std::int32_t sharp_value = 1;  // 1 .. 7
 };
 
 // Reads one preset; every key that is absent or malformed takes its default

@@ -80,7 +80,7 @@ void BuildSizePresets(const std::vector<std::string>& file_lines,
   std::vector<std::string> lines;
   lines.reserve(file_lines.size() + monitors.size() + 1);
   for (auto m = monitors.rbegin(); m != monitors.rend(); ++m) {
-    lines.push_back(m->Name + "=" + std::to_string(m->Width) + "x" + std::to_string(m->Height));
+    lines.push_back(m->name + "=" + std::to_string(m->width) + "x" + std::to_string(m->height));
   }
   lines.insert(lines.end(), file_lines.begin(), file_lines.end());
   lines.emplace_back(kOriginalSizeLine);
@@ -95,11 +95,11 @@ void BuildSizePresets(const std::vector<std::string>& file_lines,
     const std::int32_t h = StrToInt(h_text);
     SizePresetEntry entry;
     if (w <= 0 || h <= 0) {
-      entry.Text = name;
+      entry.text = name;
     } else {
-      entry.Text = name + " [" + std::to_string(w) + "×" + std::to_string(h) + "]";
-      entry.HasSize = true;
-      entry.PackedSize = PackSize(w, h);
+      entry.text = name + " [" + std::to_string(w) + "×" + std::to_string(h) + "]";
+      entry.has_size = true;
+      entry.packed_size = PackSize(w, h);
     }
     entries.push_back(std::move(entry));
   }

@@ -9,15 +9,15 @@
 namespace orvane::settings {
 
 struct MonitorInfo {
-  std::string Name;  // the display's description; may be empty
-  int Width = 0;     // full size in device pixels
-  int Height = 0;
+  std::string name;  // the display's description; may be empty
+  int width = 0;     // full size in device pixels
+  int height = 0;
 };
 
 struct SizePresetEntry {
-  std::string Text;             // "name [W×H]", or the bare name for an entry without size
-  bool HasSize = false;         // false: stands for the source picture's own size
-  std::uint32_t PackedSize = 0;  // low 16 bits of W high, low 16 bits of H low
+  std::string text;               // "name [W×H]", or the bare name for an entry without size
+  bool has_size = false;          // false: stands for the source picture's own size
+  std::uint32_t packed_size = 0;  // low 16 bits of W high, low 16 bits of H low
 };
 
 // The name every list ends with.

@@ -12,67 +12,67 @@ namespace {
 
 struct NamedColor {
   const char* name;
-  core::TColor color;
+  core::Color color;
 };
 
 // Standard and extended colours, then system colours, in the order users of
 // the classic colour box know.
 const NamedColor kColors[] = {
-    {"Black", core::clBlack},
-    {"Maroon", core::clMaroon},
-    {"Green", core::clGreen},
-    {"Olive", core::clOlive},
-    {"Navy", core::clNavy},
-    {"Purple", core::clPurple},
-    {"Teal", core::clTeal},
-    {"Gray", core::clGray},
-    {"Silver", core::clSilver},
-    {"Red", core::clRed},
-    {"Lime", core::clLime},
-    {"Yellow", core::clYellow},
-    {"Blue", core::clBlue},
-    {"Fuchsia", core::clFuchsia},
-    {"Aqua", core::clAqua},
-    {"White", core::clWhite},
+    {"Black", core::kBlack},
+    {"Maroon", core::kMaroon},
+    {"Green", core::kGreen},
+    {"Olive", core::kOlive},
+    {"Navy", core::kNavy},
+    {"Purple", core::kPurple},
+    {"Teal", core::kTeal},
+    {"Gray", core::kGray},
+    {"Silver", core::kSilver},
+    {"Red", core::kRed},
+    {"Lime", core::kLime},
+    {"Yellow", core::kYellow},
+    {"Blue", core::kBlue},
+    {"Fuchsia", core::kFuchsia},
+    {"Aqua", core::kAqua},
+    {"White", core::kWhite},
     {"Money Green", core::RGB(192, 220, 192)},
     {"Sky Blue", core::RGB(166, 202, 240)},
     {"Cream", core::RGB(255, 251, 240)},
     {"Med Gray", core::RGB(160, 160, 164)},
-    {"Scroll Bar", core::clScrollBar},
-    {"Background", core::clBackground},
-    {"Active Caption", core::clActiveCaption},
-    {"Inactive Caption", core::clInactiveCaption},
-    {"Menu", core::clMenu},
-    {"Window", core::clWindow},
-    {"Window Frame", core::clWindowFrame},
-    {"Menu Text", core::clMenuText},
-    {"Window Text", core::clWindowText},
-    {"Caption Text", core::clCaptionText},
-    {"Active Border", core::clActiveBorder},
-    {"Inactive Border", core::clInactiveBorder},
-    {"App Work Space", core::clAppWorkSpace},
-    {"Highlight", core::clHighlight},
-    {"Highlight Text", core::clHighlightText},
-    {"Button Face", core::clBtnFace},
-    {"Button Shadow", core::clBtnShadow},
-    {"Gray Text", core::clGrayText},
-    {"Button Text", core::clBtnText},
-    {"Inactive Caption Text", core::clInactiveCaptionText},
-    {"Button Highlight", core::clBtnHighlight},
-    {"3D Dark Shadow", core::cl3DDkShadow},
-    {"3D Light", core::cl3DLight},
-    {"Info Text", core::clInfoText},
-    {"Info Background", core::clInfoBk},
-    {"Hot Light", core::clHotLight},
-    {"Gradient Active Caption", core::clGradientActiveCaption},
-    {"Gradient Inactive Caption", core::clGradientInactiveCaption},
-    {"Menu Highlight", core::clMenuHighlight},
-    {"Menu Bar", core::clMenuBar},
+    {"Scroll Bar", core::kSysScrollBar},
+    {"Background", core::kSysBackground},
+    {"Active Caption", core::kSysActiveCaption},
+    {"Inactive Caption", core::kSysInactiveCaption},
+    {"Menu", core::kSysMenu},
+    {"Window", core::kSysWindow},
+    {"Window Frame", core::kSysWindowFrame},
+    {"Menu Text", core::kSysMenuText},
+    {"Window Text", core::kSysWindowText},
+    {"Caption Text", core::kSysCaptionText},
+    {"Active Border", core::kSysActiveBorder},
+    {"Inactive Border", core::kSysInactiveBorder},
+    {"App Work Space", core::kSysAppWorkSpace},
+    {"Highlight", core::kSysHighlight},
+    {"Highlight Text", core::kSysHighlightText},
+    {"Button Face", core::kSysBtnFace},
+    {"Button Shadow", core::kSysBtnShadow},
+    {"Gray Text", core::kSysGrayText},
+    {"Button Text", core::kSysBtnText},
+    {"Inactive Caption Text", core::kSysInactiveCaptionText},
+    {"Button Highlight", core::kSysBtnHighlight},
+    {"3D Dark Shadow", core::kSys3DDkShadow},
+    {"3D Light", core::kSys3DLight},
+    {"Info Text", core::kSysInfoText},
+    {"Info Background", core::kSysInfoBk},
+    {"Hot Light", core::kSysHotLight},
+    {"Gradient Active Caption", core::kSysGradientActiveCaption},
+    {"Gradient Inactive Caption", core::kSysGradientInactiveCaption},
+    {"Menu Highlight", core::kSysMenuHighlight},
+    {"Menu Bar", core::kSysMenuBar},
 };
 
 }  // namespace
 
-QIcon ColorSwatch(core::TColor color, int size) {
+QIcon ColorSwatch(core::Color color, int size) {
   QPixmap pixmap(size, size);
   pixmap.fill(controls::ToQColor(color));
   QPainter painter(&pixmap);
@@ -87,19 +87,19 @@ TColorBox::TColorBox(QWidget* parent) : QComboBox(parent) {
   for (const auto& c : kColors) {
     addItem(ColorSwatch(c.color), QString::fromLatin1(c.name), QVariant::fromValue<uint>(c.color));
   }
-  SetSelected(core::clBlack);
+  SetSelected(core::kBlack);
   connect(this, qOverload<int>(&QComboBox::activated), this, &TColorBox::OnActivated);
 }
 
-core::TColor TColorBox::Selected() const {
+core::Color TColorBox::Selected() const {
   const int index = currentIndex();
-  if (index < 0) return core::clBlack;
-  return core::TColor(itemData(index).toUInt());
+  if (index < 0) return core::kBlack;
+  return core::Color(itemData(index).toUInt());
 }
 
-void TColorBox::SetSelected(core::TColor color) {
+void TColorBox::SetSelected(core::Color color) {
   for (int i = 1; i < count(); ++i) {
-    if (core::TColor(itemData(i).toUInt()) == color) {
+    if (core::Color(itemData(i).toUInt()) == color) {
       setCurrentIndex(i);
       return;
     }
@@ -108,7 +108,7 @@ void TColorBox::SetSelected(core::TColor color) {
   setCurrentIndex(kCustomIndex);
 }
 
-void TColorBox::SetCustomColor(core::TColor color) {
+void TColorBox::SetCustomColor(core::Color color) {
   FCustomColor = color;
   setItemData(kCustomIndex, QVariant::fromValue<uint>(color));
   setItemIcon(kCustomIndex, ColorSwatch(color));

@@ -17,19 +17,19 @@ class TColorBox : public QComboBox {
   explicit TColorBox(QWidget* parent = nullptr);
 
   // The selected colour (system colours stay symbolic; the job resolves them).
-  core::TColor Selected() const;
+  core::Color Selected() const;
   // Selects the colour's entry, or makes it the custom entry's colour.
-  void SetSelected(core::TColor color);
+  void SetSelected(core::Color color);
   // Index of the custom entry (always 0).
   static constexpr int kCustomIndex = 0;
 
  private:
-  void SetCustomColor(core::TColor color);
+  void SetCustomColor(core::Color color);
   void OnActivated(int index);
-  core::TColor FCustomColor = core::clBlack;
+  core::Color FCustomColor = core::kBlack;
 };
 
 // A swatch icon for a colour, system colours resolved.
-QIcon ColorSwatch(core::TColor color, int size = 12);
+QIcon ColorSwatch(core::Color color, int size = 12);
 
 }  // namespace orvane::ui

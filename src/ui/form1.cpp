@@ -362,13 +362,13 @@ QWidget* TForm1::BuildSettingsArea() {
                       2, area),
       "RadioGroupWidth");
   RadioGroupWidth->setGeometry(272, 14, 185, 75);
-  RadioGroupWidth->SetItemIndex(core::smBox);
+  RadioGroupWidth->SetItemIndex(int(core::SizeMode::Box));
 
   RadioGroupWidthOpt =
       Named(new TRadioGroup("ボックスオプション", {"指定色", "くもりガラス"}, 1, area),
             "RadioGroupWidthOpt");
   RadioGroupWidthOpt->setGeometry(463, 14, 303, 75);
-  RadioGroupWidthOpt->SetItemIndex(core::bxFrostedGlass);
+  RadioGroupWidthOpt->SetItemIndex(int(core::BoxFill::FrostedGlass));
   ColorBoxWidth = Named(new TColorBox(area), "ColorBoxWidth");
   ColorBoxWidth->setGeometry(529, 31, 217, 22);
   ColorBoxWidth->raise();
@@ -422,7 +422,7 @@ QWidget* TForm1::BuildSettingsArea() {
                       area),
       "RadioGroupMethod");
   RadioGroupMethod->setGeometry(407, 95, 104, 130);
-  RadioGroupMethod->SetItemIndex(core::ResizeSettings{}.FilterIndex);
+  RadioGroupMethod->SetItemIndex(core::ResizeSettings{}.filter_index);
 
   auto* group3 = Named(new QGroupBox("Result Log", area), "GroupBox3");
   group3->setGeometry(517, 95, 249, 130);
@@ -479,8 +479,8 @@ void TForm1::LoadSizePresets() {
   }
   ComboDestSize->clear();
   for (const auto& e : entries) {
-    ComboDestSize->addItem(QString::fromStdString(e.Text),
-                           e.HasSize ? QVariant::fromValue<uint>(e.PackedSize) : QVariant());
+    ComboDestSize->addItem(QString::fromStdString(e.text),
+                           e.has_size ? QVariant::fromValue<uint>(e.packed_size) : QVariant());
   }
   ComboDestSize->setCurrentIndex(-1);
   if (failure) std::rethrow_exception(failure);
@@ -511,11 +511,11 @@ void TForm1::ListFilterPresetClick() {
   if (row < 0) return;
   const settings::FilterPreset p = settings::ReadFilterPreset(
       FFilterPresetIni, ListFilterPreset->item(row)->text().toStdString());
-  CheckBoxWarp->setChecked(p.UseWarp);
-  CheckBoxSharp->setChecked(p.UseSharp);
-  SpeedWarpBoost->setChecked(p.WarpX2);
-  TrackBarWarp->setValue(p.WarpValue);
-  TrackBarSharp->setValue(p.SharpValue);
+  CheckBoxWarp->setChecked(p.use_warp);
+  CheckBoxSharp->setChecked(p.use_sharp);
+  SpeedWarpBoost->setChecked(p.warp_x2);
+  TrackBarWarp->setValue(p.warp_value);
+  TrackBarSharp->setValue(p.sharp_value);
 }
 
 QString TForm1::SourcePath() const { return LabelSrcPath->text(); }
@@ -526,7 +526,7 @@ void TForm1::LoadSourceFile(const QString& path) {
   Image5->hide();
   core::Picture picture = io::LoadPicture(path.toStdString());
   FSource = std::move(picture);
-  Image1->SetBitmap(FSource.Image);
+  Image1->SetBitmap(FSource.image);
   ComboDestSizeChange();
 }
 
@@ -631,7 +631,8 @@ void TForm1::CreateMessageEndpoint() {
         },
         [this] {
           const QRect r = frameGeometry();
-          return platform::TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+          return platform::WindowRect{r.left(), r.top(), r.left() + r.width(),
+                                      r.top() + r.height()};
         },
         this);
   });
@@ -639,30 +640,30 @@ void TForm1::CreateMessageEndpoint() {
 
 core::ResizeSettings TForm1::ReadSettings() const {
   core::ResizeSettings s;
-  s.DestWidth = SpinWidth->Value();
-  s.DestHeight = SpinHeight->Value();
-  s.FilterIndex = RadioGroupMethod->ItemIndex();
-  s.SizeMode = core::TSizeMode(RadioGroupWidth->ItemIndex());
-  s.BoxFill = core::TBoxFill(RadioGroupWidthOpt->ItemIndex());
-  s.BoxColor = ColorBoxWidth->Selected();
-  s.WarpOn = CheckBoxWarp->isChecked();
-  s.WarpLevel = TrackBarWarp->value();
-  s.WarpBoost = SpeedWarpBoost->isChecked();
-  s.SharpOn = CheckBoxSharp->isChecked();
-  s.SharpLevel = TrackBarSharp->value();
-  s.OnlyWhenEnlarging = SpeedFilterLimit->isChecked();
+  s.dest_width = SpinWidth->Value();
+  s.dest_height = SpinHeight->Value();
+  s.filter_index = RadioGroupMethod->ItemIndex();
+  s.size_mode = core::SizeMode(RadioGroupWidth->ItemIndex());
+  s.box_fill = core::BoxFill(RadioGroupWidthOpt->ItemIndex());
+  s.box_color = ColorBoxWidth->Selected();
+  s.warp_on = CheckBoxWarp->isChecked();
+  s.warp_level = TrackBarWarp->value();
+  s.warp_boost = SpeedWarpBoost->isChecked();
+  s.sharp_on = CheckBoxSharp->isChecked();
+  s.sharp_level = TrackBarSharp->value();
+  s.only_when_enlarging = SpeedFilterLimit->isChecked();
   return s;
 }
 
 void TForm1::ShowReport(const core::ResizeReport& report) {
   ResultLog->item(0, 1)->setText(
-      QString::fromStdString(core::FormatSize(report.SourceWidth, report.SourceHeight)));
+      QString::fromStdString(core::FormatSize(report.source_width, report.source_height)));
   ResultLog->item(1, 1)->setText(
-      QString::fromStdString(core::FormatSize(report.ScaledWidth, report.ScaledHeight)));
+      QString::fromStdString(core::FormatSize(report.scaled_width, report.scaled_height)));
   ResultLog->item(2, 1)->setText(
-      QString::fromStdString(core::FormatSize(report.CanvasWidth, report.CanvasHeight)));
-  ResultLog->item(3, 1)->setText(QString::fromStdString(core::FormatRatio(report.ScaleRatio)));
-  MusicGauge1->SetProgress(core::GaugeValue(report.ScaleRatio));
+      QString::fromStdString(core::FormatSize(report.canvas_width, report.canvas_height)));
+  ResultLog->item(3, 1)->setText(QString::fromStdString(core::FormatRatio(report.scale_ratio)));
+  MusicGauge1->SetProgress(core::GaugeValue(report.scale_ratio));
 }
 
 void TForm1::ShowResult(const core::Bitmap& result) {
@@ -706,7 +707,7 @@ void TForm1::MovePan(int view, QPoint pos) {
 void TForm1::PickColor(int view) {
   const core::Bitmap picture = view == 0 ? core::PictureToBitmap(FSource) : FResult;
   const QPoint at = FPan[view].Anchor;
-  const core::TColor color = picture.Pixels(at.x(), at.y());
+  const core::Color color = picture.Pixels(at.x(), at.y());
   if (color == 0xFFFFFFFF) return;  // no picture under the anchor
   ColorBoxWidth->SetSelected(color);
 }

@@ -8,7 +8,7 @@ namespace orvane::ui {
 namespace {
 
 // A colour no pixel can have: what a read beyond the right edge gives.
-constexpr core::TColor kInvalidColor = 0xFFFFFFFF;
+constexpr core::Color kInvalidColor = 0xFFFFFFFF;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ void TFormRgn::BuildRegion() {
   if (FPicture.isNull()) throw core::GraphicError("The window's frame picture is missing");
   const int wd = FPicture.width();
   const int ht = FPicture.height();
-  auto pixel = [&](int x, int y) -> core::TColor {
+  auto pixel = [&](int x, int y) -> core::Color {
     if (x >= wd) return kInvalidColor;
     return controls::FromQColor(FPicture.pixelColor(x, y));
   };
@@ -39,13 +39,13 @@ void TFormRgn::BuildRegion() {
   const int dx = at.x() + b;
   const int dy = at.y() + (frame.height() - client.height()) - b;
 
-  const core::TColor t = FTransparentColor;
+  const core::Color t = FTransparentColor;
   QRegion region;
   int start = 1;
   for (int y = 1; y <= ht - 1; ++y) {
     for (int x = 1; x <= wd; ++x) {
-      const core::TColor l = pixel(x - 1, y);
-      const core::TColor c = pixel(x, y);
+      const core::Color l = pixel(x - 1, y);
+      const core::Color c = pixel(x, y);
       if ((l == t || x == 1) && c != t) {
         start = x;
       } else if (l != t && x != 1 && (c == t || x == wd)) {

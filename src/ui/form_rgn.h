@@ -22,9 +22,9 @@ class TFormRgn : public QLabel {
   void SetPicture(const QImage& picture);
   const QImage& Picture() const { return FPicture; }
 
-  core::TColor TransparentColor() const { return FTransparentColor; }
+  core::Color TransparentColor() const { return FTransparentColor; }
   // Only stores the colour; BuildRegion uses it.
-  void SetTransparentColor(core::TColor color) { FTransparentColor = color; }
+  void SetTransparentColor(core::Color color) { FTransparentColor = color; }
 
   // Rebuilds the region from the picture. Throws core::GraphicError when the
   // control holds no picture; the previous region then stays.
@@ -37,7 +37,7 @@ class TFormRgn : public QLabel {
 
  private:
   QImage FPicture;
-  core::TColor FTransparentColor = 0;
+  core::Color FTransparentColor = 0;
   std::optional<QRegion> FRegion;
 };
 

@@ -47,7 +47,7 @@ TForm1::TForm1(QWidget* parent)
         },
         [this] {
           QRect g = frameGeometry();
-          return platform::TRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+          return platform::WindowRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
         },
         this);
   } catch (const std::runtime_error&) {

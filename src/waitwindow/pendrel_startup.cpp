@@ -60,17 +60,17 @@ platform::WindowHandle ParseCallerHandle(const QStringList& args) {
   return 0;
 }
 
-QPoint CenterOnCaller(const platform::TRect& caller, QSize client) {
+QPoint CenterOnCaller(const platform::WindowRect& caller, QSize client) {
   std::int32_t spanX =
-      Wrap32(std::int64_t(Wrap32(std::int64_t(caller.Right) - caller.Left)) - client.width());
+      Wrap32(std::int64_t(Wrap32(std::int64_t(caller.right) - caller.left)) - client.width());
   std::int32_t spanY =
-      Wrap32(std::int64_t(Wrap32(std::int64_t(caller.Bottom) - caller.Top)) - client.height());
+      Wrap32(std::int64_t(Wrap32(std::int64_t(caller.bottom) - caller.top)) - client.height());
   // C++ integer division truncates toward zero, which is the rule wanted here.
-  return QPoint(Wrap32(std::int64_t(spanX / 2) + caller.Left),
-                Wrap32(std::int64_t(spanY / 2) + caller.Top));
+  return QPoint(Wrap32(std::int64_t(spanX / 2) + caller.left),
+                Wrap32(std::int64_t(spanY / 2) + caller.top));
 }
 
-QPoint Form1Position(const std::optional<platform::TRect>& callerRect) {
+QPoint Form1Position(const std::optional<platform::WindowRect>& callerRect) {
   return callerRect ? CenterOnCaller(*callerRect, kClientSize) : kDesignedPosition;
 }
 
@@ -78,13 +78,13 @@ int RunPendrel(const QStringList& args) {
   const platform::WindowHandle caller = ParseCallerHandle(args);
   TForm1 Form1;  // its window handle exists from here on, while it is still hidden
 
-  std::optional<platform::TRect> callerRect;
+  std::optional<platform::WindowRect> callerRect;
   if (caller != 0) {
     // Neither result is checked with the caller: a failed post just means nobody will close us
     // politely, and a caller window that cannot be asked leaves us at the designed position.
     platform::PostMessage(caller, platform::WM_WAITWINDOW_HANDLE,
                           static_cast<std::uintptr_t>(Form1.Handle()), 0);
-    platform::TRect rect;
+    platform::WindowRect rect;
     if (platform::GetWindowRect(caller, rect)) callerRect = rect;
   }
   Form1.move(Form1Position(callerRect));

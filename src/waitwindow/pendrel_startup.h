@@ -30,11 +30,11 @@ platform::WindowHandle ParseCallerHandle(const QStringList& args);
 
 // The top-left corner that centres a window of `client` size on the caller's outer rectangle.
 // Halves truncate toward zero; the arithmetic wraps at 32 bits like the rectangle's own.
-QPoint CenterOnCaller(const platform::TRect& caller, QSize client);
+QPoint CenterOnCaller(const platform::WindowRect& caller, QSize client);
 
 // Where Form1 goes: centred on the caller's rectangle, or at the designed position when the
 // caller's rectangle could not be read (no caller, or a handle that names no window).
-QPoint Form1Position(const std::optional<platform::TRect>& callerRect);
+QPoint Form1Position(const std::optional<platform::WindowRect>& callerRect);
 
 // Runs Pendrel with the given arguments inside an existing QApplication; returns the exit code.
 int RunPendrel(const QStringList& args);

@@ -63,8 +63,8 @@ TEST_F(CliTest, ReportAndOutputForOneSource) {
             "Scalling Ratio=1.80\n"
             "Gauge=72\n");
   const auto out = orvane::io::LoadPicture(P("out.BMP"));
-  EXPECT_EQ(out.Image.Width(), 192);
-  EXPECT_EQ(out.Image.Pixels(0, 0), orvane::core::RGB(0x12, 0x34, 0x56));
+  EXPECT_EQ(out.image.Width(), 192);
+  EXPECT_EQ(out.image.Pixels(0, 0), orvane::core::RGB(0x12, 0x34, 0x56));
 }
 
 TEST_F(CliTest, SeveralSourcesIntoAFolderAndFailuresAreReportedPerSource) {
@@ -139,15 +139,15 @@ TEST(CliOptions, DefaultsAreTheWindowsAndPresetsYieldToExplicitOptions) {
               orvane::cli::ParseResult::kRun)
         << problem;
     const auto& s = o.settings;
-    EXPECT_EQ(s.WarpOn, c.warp);
-    EXPECT_EQ(s.SharpOn, c.sharp);
-    EXPECT_EQ(s.WarpBoost, c.boost);
-    EXPECT_EQ(s.WarpLevel, c.warp_level);
-    EXPECT_EQ(s.SharpLevel, c.sharp_level);
-    EXPECT_EQ(s.SizeMode, orvane::core::smBox);
-    EXPECT_EQ(s.BoxFill, orvane::core::bxFrostedGlass);
-    EXPECT_EQ(s.FilterIndex, 5);
-    EXPECT_TRUE(s.OnlyWhenEnlarging);
+    EXPECT_EQ(s.warp_on, c.warp);
+    EXPECT_EQ(s.sharp_on, c.sharp);
+    EXPECT_EQ(s.warp_boost, c.boost);
+    EXPECT_EQ(s.warp_level, c.warp_level);
+    EXPECT_EQ(s.sharp_level, c.sharp_level);
+    EXPECT_EQ(s.size_mode, orvane::core::SizeMode::Box);
+    EXPECT_EQ(s.box_fill, orvane::core::BoxFill::FrostedGlass);
+    EXPECT_EQ(s.filter_index, 5);
+    EXPECT_TRUE(s.only_when_enlarging);
   }
 }
 

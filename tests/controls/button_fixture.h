@@ -24,12 +24,12 @@ namespace orvane::controls::testing {
 
 // The fixed desktop palette of the tests: every system colour the button uses
 // is different, so a swapped colour shows.
-constexpr QRgb kFace = 0xFFC0C0C0;       // clBtnFace     <- Button
-constexpr QRgb kShadow = 0xFF808080;     // clBtnShadow   <- Dark
-constexpr QRgb kHighlight = 0xFFFFFFFF;  // clBtnHighlight <- Light
-constexpr QRgb kDkShadow = 0xFF404040;   // cl3DDkShadow  <- Shadow
-constexpr QRgb kLight = 0xFFE0E0E0;      // cl3DLight     <- Midlight (and default InColor)
-constexpr QRgb kText = 0xFF000080;       // clWindowText  <- WindowText
+constexpr QRgb kFace = 0xFFC0C0C0;       // kSysBtnFace     <- Button
+constexpr QRgb kShadow = 0xFF808080;     // kSysBtnShadow   <- Dark
+constexpr QRgb kHighlight = 0xFFFFFFFF;  // kSysBtnHighlight <- Light
+constexpr QRgb kDkShadow = 0xFF404040;   // kSys3DDkShadow  <- Shadow
+constexpr QRgb kLight = 0xFFE0E0E0;      // kSys3DLight     <- Midlight (and default InColor)
+constexpr QRgb kText = 0xFF000080;       // kSysWindowText  <- WindowText
 
 inline QRgb Inverted(QRgb c) { return c ^ 0x00FFFFFF; }
 

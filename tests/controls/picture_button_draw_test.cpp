@@ -173,7 +173,7 @@ TEST_F(ButtonTest, CaptionMovesWithThePressOffset) {
   button->resize(80, 40);
   button->SetButtonStyle(bsNone);
   button->SetFocusStyle(bfsNone);
-  button->SetInColor(core::clBtnFace);  // same face held and at rest: only the text moves
+  button->SetInColor(core::kSysBtnFace);  // same face held and at rest: only the text moves
   button->SetCaption(QStringLiteral("&Go"));
   // The text's pixels; the two outer rings hold the pressed bevel.
   auto ink = [](const QImage& image) {

@@ -336,11 +336,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ColorChangeTest,
 
 TEST_F(ButtonTest, ColorSetsTheCurrentColour) {
   button->SetButtonStyle(bsNone);
-  button->SetColor(core::clRed);
-  EXPECT_EQ(button->CurrentColor(), core::clRed);
+  button->SetColor(core::kRed);
+  EXPECT_EQ(button->CurrentColor(), core::kRed);
   EXPECT_EQ(PixelAt(5, 5), qRgb(255, 0, 0));
   // InColor is a plain value and shows only while hovered or held.
-  button->SetInColor(core::clBlue);
+  button->SetInColor(core::kBlue);
   EXPECT_EQ(PixelAt(5, 5), qRgb(255, 0, 0));
 }
 

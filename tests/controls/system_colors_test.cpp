@@ -13,17 +13,17 @@ namespace {
 
 TEST(SystemColorsTest, LoadedFromThePaletteRoles) {
   struct Row {
-    core::TColor system;
+    core::Color system;
     QPalette::ColorRole role;
     QRgb rgb;
   };
   const Row rows[] = {
-      {core::clBtnFace, QPalette::Button, qRgb(11, 12, 13)},
-      {core::clBtnShadow, QPalette::Dark, qRgb(21, 22, 23)},
-      {core::clBtnHighlight, QPalette::Light, qRgb(31, 32, 33)},
-      {core::cl3DDkShadow, QPalette::Shadow, qRgb(41, 42, 43)},
-      {core::cl3DLight, QPalette::Midlight, qRgb(51, 52, 53)},
-      {core::clWindowText, QPalette::WindowText, qRgb(61, 62, 63)},
+      {core::kSysBtnFace, QPalette::Button, qRgb(11, 12, 13)},
+      {core::kSysBtnShadow, QPalette::Dark, qRgb(21, 22, 23)},
+      {core::kSysBtnHighlight, QPalette::Light, qRgb(31, 32, 33)},
+      {core::kSys3DDkShadow, QPalette::Shadow, qRgb(41, 42, 43)},
+      {core::kSys3DLight, QPalette::Midlight, qRgb(51, 52, 53)},
+      {core::kSysWindowText, QPalette::WindowText, qRgb(61, 62, 63)},
   };
   const QPalette saved = QApplication::palette();
   QPalette palette;
@@ -40,7 +40,7 @@ TEST(SystemColorsTest, LoadedFromThePaletteRoles) {
 }
 
 TEST(SystemColorsTest, PlainColoursKeepTheirValue) {
-  EXPECT_EQ(ToQColor(core::clRed), QColor(255, 0, 0));
+  EXPECT_EQ(ToQColor(core::kRed), QColor(255, 0, 0));
   EXPECT_EQ(ToQColor(core::RGB(1, 2, 3)), QColor(1, 2, 3));
 }
 

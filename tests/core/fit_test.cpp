@@ -19,7 +19,7 @@ using orvane::testing::Noise;
 
 const FilterEntry& Lanczos3() {
   for (const auto& f : FilterTable)
-    if (f.Name == "Lanczos3") return f;
+    if (f.name == "Lanczos3") return f;
   throw std::logic_error("no Lanczos3");
 }
 
@@ -100,7 +100,7 @@ TEST(FitWidths, ZeroSourceWidthIsAFloatingPointError) {
 TEST(PlaceFitStrips, EachStripIsResampledByItself) {
   Bitmap source = Noise(100, 40, 7);
   Bitmap scaled;
-  PlaceFitStrips(source, scaled, 300, 60, Lanczos3().Kernel, Lanczos3().Support);
+  PlaceFitStrips(source, scaled, 300, 60, Lanczos3().kernel, Lanczos3().support);
   ASSERT_EQ(scaled.Width(), 300);
   ASSERT_EQ(scaled.Height(), 60);
 
@@ -110,7 +110,7 @@ TEST(PlaceFitStrips, EachStripIsResampledByItself) {
     Bitmap strip(6, 40);
     BitBlt(strip, 0, 0, 6, 40, source, m * 6, 0);
     Bitmap expected(widths[m], 60);
-    ResampleBitmap(strip, expected, Lanczos3().Kernel, Lanczos3().Support);
+    ResampleBitmap(strip, expected, Lanczos3().kernel, Lanczos3().support);
     Bitmap placed(widths[m], 60);
     BitBlt(placed, 0, 0, widths[m], 60, scaled, target_x, 0);
     EXPECT_EQ(placed, expected) << "strip " << m;
@@ -121,7 +121,7 @@ TEST(PlaceFitStrips, EachStripIsResampledByItself) {
 TEST(PlaceFitStrips, NoSolutionGivesAWhiteCanvas) {
   Bitmap source = Gradient(4096, 8);
   Bitmap scaled = Noise(5, 5, 1);
-  PlaceFitStrips(source, scaled, 1920, 12, Lanczos3().Kernel, Lanczos3().Support);
+  PlaceFitStrips(source, scaled, 1920, 12, Lanczos3().kernel, Lanczos3().support);
   Bitmap white(1920, 12);
   EXPECT_EQ(scaled, white);
 }
@@ -131,7 +131,7 @@ TEST(PlaceFitStrips, SourceNarrowerThanTheStripCount) {
   ASSERT_EQ(FitStripWidths(12, 48, 16, widths.data()), 0);
   Bitmap source = Noise(12, 10, 3);
   Bitmap scaled;
-  EXPECT_THROW_TEXT(PlaceFitStrips(source, scaled, 48, 10, Lanczos3().Kernel, Lanczos3().Support),
+  EXPECT_THROW_TEXT(PlaceFitStrips(source, scaled, 48, 10, Lanczos3().kernel, Lanczos3().support),
                     Error, "Source bitmap too small");
 }
 

@@ -94,7 +94,7 @@ TEST_P(GBlurPaths, EmptyBitmapsAreLeftAlone) {
 
 TEST_P(GBlurPaths, RefusesBitmapsThatAreNot24Bit) {
   Bitmap b = Noise(9, 9, 4);
-  b.SetPixelFormat(TPixelFormat::pf32bit);
+  b.SetFormat(PixelFormat::Bits32);
   const Bitmap before = b;
   EXPECT_THROW_TEXT(GBlurWith(GetParam(), b, 15), PixelFormatError,
                     "GBlur only works for 24-bit bitmaps");
@@ -180,7 +180,7 @@ Bitmap Boxed(const Bitmap& picture, int cw, int ch, int& x, int& y) {
   return canvas;
 }
 
-bool HasColour(const Bitmap& b, TColor colour) {
+bool HasColour(const Bitmap& b, Color colour) {
   for (int y = 0; y < b.Height(); ++y)
     for (int x = 0; x < b.Width(); ++x)
       if (b.Pixels(x, y) == colour) return true;

@@ -29,9 +29,11 @@ const KernelRow kRows[] = {
     {"Hermite", KernelHermite, {"1", "0.84375", "0.5", "0", "0", "0"}},
     {"Bell", KernelBell, {"0.75", "0.6875", "0.5", "0.125", "0", "0"}},
     {"BSpline", KernelBSpline, {"0.666667", "0.611979", "0.479167", "0.166667", "0.0208333", "0"}},
-    {"Lanczos3", KernelLanczos3,
+    {"Lanczos3",
+     KernelLanczos3,
      {"1", "0.890067", "0.607927", "-2.30132e-08", "-0.135095", "0.0243171"}},
-    {"Mitchell", KernelMitchell,
+    {"Mitchell",
+     KernelMitchell,
      {"0.888889", "0.782118", "0.534722", "0.0555556", "-0.0347222", "0"}},
 };
 
@@ -69,10 +71,10 @@ TEST(FilterTable, OrderNamesAndSupports) {
   const char* names[] = {"Box", "Triangle", "Hermite", "Bell", "B-Spline", "Lanczos3", "Mitchell"};
   const float supports[] = {0.5f, 1.0f, 1.0f, 1.5f, 2.0f, 3.0f, 2.0f};
   for (int i = 0; i < kFilterCount; ++i) {
-    EXPECT_EQ(FilterTable[i].Name, names[i]);
-    EXPECT_EQ(FilterTable[i].Support, supports[i]);
+    EXPECT_EQ(FilterTable[i].name, names[i]);
+    EXPECT_EQ(FilterTable[i].support, supports[i]);
   }
-  EXPECT_EQ(FilterTable[kDefaultFilterIndex].Name, "Lanczos3");
+  EXPECT_EQ(FilterTable[kDefaultFilterIndex].name, "Lanczos3");
 }
 
 }  // namespace

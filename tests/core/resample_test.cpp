@@ -21,7 +21,7 @@ using orvane::testing::Solid;
 
 const FilterEntry& Filter(const char* name) {
   for (const auto& f : FilterTable)
-    if (f.Name == name) return f;
+    if (f.name == name) return f;
   throw std::logic_error("no such filter");
 }
 
@@ -29,7 +29,7 @@ Bitmap Resample(Bitmap src, int w, int h, const char* filter,
                 ResamplePath path = ResamplePath::Scalar) {
   Bitmap dst(w, h);
   const FilterEntry& f = Filter(filter);
-  ResampleBitmapWith(path, src, dst, f.Kernel, f.Support);
+  ResampleBitmapWith(path, src, dst, f.kernel, f.support);
   return dst;
 }
 
@@ -104,14 +104,14 @@ TEST(Resample, OvershootIsClampedAtBothEnds) {
   // and check that they came out clamped.
   const Bitmap step = Row({0, 0, 0, 0, 255, 255, 255, 255});
   const Bitmap out = Resample(step, 29, 1, "Lanczos3");
-  const auto cols = detail::BuildContributions(29, 8, detail::AxisScale(29, 8),
-                                               KernelLanczos3, 3.0f);
+  const auto cols =
+      detail::BuildContributions(29, 8, detail::AxisScale(29, 8), KernelLanczos3, 3.0f);
   int above = 0, below = 0;
   for (int i = 0; i < 29; ++i) {
     float acc = 0;
-    for (int k = 0; k < cols.Count[i]; ++k) {
-      const auto& c = cols.Items[cols.Start[i] + k];
-      acc = detail::Accumulate(acc, std::uint8_t(Grey(step, c.SourceIndex)), c.Weight);
+    for (int k = 0; k < cols.count[i]; ++k) {
+      const auto& c = cols.items[cols.start[i] + k];
+      acc = detail::Accumulate(acc, std::uint8_t(Grey(step, c.source_index)), c.weight);
     }
     if (acc > 255) {
       ++above;
@@ -135,17 +135,17 @@ TEST(Resample, ReflectionIsClampedForTinySourcesAndWideReach) {
   for (const auto& c : cases) {
     const auto table = detail::BuildContributions(c.dst, c.src, detail::AxisScale(c.dst, c.src),
                                                   KernelLanczos3, 3.0f);
-    for (const auto& item : table.Items) {
-      EXPECT_GE(item.SourceIndex, 0);
-      EXPECT_LT(item.SourceIndex, c.src);
+    for (const auto& item : table.items) {
+      EXPECT_GE(item.source_index, 0);
+      EXPECT_LT(item.source_index, c.src);
     }
     Bitmap out = Resample(Noise(c.src, c.src, 5), c.dst, c.dst, "Lanczos3", ResamplePath::Auto);
     EXPECT_EQ(out.Width(), c.dst);
   }
   // Index -1 reads 1; index S reads S - 1.
   const auto table = detail::BuildContributions(3, 3, 1.0f, KernelBell, 1.5f);
-  EXPECT_EQ(table.Items[table.Start[0]].SourceIndex, 1);
-  EXPECT_EQ(table.Items[table.Start[2] + table.Count[2] - 1].SourceIndex, 2);
+  EXPECT_EQ(table.items[table.start[0]].source_index, 1);
+  EXPECT_EQ(table.items[table.start[2] + table.count[2] - 1].source_index, 2);
 }
 
 // Each contribution list is normalized, so a flat colour comes out exactly
@@ -154,8 +154,8 @@ TEST(Resample, ReflectionIsClampedForTinySourcesAndWideReach) {
 TEST(ResampleNormalized, FlatColourStaysFlat) {
   struct Case {
     int src, dst;
-  } cases[] = {{100, 37},  {1000, 333}, {1000, 517}, {1000, 640}, {1000, 999}, {50, 100},
-               {1, 9},     {1, 1},      {7, 2},      {2, 3},      {3, 2000}};
+  } cases[] = {{100, 37}, {1000, 333}, {1000, 517}, {1000, 640}, {1000, 999}, {50, 100},
+               {1, 9},    {1, 1},      {7, 2},      {2, 3},      {3, 2000}};
   struct Colour {
     std::uint8_t b, g, r;
   } colours[] = {{0, 0, 0}, {255, 255, 255}, {200, 200, 200}, {3, 64, 128}, {77, 254, 1}};
@@ -166,12 +166,12 @@ TEST(ResampleNormalized, FlatColourStaysFlat) {
           Bitmap wide = Solid(c.src, 2, k.b, k.g, k.r);
           Bitmap tall = Solid(2, c.src, k.b, k.g, k.r);
           Bitmap across(c.dst, 2), down(2, c.dst);
-          ResampleBitmapWith(path, wide, across, f.Kernel, f.Support);
-          ResampleBitmapWith(path, tall, down, f.Kernel, f.Support);
+          ResampleBitmapWith(path, wide, across, f.kernel, f.support);
+          ResampleBitmapWith(path, tall, down, f.kernel, f.support);
           ASSERT_EQ(across, Solid(c.dst, 2, k.b, k.g, k.r))
-              << f.Name << " " << c.src << " -> " << c.dst << " colour " << int(k.r);
+              << f.name << " " << c.src << " -> " << c.dst << " colour " << int(k.r);
           ASSERT_EQ(down, Solid(2, c.dst, k.b, k.g, k.r))
-              << f.Name << " " << c.src << " -> " << c.dst << " colour " << int(k.r);
+              << f.name << " " << c.src << " -> " << c.dst << " colour " << int(k.r);
         }
       }
     }
@@ -202,11 +202,11 @@ TEST(ResampleNormalized, EachListSumsToOneInItsOwnOrder) {
   for (const auto& f : FilterTable) {
     for (auto [src, dst] : {std::pair{100, 37}, std::pair{9, 31}, std::pair{1000, 999}}) {
       const auto table =
-          detail::BuildContributions(dst, src, detail::AxisScale(dst, src), f.Kernel, f.Support);
+          detail::BuildContributions(dst, src, detail::AxisScale(dst, src), f.kernel, f.support);
       for (int i = 0; i < table.Size(); ++i) {
         long double sum = 0;
-        for (int k = 0; k < table.Count[i]; ++k) sum += table.Items[table.Start[i] + k].Weight;
-        ASSERT_NEAR(double(sum), 1.0, 1e-6) << f.Name << " list " << i;
+        for (int k = 0; k < table.count[i]; ++k) sum += table.items[table.start[i] + k].weight;
+        ASSERT_NEAR(double(sum), 1.0, 1e-6) << f.name << " list " << i;
       }
     }
   }
@@ -217,8 +217,7 @@ TEST(ResampleErrors, EmptySourceIsTooSmallBeforeAnythingChanges) {
     Bitmap src(w, h);
     Bitmap dst = Solid(3, 3, 7, 7, 7);
     const Bitmap before = dst;
-    EXPECT_THROW_TEXT(ResampleBitmap(src, dst, KernelBox, 0.5f), Error,
-                      "Source bitmap too small");
+    EXPECT_THROW_TEXT(ResampleBitmap(src, dst, KernelBox, 0.5f), Error, "Source bitmap too small");
     EXPECT_EQ(dst, before);
   }
 }
@@ -227,8 +226,8 @@ TEST(ResampleErrors, OnePixelTargetFromWiderOrTallerSourceDividesByZero) {
   for (ResamplePath path : {ResamplePath::Scalar, ResamplePath::Fast}) {
     Bitmap src = Noise(10, 10, 1);
     Bitmap narrow = Solid(1, 5, 1, 2, 3);
-    EXPECT_THROW_TEXT(ResampleBitmapWith(path, src, narrow, KernelLanczos3, 3.0f),
-                      ZeroDivideError, "0 による浮動小数点数除算");
+    EXPECT_THROW_TEXT(ResampleBitmapWith(path, src, narrow, KernelLanczos3, 3.0f), ZeroDivideError,
+                      "0 による浮動小数点数除算");
     EXPECT_EQ(narrow, Solid(1, 5, 1, 2, 3));
     Bitmap flat = Solid(5, 1, 1, 2, 3);
     EXPECT_THROW_TEXT(ResampleBitmapWith(path, src, flat, KernelLanczos3, 3.0f), ZeroDivideError,
@@ -252,7 +251,7 @@ TEST(ResampleErrors, ZeroTargetDimensionIsHarmless) {
   EXPECT_THROW(ResampleBitmap(thin, dst3, KernelLanczos3, 3.0f), ZeroDivideError);
 }
 
-// The FmaExact proof is needed: with a tiny accumulator and a product that
+// The fma_exact proof is needed: with a tiny accumulator and a product that
 // sits exactly between two singles, the extended sum loses the tiny part and
 // the tie goes to even, while a fused operation sees it.
 TEST(ResampleFastPath, FusedStepDiffersWithoutTheProof) {
@@ -284,9 +283,9 @@ TEST(ResampleFastPath, ByteIdenticalToScalar) {
   if (!FastResampleAvailable()) GTEST_SKIP() << "no AVX2/FMA on this processor";
   std::mt19937 rng(20261215);
   std::vector<RandomCase> cases = {
-      {1, 1, 1, 1},   {1, 1, 9, 5},   {2, 2, 1, 1},    {1, 7, 13, 3},  {7, 1, 3, 13},
-      {16, 16, 16, 16}, {33, 9, 11, 41}, {64, 48, 200, 150}, {200, 150, 64, 48},
-      {37, 29, 37, 29}, {11, 11, 87, 3},  {300, 20, 7, 19},  {3, 300, 19, 7},
+      {1, 1, 1, 1},     {1, 1, 9, 5},     {2, 2, 1, 1},       {1, 7, 13, 3},      {7, 1, 3, 13},
+      {16, 16, 16, 16}, {33, 9, 11, 41},  {64, 48, 200, 150}, {200, 150, 64, 48}, {37, 29, 37, 29},
+      {11, 11, 87, 3},  {300, 20, 7, 19}, {3, 300, 19, 7},
   };
   for (int i = 0; i < 25; ++i) {
     auto dim = [&](int hi) { return 1 + int(rng() % unsigned(hi)); };
@@ -301,17 +300,17 @@ TEST(ResampleFastPath, ByteIdenticalToScalar) {
         Bitmap s1 = src, s2 = src;
         bool threw_a = false, threw_b = false;
         try {
-          ResampleBitmapWith(ResamplePath::Scalar, s1, a, f.Kernel, f.Support);
+          ResampleBitmapWith(ResamplePath::Scalar, s1, a, f.kernel, f.support);
         } catch (const ZeroDivideError&) {
           threw_a = true;
         }
         try {
-          ResampleBitmapWith(ResamplePath::Fast, s2, b, f.Kernel, f.Support);
+          ResampleBitmapWith(ResamplePath::Fast, s2, b, f.kernel, f.support);
         } catch (const ZeroDivideError&) {
           threw_b = true;
         }
         ASSERT_EQ(threw_a, threw_b);
-        ASSERT_EQ(a, b) << f.Name << " " << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh;
+        ASSERT_EQ(a, b) << f.name << " " << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh;
         ++compared;
       }
     }

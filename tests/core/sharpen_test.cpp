@@ -26,12 +26,12 @@ std::vector<std::uint8_t> Packed(const Bitmap& b) {
 
 TEST(Sharpen, BitmapToBufferPacksRowsTopDownInBlueGreenRed) {
   Bitmap b = Solid(3, 2, 10, 20, 30);
-  b.SetPixel(0, 0, clRed);
+  b.SetPixel(0, 0, kRed);
   b.SetPixel(0, 1, RGB(1, 2, 3));
-  b.SetPixelFormat(TPixelFormat::pf32bit);
+  b.SetFormat(PixelFormat::Bits32);
   std::vector<std::uint8_t> buffer(19, 0xEE);
   BitmapToBuffer(b, buffer.data());
-  EXPECT_EQ(b.PixelFormat(), TPixelFormat::pf24bit);
+  EXPECT_EQ(b.Format(), PixelFormat::Bits24);
   EXPECT_EQ(buffer[0], 0);
   EXPECT_EQ(buffer[1], 0);
   EXPECT_EQ(buffer[2], 255);
@@ -49,9 +49,9 @@ TEST(Sharpen, BufferToBitmapFillsRowsAndMakesThemTwentyFourBit) {
   const Bitmap source = Noise(5, 3, 11);
   const std::vector<std::uint8_t> buffer = Packed(source);
   Bitmap target(5, 3);
-  target.SetPixelFormat(TPixelFormat::pf32bit);
+  target.SetFormat(PixelFormat::Bits32);
   BufferToBitmap(buffer.data(), target);
-  EXPECT_EQ(target.PixelFormat(), TPixelFormat::pf24bit);
+  EXPECT_EQ(target.Format(), PixelFormat::Bits24);
   EXPECT_EQ(target, source);
 }
 
@@ -60,17 +60,17 @@ TEST(Sharpen, BufferToBitmapFillsRowsAndMakesThemTwentyFourBit) {
 // or dropped argument show.
 TEST(Sharpen, WarpSharpBitmapRunsTheLibraryOnThePackedSource) {
   Bitmap source = Noise(23, 11, 5);
-  source.SetPixelFormat(TPixelFormat::pf32bit);
+  source.SetFormat(PixelFormat::Bits32);
   Bitmap dest(4, 40);
-  dest.SetPixelFormat(TPixelFormat::pf32bit);
+  dest.SetFormat(PixelFormat::Bits32);
   const std::vector<std::uint8_t> in = Packed(source);
   std::vector<std::uint8_t> want(in.size());
   ASSERT_EQ(Effect_WarpSharp(23, 11, in.data(), want.data(), 46, 300, 2, 100, -0.9f), 0);
   ASSERT_NE(want, in);
 
   WarpSharpBitmap(source, dest, 300, 2, 100, -0.9f);
-  EXPECT_EQ(source.PixelFormat(), TPixelFormat::pf24bit);
-  EXPECT_EQ(dest.PixelFormat(), TPixelFormat::pf24bit);
+  EXPECT_EQ(source.Format(), PixelFormat::Bits24);
+  EXPECT_EQ(dest.Format(), PixelFormat::Bits24);
   ASSERT_EQ(dest.Width(), 23);
   ASSERT_EQ(dest.Height(), 11);
   EXPECT_EQ(Packed(dest), want);
@@ -85,7 +85,7 @@ TEST(Sharpen, SharpenBitmapRunsTheLibraryOnThePackedSource) {
   for (const Case c : {Case{19, 90, true, false}, Case{40, 210, false, false},
                        Case{19, 90, true, true}, Case{60, 30, false, true}}) {
     Bitmap source = Noise(17, 13, 6);
-    source.SetPixelFormat(TPixelFormat::pf32bit);
+    source.SetFormat(PixelFormat::Bits32);
     Bitmap dest;
     const std::vector<std::uint8_t> in = Packed(source);
     std::vector<std::uint8_t> want(in.size());
@@ -95,8 +95,8 @@ TEST(Sharpen, SharpenBitmapRunsTheLibraryOnThePackedSource) {
     ASSERT_NE(want, in);
 
     SharpenBitmap(source, dest, c.threshold, c.strength, c.highq, c.mask);
-    EXPECT_EQ(source.PixelFormat(), TPixelFormat::pf24bit);
-    EXPECT_EQ(dest.PixelFormat(), TPixelFormat::pf24bit);
+    EXPECT_EQ(source.Format(), PixelFormat::Bits24);
+    EXPECT_EQ(dest.Format(), PixelFormat::Bits24);
     ASSERT_EQ(dest.Width(), 17);
     ASSERT_EQ(dest.Height(), 13);
     EXPECT_EQ(Packed(dest), want) << c.threshold << " " << c.strength << " " << c.highq << " "
@@ -118,11 +118,11 @@ TEST(Sharpen, EmptyPictureGivesEmptyDestination) {
   for (const auto& [w, h] : {std::pair{0, 0}, {6, 0}, {0, 4}}) {
     Bitmap source(w, h);
     Bitmap dest = Solid(3, 3, 1, 2, 3);
-    dest.SetPixelFormat(TPixelFormat::pf32bit);
+    dest.SetFormat(PixelFormat::Bits32);
     WarpSharpBitmap(source, dest, 160, 3, 160, -0.6f);
     EXPECT_EQ(dest.Width(), w);
     EXPECT_EQ(dest.Height(), h);
-    EXPECT_EQ(dest.PixelFormat(), TPixelFormat::pf24bit);
+    EXPECT_EQ(dest.Format(), PixelFormat::Bits24);
     Bitmap dest2 = Solid(3, 3, 1, 2, 3);
     SharpenBitmap(source, dest2, 19, 90, true, false);
     EXPECT_EQ(dest2.Width(), w);

@@ -61,8 +61,8 @@ TEST_F(IoTest, LosslessFormatsRoundTripExactly) {
   for (const auto& c : cases) {
     SaveImageByExtension(pic, Path(c.name));
     const core::Picture back = LoadPicture(Path(c.name));
-    EXPECT_EQ(back.Class, c.kind) << c.name;
-    EXPECT_EQ(back.Image, pic) << c.name;
+    EXPECT_EQ(back.kind, c.kind) << c.name;
+    EXPECT_EQ(back.image, pic) << c.name;
   }
 }
 
@@ -94,19 +94,19 @@ TEST_F(IoTest, JpegIsBaselineColourAtQualityTwenty) {
   std::fclose(f);
 
   const core::Picture back = LoadPicture(Path("q.jpg"));
-  EXPECT_EQ(back.Class, core::GraphicClass::Jpeg);
-  EXPECT_EQ(back.Image.Width(), 64);
-  EXPECT_EQ(back.Image.Height(), 48);
+  EXPECT_EQ(back.kind, core::GraphicClass::Jpeg);
+  EXPECT_EQ(back.image.Width(), 64);
+  EXPECT_EQ(back.image.Height(), 48);
 }
 
 TEST_F(IoTest, GifHasAtMost256ColoursAndDithers) {
   const core::Bitmap pic = Noise(50, 40, 3);  // ~2000 distinct colours
   SaveImageByExtension(pic, Path("n.gif"));
   const core::Picture back = LoadPicture(Path("n.gif"));
-  EXPECT_EQ(back.Class, core::GraphicClass::Gif);
-  std::set<core::TColor> colours;
+  EXPECT_EQ(back.kind, core::GraphicClass::Gif);
+  std::set<core::Color> colours;
   for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 50; ++x) colours.insert(back.Image.Pixels(x, y));
+    for (int x = 0; x < 50; ++x) colours.insert(back.image.Pixels(x, y));
   EXPECT_LE(colours.size(), 256u);
   EXPECT_GT(colours.size(), 16u);
 
@@ -115,10 +115,10 @@ TEST_F(IoTest, GifHasAtMost256ColoursAndDithers) {
   const core::Bitmap ramp = Gradient(256, 8);
   SaveImageByExtension(ramp, Path("r.gif"));
   const core::Picture r = LoadPicture(Path("r.gif"));
-  EXPECT_EQ(r.Image.Width(), 256);
+  EXPECT_EQ(r.image.Width(), 256);
   long long error = 0;
   for (int x = 0; x < 256; ++x)
-    error += std::abs(int(core::GetBValue(r.Image.Pixels(x, 4))) -
+    error += std::abs(int(core::GetBValue(r.image.Pixels(x, 4))) -
                       int(core::GetBValue(ramp.Pixels(x, 4))));
   EXPECT_LT(error / 256, 8);
 }
@@ -167,7 +167,7 @@ TEST_F(IoTest, FailedSaveKeepsTheExistingFileAndLeavesNoTemporary) {
   EXPECT_EQ(files, 4);  // the four keep.* files, no temporaries
   // A successful save replaces the file whole.
   SaveImageByExtension(Noise(3, 3, 2), target);
-  EXPECT_EQ(LoadPicture(target).Image, Noise(3, 3, 2));
+  EXPECT_EQ(LoadPicture(target).image, Noise(3, 3, 2));
 }
 
 TEST_F(IoTest, SavedFilesGetTheModeOfAPlainFileOrOfTheFileTheyReplace) {
@@ -223,7 +223,7 @@ TEST_F(IoTest, DamagedFilesLoadOrFailCleanly) {
       WriteAll(name, damaged);
       try {
         const core::Picture picture = LoadPicture(name);
-        EXPECT_GT(picture.Image.Width(), 0) << ext << " cut " << cut;
+        EXPECT_GT(picture.image.Width(), 0) << ext << " cut " << cut;
       } catch (const core::Error& e) {
         EXPECT_NE(std::string(e.what()), "") << ext;
       }
@@ -262,8 +262,8 @@ TEST_F(IoTest, IconsLoadButCannotBecomeBitmaps) {
   };
   WriteAll(Path("i.ico"), std::string(reinterpret_cast<const char*>(ico), sizeof ico));
   const core::Picture icon = LoadPicture(Path("i.ico"));
-  EXPECT_EQ(icon.Class, core::GraphicClass::Icon);
-  EXPECT_EQ(icon.Image.Pixels(0, 0), core::clRed);
+  EXPECT_EQ(icon.kind, core::GraphicClass::Icon);
+  EXPECT_EQ(icon.image.Pixels(0, 0), core::kRed);
   EXPECT_THROW_TEXT(core::PictureToBitmap(icon), core::GraphicError,
                     "TIcon を TBitmap に代入することはできません");
 }

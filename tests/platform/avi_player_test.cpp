@@ -42,13 +42,13 @@ TEST(AviPlayerTest, BusyClipHasTheRequiredShape) {
   QString error;
   auto clip = ParseAvi(LoadingClip(), &error);
   ASSERT_TRUE(clip) << error.toStdString();
-  EXPECT_EQ(clip->Width, 48);
-  EXPECT_EQ(clip->Height, 48);
-  EXPECT_EQ(clip->MicroSecPerFrame, 100000u);
-  EXPECT_EQ(clip->StreamTypes, (std::vector<QByteArray>{"vids", "txts"}));
-  ASSERT_EQ(clip->Frames.size(), 8u);
+  EXPECT_EQ(clip->width, 48);
+  EXPECT_EQ(clip->height, 48);
+  EXPECT_EQ(clip->micro_sec_per_frame, 100000u);
+  EXPECT_EQ(clip->stream_types, (std::vector<QByteArray>{"vids", "txts"}));
+  ASSERT_EQ(clip->frames.size(), 8u);
   std::set<QByteArray> distinct;
-  for (const QImage& frame : clip->Frames) {
+  for (const QImage& frame : clip->frames) {
     EXPECT_EQ(frame.format(), QImage::Format_Indexed8);
     EXPECT_EQ(frame.size(), QSize(48, 48));
     EXPECT_EQ(frame.colorCount(), 256);
@@ -57,7 +57,7 @@ TEST(AviPlayerTest, BusyClipHasTheRequiredShape) {
   }
   EXPECT_EQ(distinct.size(), 8u) << "every frame should show a different step";
   // The corners are the window's face colour, so the clip blends in drawn either way.
-  EXPECT_EQ(clip->Frames[0].pixel(0, 0), qRgb(240, 240, 240));
+  EXPECT_EQ(clip->frames[0].pixel(0, 0), qRgb(240, 240, 240));
 }
 
 TEST(AviPlayerTest, RowsAreStoredBottomUp) {
@@ -66,8 +66,8 @@ TEST(AviPlayerTest, RowsAreStoredBottomUp) {
   data[frame] = char(255);  // first stored row, first pixel
   auto clip = ParseAvi(data);
   ASSERT_TRUE(clip);
-  EXPECT_EQ(clip->Frames[0].pixelIndex(0, 47), 255);
-  EXPECT_NE(clip->Frames[0].pixelIndex(0, 0), 255);
+  EXPECT_EQ(clip->frames[0].pixelIndex(0, 47), 255);
+  EXPECT_NE(clip->frames[0].pixelIndex(0, 0), 255);
 }
 
 TEST(AviPlayerTest, EveryTruncationIsRejectedExceptDroppingTheIndex) {
@@ -82,7 +82,7 @@ TEST(AviPlayerTest, EveryTruncationIsRejectedExceptDroppingTheIndex) {
     if (length == idx1) {
       // Without an index the frames are found by walking the movie list.
       ASSERT_TRUE(clip);
-      EXPECT_EQ(clip->Frames.size(), 8u);
+      EXPECT_EQ(clip->frames.size(), 8u);
     } else {
       ASSERT_FALSE(clip) << "accepted a clip cut at " << length;
     }

@@ -9,6 +9,6 @@ namespace orvane::testing {
 
 inline constexpr std::uint32_t kDoubleMsg = 0x0401;
 inline constexpr std::intptr_t kQuitAnswer = 7;
-inline constexpr orvane::platform::TRect kPeerRect{10, 20, 110, 220};
+inline constexpr orvane::platform::WindowRect kPeerRect{10, 20, 110, 220};
 
 }  // namespace orvane::testing

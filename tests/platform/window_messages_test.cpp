@@ -36,7 +36,7 @@ struct Received {
 // An endpoint standing for the test's own window, recording what reaches it.
 class Inbox {
  public:
-  explicit Inbox(TRect rect = {}, QObject* parent = nullptr, WindowHandle wanted = 0)
+  explicit Inbox(WindowRect rect = {}, QObject* parent = nullptr, WindowHandle wanted = 0)
       : Endpoint(std::make_unique<MessageEndpoint>(
             [this](std::uint32_t msg, std::uintptr_t w, std::intptr_t l) -> std::intptr_t {
               Messages.push_back({msg, w, l});
@@ -97,7 +97,7 @@ TEST(WindowMessagesTest, SendAndWindowRectAreAnsweredByThePeerWhichThenGoesAway)
   ASSERT_NE(peer, inbox.Handle());
 
   EXPECT_EQ(SendMessageTimeout(peer, orvane::testing::kDoubleMsg, 21, 0, 5s), 42);
-  TRect rect;
+  WindowRect rect;
   ASSERT_TRUE(GetWindowRect(peer, rect));
   EXPECT_EQ(rect, orvane::testing::kPeerRect);
 
@@ -107,9 +107,9 @@ TEST(WindowMessagesTest, SendAndWindowRectAreAnsweredByThePeerWhichThenGoesAway)
 
   EXPECT_FALSE(EndpointExists(peer)) << "endpoint outlived its window";
   EXPECT_FALSE(PostMessage(peer, 0x401, 1, 0));
-  TRect untouched{1, 2, 3, 4};
+  WindowRect untouched{1, 2, 3, 4};
   EXPECT_FALSE(GetWindowRect(peer, untouched));
-  EXPECT_EQ(untouched, (TRect{1, 2, 3, 4}));
+  EXPECT_EQ(untouched, (WindowRect{1, 2, 3, 4}));
   EXPECT_EQ(SendMessageTimeout(peer, 0x401, 1, 0, 1s), std::nullopt);
 }
 
@@ -120,7 +120,7 @@ TEST(WindowMessagesTest, BusyPeerStillReportsItsRectButSendTimesOut) {
   const WindowHandle peer = inbox.AwaitPeerHandle();
   ASSERT_GT(peer, 0);
 
-  TRect rect;
+  WindowRect rect;
   ASSERT_TRUE(GetWindowRect(peer, rect));
   EXPECT_EQ(rect, orvane::testing::kPeerRect);
 
@@ -164,7 +164,7 @@ TEST(WindowMessagesTest, HandlesAreDistinctInRangeAndVanishWithTheirWindow) {
   std::vector<std::unique_ptr<Inbox>> inboxes;
   std::set<WindowHandle> seen;
   for (int i = 0; i < 20; ++i) {
-    inboxes.push_back(std::make_unique<Inbox>(TRect{}, window.get()));
+    inboxes.push_back(std::make_unique<Inbox>(WindowRect{}, window.get()));
     WindowHandle h = inboxes.back()->Handle();
     EXPECT_GE(h, 1);
     EXPECT_LE(h, 2147483647);

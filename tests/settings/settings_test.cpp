@@ -15,12 +15,27 @@ TEST(IntConv, PlatformRules) {
     const char* text;
     std::optional<std::int32_t> value;
   } cases[] = {
-      {"42", 42},          {"+7", 7},           {"-7", -7},       {"  12", 12},
-      {"$1F", 31},         {"x10", 16},         {"X10", 16},      {"-$10", -16},
-      {"$FFFFFFFF", -1},   {"2147483647", 2147483647},            {"-2147483648", INT32_MIN},
-      {"2147483648", {}},  {"$100000000", {}},  {"", {}},         {"-", {}},
-      {"12 ", {}},         {"1a", {}},          {"0x10", {}},     {"$", {}},
-      {"true", {}},        {"4 ; strong", {}},
+      {"42", 42},
+      {"+7", 7},
+      {"-7", -7},
+      {"  12", 12},
+      {"$1F", 31},
+      {"x10", 16},
+      {"X10", 16},
+      {"-$10", -16},
+      {"$FFFFFFFF", -1},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", {}},
+      {"$100000000", {}},
+      {"", {}},
+      {"-", {}},
+      {"12 ", {}},
+      {"1a", {}},
+      {"0x10", {}},
+      {"$", {}},
+      {"true", {}},
+      {"4 ; strong", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(TryStrToInt(c.text), c.value) << "'" << c.text << "'";
   EXPECT_THROW_TEXT(StrToInt("abc"), core::ConvertError, "'abc' は整数ではありません");
@@ -35,24 +50,23 @@ FilterPreset Click(const std::string& text, const std::string& name) {
 }
 
 TEST(FilterPresets, FullAndPartialPresets) {
-  const FilterPreset soft =
-      Click("[Soft]\r\nUseWarp=1\r\nWarpX2=0\r\nWarpValue=3\r\nUseSharp=1\r\nSharpValue=2\r\n",
-            "Soft");
-  EXPECT_TRUE(soft.UseWarp);
-  EXPECT_TRUE(soft.UseSharp);
-  EXPECT_FALSE(soft.WarpX2);
-  EXPECT_EQ(soft.WarpValue, 3);
-  EXPECT_EQ(soft.SharpValue, 2);
+  const FilterPreset soft = Click(
+      "[Soft]\r\nUseWarp=1\r\nWarpX2=0\r\nWarpValue=3\r\nUseSharp=1\r\nSharpValue=2\r\n", "Soft");
+  EXPECT_TRUE(soft.use_warp);
+  EXPECT_TRUE(soft.use_sharp);
+  EXPECT_FALSE(soft.warp_x2);
+  EXPECT_EQ(soft.warp_value, 3);
+  EXPECT_EQ(soft.sharp_value, 2);
 
   const FilterPreset only = Click("[S]\nUseSharp=1\n", "S");
-  EXPECT_FALSE(only.UseWarp);
-  EXPECT_TRUE(only.UseSharp);
-  EXPECT_FALSE(only.WarpX2);
-  EXPECT_EQ(only.WarpValue, 1);
-  EXPECT_EQ(only.SharpValue, 1);
+  EXPECT_FALSE(only.use_warp);
+  EXPECT_TRUE(only.use_sharp);
+  EXPECT_FALSE(only.warp_x2);
+  EXPECT_EQ(only.warp_value, 1);
+  EXPECT_EQ(only.sharp_value, 1);
 
   const FilterPreset missing = Click("[S]\nUseSharp=1\n", "Nope");
-  EXPECT_FALSE(missing.UseSharp);
+  EXPECT_FALSE(missing.use_sharp);
 }
 
 TEST(FilterPresets, ValueRules) {
@@ -61,15 +75,22 @@ TEST(FilterPresets, ValueRules) {
     bool use_warp;
     int warp_value;
   } cases[] = {
-      {"WarpValue=9", false, 7},   {"WarpValue=0", false, 1},  {"WarpValue=0x5", false, 5},
-      {"WarpValue=-3", false, 1},  {"WarpValue=4 ; strong", false, 1},
-      {"UseWarp=true", false, 1},  {"UseWarp=2", true, 1},     {"UseWarp=-1", true, 1},
-      {"useWARP=1", true, 1},      {"WarpValue = 4", false, 4}, {"  UseWarp =  1  ", true, 1},
+      {"WarpValue=9", false, 7},
+      {"WarpValue=0", false, 1},
+      {"WarpValue=0x5", false, 5},
+      {"WarpValue=-3", false, 1},
+      {"WarpValue=4 ; strong", false, 1},
+      {"UseWarp=true", false, 1},
+      {"UseWarp=2", true, 1},
+      {"UseWarp=-1", true, 1},
+      {"useWARP=1", true, 1},
+      {"WarpValue = 4", false, 4},
+      {"  UseWarp =  1  ", true, 1},
   };
   for (const auto& c : cases) {
     const FilterPreset p = Click(std::string("[Soft]\n") + c.line + "\n", "soft");
-    EXPECT_EQ(p.UseWarp, c.use_warp) << c.line;
-    EXPECT_EQ(p.WarpValue, c.warp_value) << c.line;
+    EXPECT_EQ(p.use_warp, c.use_warp) << c.line;
+    EXPECT_EQ(p.warp_value, c.warp_value) << c.line;
   }
 }
 

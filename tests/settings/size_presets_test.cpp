@@ -13,7 +13,7 @@ namespace {
 
 std::vector<std::string> Texts(const std::vector<SizePresetEntry>& entries) {
   std::vector<std::string> out;
-  for (const auto& e : entries) out.push_back(e.Text);
+  for (const auto& e : entries) out.push_back(e.text);
   return out;
 }
 
@@ -21,12 +21,12 @@ TEST(SizePresets, MonitorsThenFileThenOriginal) {
   std::vector<SizePresetEntry> entries;
   BuildSizePresets(SplitPresetLines("Full HD=1920x1080\r\nXGA=1024x768"),
                    {{"ABC Display", 1920, 1200}}, entries);
-  EXPECT_EQ(Texts(entries), (std::vector<std::string>{"ABC Display [1920×1200]",
-                                                      "Full HD [1920×1080]", "XGA [1024×768]",
-                                                      "原寸"}));
-  EXPECT_EQ(PackedWidth(entries[0].PackedSize), 1920);
-  EXPECT_EQ(PackedHeight(entries[0].PackedSize), 1200);
-  EXPECT_FALSE(entries[3].HasSize);
+  EXPECT_EQ(Texts(entries),
+            (std::vector<std::string>{"ABC Display [1920×1200]", "Full HD [1920×1080]",
+                                      "XGA [1024×768]", "原寸"}));
+  EXPECT_EQ(PackedWidth(entries[0].packed_size), 1920);
+  EXPECT_EQ(PackedHeight(entries[0].packed_size), 1200);
+  EXPECT_FALSE(entries[3].has_size);
 
   std::vector<SizePresetEntry> two;
   BuildSizePresets({}, {{"A", 1920, 1080}, {"B", 1280, 1024}}, two);
@@ -51,16 +51,16 @@ TEST(SizePresets, LineRules) {
     std::vector<SizePresetEntry> entries;
     BuildSizePresets({c.line}, {}, entries);
     ASSERT_EQ(entries.size(), 2u) << c.line;
-    EXPECT_EQ(entries[0].Text, c.text) << c.line;
-    EXPECT_EQ(entries[0].HasSize, c.has_size) << c.line;
+    EXPECT_EQ(entries[0].text, c.text) << c.line;
+    EXPECT_EQ(entries[0].has_size, c.has_size) << c.line;
     if (c.has_size) {
-      EXPECT_EQ(PackedWidth(entries[0].PackedSize), c.width) << c.line;
-      EXPECT_EQ(PackedHeight(entries[0].PackedSize), c.height) << c.line;
+      EXPECT_EQ(PackedWidth(entries[0].packed_size), c.width) << c.line;
+      EXPECT_EQ(PackedHeight(entries[0].packed_size), c.height) << c.line;
     }
   }
   std::vector<SizePresetEntry> hex;
   BuildSizePresets({"H=$10x+20"}, {}, hex);
-  EXPECT_EQ(hex[0].Text, "H [16×20]");
+  EXPECT_EQ(hex[0].text, "H [16×20]");
 }
 
 TEST(SizePresets, BadLinesStopTheListPartWay) {
@@ -94,7 +94,7 @@ TEST(SizePresets, FileReadingAndLineSplitting) {
   // A byte-order mark becomes part of the first name.
   std::vector<SizePresetEntry> entries;
   BuildSizePresets(SplitPresetLines("\xEF\xBB\xBFHD=1280x720"), {}, entries);
-  EXPECT_EQ(entries[0].Text, "\xEF\xBB\xBFHD [1280×720]");
+  EXPECT_EQ(entries[0].text, "\xEF\xBB\xBFHD [1280×720]");
   EXPECT_THROW_TEXT(ReadSizePresetFile("/nonexistent/resize.ini"), core::FileError,
                     "ファイル /nonexistent/resize.ini は開けません。 No such file or directory ");
 }

@@ -84,7 +84,7 @@ TEST_F(Form1Test, StartsWithTheDesignedSettings) {
   EXPECT_EQ(form->RadioGroupWidth->ItemIndex(), 1);     // ボックス
   EXPECT_EQ(form->RadioGroupWidthOpt->ItemIndex(), 1);  // くもりガラス
   EXPECT_EQ(form->RadioGroupMethod->ItemIndex(), 5);    // Lanczos3
-  EXPECT_EQ(form->ColorBoxWidth->Selected(), core::clBlack);
+  EXPECT_EQ(form->ColorBoxWidth->Selected(), core::kBlack);
   EXPECT_TRUE(form->CheckBoxWarp->isChecked());
   EXPECT_EQ(form->TrackBarWarp->value(), 5);
   EXPECT_FALSE(form->CheckBoxSharp->isChecked());
@@ -101,9 +101,9 @@ TEST_F(Form1Test, StartsWithTheDesignedSettings) {
   EXPECT_EQ(form->ComboDestSize->currentIndex(), 0);
   EXPECT_GT(form->SpinWidth->Value(), 1);
   const core::ResizeSettings s = form->ReadSettings();
-  EXPECT_EQ(s.SizeMode, core::smBox);
-  EXPECT_EQ(s.BoxFill, core::bxFrostedGlass);
-  EXPECT_TRUE(s.OnlyWhenEnlarging);
+  EXPECT_EQ(s.size_mode, core::SizeMode::Box);
+  EXPECT_EQ(s.box_fill, core::BoxFill::FrostedGlass);
+  EXPECT_TRUE(s.only_when_enlarging);
 }
 
 TEST_F(Form1Test, FailedStartUpStepShowsItsErrorAndSkipsTheRest) {
@@ -211,7 +211,7 @@ TEST_F(Form1Test, EmptiedSpinEditStaysEmptyAndReadsAsTheMinimum) {
   form->SpinWidth->SetText("");
   EXPECT_EQ(form->SpinWidth->Text(), "");
   EXPECT_EQ(form->SpinWidth->Value(), 1);
-  EXPECT_EQ(form->ReadSettings().DestWidth, 1);
+  EXPECT_EQ(form->ReadSettings().dest_width, 1);
 }
 
 TEST_F(Form1Test, DraggingPansTheViewWithinItsRange) {

@@ -22,8 +22,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using orvane::testing::PumpUntil;
-using platform::TRect;
 using platform::WindowHandle;
+using platform::WindowRect;
 
 struct HandleCase {
   const char* name;
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct PlaceCase {
   const char* name;
-  std::optional<TRect> caller;
+  std::optional<WindowRect> caller;
   QPoint topLeft;
   friend void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -105,11 +105,11 @@ TEST_P(Form1PositionTest, CentresOnTheCallerOrUsesTheDesignedPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Form1PositionTest,
     ::testing::Values(PlaceCase{"NoCaller", std::nullopt, QPoint(175, 91)},
-                      PlaceCase{"Typical", TRect{100, 50, 900, 650}, QPoint(352, 318)},
-                      PlaceCase{"NarrowerTruncatesTowardZero", TRect{0, 0, 201, 63},
+                      PlaceCase{"Typical", WindowRect{100, 50, 900, 650}, QPoint(352, 318)},
+                      PlaceCase{"NarrowerTruncatesTowardZero", WindowRect{0, 0, 201, 63},
                                 QPoint(-47, 0)},
-                      PlaceCase{"NegativeCorner", TRect{-10, -20, 297, 67}, QPoint(-5, -9)},
-                      PlaceCase{"EmptyRect", TRect{}, QPoint(-148, -32)}),
+                      PlaceCase{"NegativeCorner", WindowRect{-10, -20, 297, 67}, QPoint(-5, -9)},
+                      PlaceCase{"EmptyRect", WindowRect{}, QPoint(-148, -32)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Form1Test, ShowsAnimatedAtItsPlaceAndClosesOnTheQuitMessage) {
@@ -142,7 +142,7 @@ TEST(Form1Test, ShowsAnimatedAtItsPlaceAndClosesOnTheQuitMessage) {
 // The test's own "main window": an endpoint that records WM_WAITWINDOW_HANDLE.
 class Caller {
  public:
-  explicit Caller(TRect rect)
+  explicit Caller(WindowRect rect)
       : Endpoint(
             [this](std::uint32_t msg, std::uintptr_t wParam, std::intptr_t) -> std::intptr_t {
               if (msg == platform::WM_WAITWINDOW_HANDLE) {
@@ -169,7 +169,7 @@ class Caller {
 
 TEST(PendrelProcessTest, ReportsCentresOnTheCallerAndExitsOnTheQuitMessage) {
   ASSERT_TRUE(QFile::exists(QStringLiteral(PENDREL_PATH)));
-  Caller caller(TRect{100, 50, 900, 650});
+  Caller caller(WindowRect{100, 50, 900, 650});
   platform::ProcessHandle pendrel = caller.LaunchPendrel();
   ASSERT_TRUE(pendrel);
 
@@ -179,11 +179,11 @@ TEST(PendrelProcessTest, ReportsCentresOnTheCallerAndExitsOnTheQuitMessage) {
   ASSERT_GT(wait, 0);
 
   // Pendrel reports before it places itself; give it a moment to move.
-  TRect rect;
-  const TRect centred{352, 318, 352 + 296, 318 + 64};
+  WindowRect rect;
+  const WindowRect centred{352, 318, 352 + 296, 318 + 64};
   EXPECT_TRUE(
       PumpUntil([&] { return platform::GetWindowRect(wait, rect) && rect == centred; }, 10s))
-      << rect.Left << "," << rect.Top << "," << rect.Right << "," << rect.Bottom;
+      << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
 
   EXPECT_TRUE(platform::SendMessageTimeout(wait, platform::WM_QUIT, 0, 0, 5s).has_value());
   EXPECT_EQ(platform::WaitForProcess(pendrel, 10s), 0);
@@ -191,7 +191,7 @@ TEST(PendrelProcessTest, ReportsCentresOnTheCallerAndExitsOnTheQuitMessage) {
 }
 
 TEST(PendrelProcessTest, CanBeTerminatedWhileShowing) {
-  Caller caller(TRect{0, 0, 640, 480});
+  Caller caller(WindowRect{0, 0, 640, 480});
   platform::ProcessHandle pendrel = caller.LaunchPendrel();
   ASSERT_TRUE(pendrel);
   ASSERT_TRUE(caller.AwaitReport());
