@@ -11,28 +11,26 @@
 
 namespace {
 
-using orvane::filters::FilterPath;
-
 // state.range: width, height, strength.
-void Run(benchmark::State& state, FilterPath path, bool warp) {
+void Run(benchmark::State& state, const orvane::runtime::Execution& exec, bool warp) {
   const int w = int(state.range(0)), h = int(state.range(1)), strength = int(state.range(2));
   const orvane::core::Bitmap picture = orvane::bench::PhotoLike(w, h);
   std::vector<std::uint8_t> dst(picture.ByteSize());
   for (auto _ : state) {
     if (warp)
-      orvane::filters::WarpSharpWith(path, 0, w, h, picture.Data(), dst.data(), strength, 3,
-                                     strength, -0.6f);
+      orvane::filters::WarpSharpWith(exec, w, h, picture.Data(), dst.data(), strength, 3, strength,
+                                     -0.6f);
     else
-      orvane::filters::MSharpenWith(path, 0, w, h, picture.Data(), dst.data(), 19, strength, 1, 0);
+      orvane::filters::MSharpenWith(exec, w, h, picture.Data(), dst.data(), 19, strength, 1, 0);
     benchmark::DoNotOptimize(dst.data());
   }
   state.SetItemsProcessed(state.iterations() * std::int64_t(w) * h);
 }
 
-void BM_Warp_Fast(benchmark::State& s) { Run(s, FilterPath::Fast, true); }
-void BM_Warp_Scalar(benchmark::State& s) { Run(s, FilterPath::Scalar, true); }
-void BM_Sharpen_Fast(benchmark::State& s) { Run(s, FilterPath::Fast, false); }
-void BM_Sharpen_Scalar(benchmark::State& s) { Run(s, FilterPath::Scalar, false); }
+void BM_Warp_Fast(benchmark::State& s) { Run(s, orvane::bench::kWidest, true); }
+void BM_Warp_Scalar(benchmark::State& s) { Run(s, orvane::bench::kScalar, true); }
+void BM_Sharpen_Fast(benchmark::State& s) { Run(s, orvane::bench::kWidest, false); }
+void BM_Sharpen_Scalar(benchmark::State& s) { Run(s, orvane::bench::kScalar, false); }
 
 void WarpCases(benchmark::internal::Benchmark* b) {
   for (int strength : {160, 448}) {

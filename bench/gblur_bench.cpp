@@ -12,21 +12,21 @@ namespace {
 
 using namespace orvane::core;
 
-void Blur(benchmark::State& state, BlurPath path, int w, int h) {
+void Blur(benchmark::State& state, const orvane::runtime::Execution& exec, int w, int h) {
   const Bitmap original = orvane::bench::PhotoLike(w, h);
   for (auto _ : state) {
     state.PauseTiming();
     Bitmap b = original;
     state.ResumeTiming();
-    GBlurWith(path, b, 15);
+    GBlurWith(exec, b, 15);
     benchmark::DoNotOptimize(b.Data());
   }
 }
 
-void BM_GBlur_Strip_Fast(benchmark::State& s) { Blur(s, BlurPath::Fast, 241, 1080); }
-void BM_GBlur_Strip_Scalar(benchmark::State& s) { Blur(s, BlurPath::Scalar, 241, 1080); }
-void BM_GBlur_4K_Fast(benchmark::State& s) { Blur(s, BlurPath::Fast, 3840, 2160); }
-void BM_GBlur_4K_Scalar(benchmark::State& s) { Blur(s, BlurPath::Scalar, 3840, 2160); }
+void BM_GBlur_Strip_Fast(benchmark::State& s) { Blur(s, orvane::bench::kWidest, 241, 1080); }
+void BM_GBlur_Strip_Scalar(benchmark::State& s) { Blur(s, orvane::bench::kScalar, 241, 1080); }
+void BM_GBlur_4K_Fast(benchmark::State& s) { Blur(s, orvane::bench::kWidest, 3840, 2160); }
+void BM_GBlur_4K_Scalar(benchmark::State& s) { Blur(s, orvane::bench::kScalar, 3840, 2160); }
 
 void BM_FrostedMargins_1440x1080_on_1920x1080(benchmark::State& state) {
   const Bitmap picture = orvane::bench::PhotoLike(1440, 1080);

@@ -9,23 +9,28 @@ namespace {
 
 using namespace orvane::core;
 
-void Run(benchmark::State& state, ResamplePath path, int sw, int sh, int dw, int dh) {
+void Run(benchmark::State& state, const orvane::runtime::Execution& exec, int sw, int sh, int dw,
+         int dh) {
   const FilterEntry& f = FilterTable[state.range(0)];
   Bitmap src = orvane::bench::PhotoLike(sw, sh);
   Bitmap dst(dw, dh);
   state.SetLabel(std::string(f.name));
   for (auto _ : state) {
-    ResampleBitmapWith(path, src, dst, f.kernel, f.support);
+    ResampleBitmapWith(exec, src, dst, f.kernel, f.support);
     benchmark::DoNotOptimize(dst.Data());
   }
 }
 
-void BM_Enlarge_Fast(benchmark::State& s) { Run(s, ResamplePath::Fast, 1920, 1200, 3840, 2400); }
-void BM_Enlarge_Scalar(benchmark::State& s) {
-  Run(s, ResamplePath::Scalar, 1920, 1200, 3840, 2400);
+void BM_Enlarge_Fast(benchmark::State& s) {
+  Run(s, orvane::bench::kWidest, 1920, 1200, 3840, 2400);
 }
-void BM_Reduce_Fast(benchmark::State& s) { Run(s, ResamplePath::Fast, 3840, 2400, 1920, 1200); }
-void BM_Reduce_Scalar(benchmark::State& s) { Run(s, ResamplePath::Scalar, 3840, 2400, 1920, 1200); }
+void BM_Enlarge_Scalar(benchmark::State& s) {
+  Run(s, orvane::bench::kScalar, 1920, 1200, 3840, 2400);
+}
+void BM_Reduce_Fast(benchmark::State& s) { Run(s, orvane::bench::kWidest, 3840, 2400, 1920, 1200); }
+void BM_Reduce_Scalar(benchmark::State& s) {
+  Run(s, orvane::bench::kScalar, 3840, 2400, 1920, 1200);
+}
 
 BENCHMARK(BM_Enlarge_Fast)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Enlarge_Scalar)

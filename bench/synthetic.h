@@ -9,8 +9,14 @@
 #include <random>
 
 #include "core/bitmap.h"
+#include "runtime/kernel_path.h"
 
 namespace orvane::bench {
+
+// The two paths the benchmarks race: the plain reference, and the widest
+// vector path this processor has.
+inline const runtime::Execution kScalar{runtime::KernelPath::Scalar};
+inline const runtime::Execution kWidest{runtime::KernelPath::Avx512};
 
 inline core::Bitmap PhotoLike(int w, int h) {
   core::Bitmap b(w, h);

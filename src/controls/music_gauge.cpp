@@ -2,7 +2,7 @@
 // with a bitmap of the three zone colours, then framed. The arithmetic on
 // fractions runs in long double (the 80-bit extended type) and rounds halves
 // to even, so the rows match the rules exactly.
-#include "controls/music_gauge.h"
+#include "music_gauge.h"
 
 #include <QPainter>
 #include <cmath>

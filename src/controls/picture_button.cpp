@@ -1,6 +1,6 @@
 // The picture button: its state machine for mouse, keys and pointer crossings,
 // and the drawing of its face, picture, caption, frame and focus mark.
-#include "controls/picture_button.h"
+#include "picture_button.h"
 
 #include <QCursor>
 #include <QEnterEvent>
@@ -14,7 +14,7 @@
 #include <QShortcutEvent>
 #include <cmath>
 
-#include "controls/system_colors.h"
+#include "system_colors.h"
 
 namespace orvane::controls {
 namespace {

@@ -1,5 +1,5 @@
 // Fills the core's system colour table from the application palette.
-#include "controls/system_colors.h"
+#include "system_colors.h"
 
 #include <QGuiApplication>
 #include <QPalette>

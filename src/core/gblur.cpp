@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "dispatch.h"
 #include "errors.h"
 #include "gblur_internal.h"
 #include "messages.h"
@@ -106,21 +105,19 @@ void CopyClamped(Bitmap& strip, const Bitmap& picture, int sx, int sy) {
 
 }  // namespace
 
-bool FastBlurAvailable() { return detail::CpuHasAvx2Fma(); }
-
-void GBlurWith(BlurPath path, Bitmap& bitmap, double radius) {
+void GBlurWith(const runtime::Execution& exec, Bitmap& bitmap, double radius) {
   if (bitmap.Format() != PixelFormat::Bits24) throw PixelFormatError(msg::GBlurNeeds24Bit());
   GaussKernel kernel;
   BuildGaussKernel(kernel, radius, 255, 1);
   if (bitmap.Width() == 0 || bitmap.Height() == 0) return;
-  const bool fast = path == BlurPath::Fast || (path == BlurPath::Auto && !detail::ForceScalar());
-  if (fast && detail::CpuHasAvx2Fma() && detail::KernelSumsExact(kernel))
-    detail::GBlurFast(bitmap, kernel);
+  const runtime::KernelPath path = runtime::ResolvePath(exec.path, kWidestBlurPath);
+  if (path != runtime::KernelPath::Scalar && detail::KernelSumsExact(kernel))
+    detail::GBlurVector(bitmap, kernel, path, exec.workers);
   else
     GBlurScalar(bitmap, kernel);
 }
 
-void GBlur(Bitmap& bitmap, double radius) { GBlurWith(BlurPath::Auto, bitmap, radius); }
+void GBlur(Bitmap& bitmap, double radius) { GBlurWith({}, bitmap, radius); }
 
 void FillFrostedMargins(Bitmap& canvas, const Bitmap& scaled, int x, int y) {
   const int dest_w = canvas.Width();

@@ -3,7 +3,7 @@
 //
 // The scalar path follows the blur's arithmetic literally (single weights,
 // products summed in extended precision and stored as doubles, truncation to
-// bytes). The fast path (AVX2, both cores) gives the same bytes: for the
+// bytes). The vector paths (AVX2 or AVX-512, all cores) give the same bytes: for the
 // kernels it accepts every partial sum is exact in double, so the order and
 // pairing of the additions cannot change a result (see gblur_simd.cpp).
 #pragma once
@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "bitmap.h"
+#include "runtime/kernel_path.h"
 
 namespace orvane::core {
 
@@ -35,14 +36,16 @@ int ClampChannel(int lower, int upper, double value);
 // at least last + 1 pixels.
 void BlurLine(std::uint8_t* line, int last, const GaussKernel& kernel, std::uint8_t* out);
 
-enum class BlurPath { Auto, Scalar, Fast };
-
 // Blurs the bitmap in place: rows, then columns. Throws PixelFormatError
 // ("GBlur only works for 24-bit bitmaps") before changing anything when the
 // bitmap is not Bits24.
 void GBlur(Bitmap& bitmap, double radius);
-void GBlurWith(BlurPath path, Bitmap& bitmap, double radius);
-bool FastBlurAvailable();
+// As GBlur, on the path and worker count the caller chooses; see
+// runtime::ResolvePath. Kernels whose partial sums are not exact in a double
+// always take the scalar path.
+void GBlurWith(const runtime::Execution& exec, Bitmap& bitmap, double radius);
+// The widest vector path the blur has.
+constexpr runtime::KernelPath kWidestBlurPath = runtime::KernelPath::Avx512;
 
 // Paints the margins around a picture drawn at (x, y) on `canvas` with
 // blurred copies (radius 15) of the picture's outermost x + 1 columns (left,

@@ -17,9 +17,8 @@
 #include <new>
 #include <vector>
 
-#include "dispatch.h"
 #include "gblur_internal.h"
-#include "parallel.h"
+#include "runtime/parallel.h"
 
 #define ORVANE_AVX2 __attribute__((target("avx2,fma")))
 #define ORVANE_AVX512 __attribute__((target("avx512f,avx512vl,avx2,fma")))
@@ -179,18 +178,19 @@ ORVANE_AVX2 void BlurColumnTile(DotRunFunc dot, Bitmap& bitmap, const double* w,
 
 }  // namespace
 
-void GBlurFast(Bitmap& bitmap, const GaussKernel& kernel) {
+void GBlurVector(Bitmap& bitmap, const GaussKernel& kernel, runtime::KernelPath path, int workers) {
   const int half = kernel.HalfWidth;
   std::vector<double> w(half + 1);
   for (int n = 0; n <= half; ++n) w[n] = kernel.Weight(n);
-  const DotRunFunc dot = UseAvx512() ? DotRun512 : DotRun;
+  const DotRunFunc dot = path == runtime::KernelPath::Avx512 ? DotRun512 : DotRun;
 
-  ParallelFor(bitmap.Height(), 16,
-              [&](int begin, int end) { BlurRows(dot, bitmap, w.data(), half, begin, end); });
+  runtime::ParallelFor(bitmap.Height(), 16, workers, [&](int begin, int end) {
+    BlurRows(dot, bitmap, w.data(), half, begin, end);
+  });
 
   const int bytes = bitmap.Width() * 3;
   const int tiles = (bytes + kTileBytes - 1) / kTileBytes;
-  ParallelFor(tiles, 4, [&](int begin, int end) {
+  runtime::ParallelFor(tiles, 4, workers, [&](int begin, int end) {
     DoubleBuffer tile;
     std::vector<std::uint8_t> out;
     for (int t = begin; t < end; ++t) {

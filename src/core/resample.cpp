@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 
-#include "dispatch.h"
 #include "errors.h"
 #include "messages.h"
 #include "resample_internal.h"
@@ -212,9 +211,7 @@ std::shared_ptr<const detail::ContributionTable> Contributions(int dst_size, int
 
 }  // namespace
 
-bool FastResampleAvailable() { return detail::FastPassesAvailable(); }
-
-void ResampleBitmapWith(ResamplePath path, Bitmap& src, Bitmap& dst, KernelFunc kernel,
+void ResampleBitmapWith(const runtime::Execution& exec, Bitmap& src, Bitmap& dst, KernelFunc kernel,
                         float support) {
   using namespace detail;
   const int dst_w = dst.Width();
@@ -223,8 +220,8 @@ void ResampleBitmapWith(ResamplePath path, Bitmap& src, Bitmap& dst, KernelFunc 
   const int src_h = src.Height();
   if (src_w < 1 || src_h < 1) throw Error(msg::SourceBitmapTooSmall());
 
-  const bool fast = path != ResamplePath::Scalar && FastPassesAvailable() &&
-                    !(path == ResamplePath::Auto && ForceScalar());
+  const bool fast =
+      runtime::ResolvePath(exec.path, kWidestResamplePath) == runtime::KernelPath::Avx2;
 
   Bitmap work(dst_w, src_h);
   const float xscale = AxisScale(dst_w, src_w);
@@ -237,7 +234,7 @@ void ResampleBitmapWith(ResamplePath path, Bitmap& src, Bitmap& dst, KernelFunc 
     const auto cols = Contributions(dst_w, src_w, xscale, kernel, support);
     if (dst_w > 0) {
       if (fast) {
-        HorizontalPassFast(src, work, *cols);
+        HorizontalPassAvx2(src, work, *cols, exec.workers);
       } else {
         HorizontalPassScalar(src, work, *cols);
       }
@@ -246,7 +243,7 @@ void ResampleBitmapWith(ResamplePath path, Bitmap& src, Bitmap& dst, KernelFunc 
   const auto rows = Contributions(dst_h, src_h, yscale, kernel, support);
   if (dst_w > 0 && dst_h > 0) {
     if (fast) {
-      VerticalPassFast(work, dst, *rows);
+      VerticalPassAvx2(work, dst, *rows, exec.workers);
     } else {
       VerticalPassScalar(work, dst, *rows);
     }
@@ -254,7 +251,7 @@ void ResampleBitmapWith(ResamplePath path, Bitmap& src, Bitmap& dst, KernelFunc 
 }
 
 void ResampleBitmap(Bitmap& src, Bitmap& dst, KernelFunc kernel, float support) {
-  ResampleBitmapWith(ResamplePath::Auto, src, dst, kernel, support);
+  ResampleBitmapWith({}, src, dst, kernel, support);
 }
 
 }  // namespace orvane::core

@@ -3,12 +3,13 @@
 //
 // The result is defined bit for bit by a plain scalar path (single-precision
 // accumulators, extended-precision intermediate arithmetic); the fast path
-// (AVX2/FMA, both cores) produces the same bytes and is used whenever the
+// (AVX2/FMA, all cores) produces the same bytes and is used whenever the
 // processor has it, unless ORVANE_FORCE_SCALAR=1 is set.
 #pragma once
 
 #include "bitmap.h"
 #include "kernels.h"
+#include "runtime/kernel_path.h"
 
 namespace orvane::core {
 
@@ -19,14 +20,12 @@ namespace orvane::core {
 // Error("Source bitmap too small") for an empty source, before anything else.
 void ResampleBitmap(Bitmap& src, Bitmap& dst, KernelFunc kernel, float support);
 
-enum class ResamplePath { Auto, Scalar, Fast };
+// The widest vector path the resampler has.
+constexpr runtime::KernelPath kWidestResamplePath = runtime::KernelPath::Avx2;
 
-// As ResampleBitmap, with the path chosen by the caller (tests, benchmarks).
-// Fast falls back to Scalar where the processor lacks AVX2 and FMA.
-void ResampleBitmapWith(ResamplePath path, Bitmap& src, Bitmap& dst, KernelFunc kernel,
+// As ResampleBitmap, on the path and worker count the caller chooses (tests,
+// benchmarks); see runtime::ResolvePath.
+void ResampleBitmapWith(const runtime::Execution& exec, Bitmap& src, Bitmap& dst, KernelFunc kernel,
                         float support);
-
-// True when the fast path can run on this processor.
-bool FastResampleAvailable();
 
 }  // namespace orvane::core

@@ -58,9 +58,10 @@ inline float Accumulate(float acc, std::uint8_t byte, float weight) {
 void HorizontalPassScalar(const Bitmap& src, Bitmap& work, const ContributionTable& cols);
 void VerticalPassScalar(const Bitmap& work, Bitmap& dst, const ContributionTable& rows);
 
-// Fast passes (AVX2 + FMA, threaded). Only call when FastPassesAvailable().
-bool FastPassesAvailable();
-void HorizontalPassFast(const Bitmap& src, Bitmap& work, const ContributionTable& cols);
-void VerticalPassFast(const Bitmap& work, Bitmap& dst, const ContributionTable& rows);
+// AVX2 + FMA passes on up to `workers` threads (0: as many as suit). Only
+// call where the processor has AVX2 and FMA.
+void HorizontalPassAvx2(const Bitmap& src, Bitmap& work, const ContributionTable& cols,
+                        int workers);
+void VerticalPassAvx2(const Bitmap& work, Bitmap& dst, const ContributionTable& rows, int workers);
 
 }  // namespace orvane::core::detail

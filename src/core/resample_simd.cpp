@@ -17,9 +17,8 @@
 #include <cstring>
 #include <vector>
 
-#include "dispatch.h"
-#include "parallel.h"
 #include "resample_internal.h"
+#include "runtime/parallel.h"
 
 namespace orvane::core::detail {
 namespace {
@@ -136,13 +135,12 @@ ORVANE_AVX2 void VerticalRow(const Bitmap& work, std::uint8_t* out, int n, const
 
 }  // namespace
 
-bool FastPassesAvailable() { return CpuHasAvx2Fma(); }
-
-void HorizontalPassFast(const Bitmap& src, Bitmap& work, const ContributionTable& cols) {
+void HorizontalPassAvx2(const Bitmap& src, Bitmap& work, const ContributionTable& cols,
+                        int workers) {
   const int src_w = src.Width();
   const int src_h = src.Height();
   const int blocks = (src_h + 7) / 8;
-  ParallelFor(blocks, kMinRowsPerWorker / 8, [&](int begin, int end) {
+  runtime::ParallelFor(blocks, kMinRowsPerWorker / 8, workers, [&](int begin, int end) {
     // One transposed block: [column * 3 + channel][8 rows], 32-byte aligned.
     std::vector<float> buffer(std::size_t(src_w) * 24 + 8);
     float* t = reinterpret_cast<float*>((reinterpret_cast<std::uintptr_t>(buffer.data()) + 31) &
@@ -162,10 +160,10 @@ void HorizontalPassFast(const Bitmap& src, Bitmap& work, const ContributionTable
   });
 }
 
-void VerticalPassFast(const Bitmap& work, Bitmap& dst, const ContributionTable& rows) {
+void VerticalPassAvx2(const Bitmap& work, Bitmap& dst, const ContributionTable& rows, int workers) {
   const int n = dst.Width() * 3;
   const int dst_h = rows.Size();
-  ParallelFor(dst_h, kMinRowsPerWorker, [&](int begin, int end) {
+  runtime::ParallelFor(dst_h, kMinRowsPerWorker, workers, [&](int begin, int end) {
     std::vector<const std::uint8_t*> row_base(std::size_t(rows.max_count) + 1);
     for (int j = begin; j < end; ++j) {
       const Contribution* c = rows.items.data() + rows.start[j];

@@ -1,13 +1,12 @@
 // The library's entry points: argument checks, scratch memory, the choice
 // between the scalar and the AVX2 stages, and the row strips for the workers.
 // Nothing here throws past the C interface.
-#include "filters/imageutils.h"
+#include "imageutils.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <thread>
 #include <utility>
 
 #include "imageutils_internal.h"
@@ -17,11 +16,6 @@ namespace orvane::filters {
 namespace {
 
 using namespace detail;
-
-bool ForceScalar() {
-  const char* env = std::getenv("ORVANE_FORCE_SCALAR");
-  return env != nullptr && env[0] != '\0' && env[0] != '0';
-}
 
 bool ValidPicture(std::int32_t width, std::int32_t height, const std::uint8_t* src,
                   const std::uint8_t* dst) {
@@ -50,16 +44,15 @@ struct Plan {
 // saves (and on a busy machine it can cost a great deal more).
 constexpr std::int64_t kMinPixelsPerWorker = 1 << 16;
 
-Plan MakePlan(FilterPath path, int workers, int width, int height) {
+Plan MakePlan(const runtime::Execution& exec, int width, int height) {
   Plan plan;
-  plan.fast = path != FilterPath::Scalar && FastPathAvailable() &&
-              !(path == FilterPath::Auto && ForceScalar());
+  plan.fast = runtime::ResolvePath(exec.path, kWidestFilterPath) == runtime::KernelPath::Avx2;
   if (!plan.fast) return plan;
-  if (workers > 0) {
-    plan.workers = workers;
+  if (exec.workers > 0) {
+    plan.workers = exec.workers;
   } else {
     const std::int64_t by_size = std::int64_t(width) * height / kMinPixelsPerWorker;
-    plan.workers = int(std::clamp<std::int64_t>(by_size, 1, DefaultWorkerCount()));
+    plan.workers = int(std::clamp<std::int64_t>(by_size, 1, runtime::WorkerCount()));
   }
   return plan;
 }
@@ -69,20 +62,6 @@ Plan MakePlan(FilterPath path, int workers, int width, int height) {
 constexpr std::int32_t kNoMemory = -2;
 
 }  // namespace
-
-bool FastPathAvailable() {
-  static const bool available = __builtin_cpu_supports("avx2");
-  return available;
-}
-
-int DefaultWorkerCount() {
-  if (const char* env = std::getenv("ORVANE_THREADS")) {
-    const int n = std::atoi(env);
-    if (n >= 1) return std::min(n, 64);
-  }
-  const unsigned hw = std::thread::hardware_concurrency();
-  return hw == 0 ? 1 : int(std::min(hw, 64u));
-}
 
 namespace {
 
@@ -104,14 +83,14 @@ bool SeparateSource(const std::uint8_t*& src, std::uint8_t* dst, std::size_t byt
 
 }  // namespace
 
-std::int32_t WarpSharpWith(FilterPath path, int workers, std::int32_t width, std::int32_t height,
+std::int32_t WarpSharpWith(const runtime::Execution& exec, std::int32_t width, std::int32_t height,
                            const std::uint8_t* src, std::uint8_t* dst, std::int32_t depth,
                            std::int32_t blur, std::int32_t bump, float cubic) {
   if (!ValidPicture(width, height, src, dst)) return -1;
   const std::size_t bytes = ByteCount(width, height);
   const std::size_t pixels = std::size_t(width) * height;
   const WarpParams p = MakeWarpParams(width, height, depth, blur, bump, cubic);
-  const Plan plan = MakePlan(path, workers, width, height);
+  const Plan plan = MakePlan(exec, width, height);
 
   // The warp reads source pixels around each destination pixel, so a source
   // that shares memory with the destination is copied aside first.
@@ -152,13 +131,13 @@ std::int32_t WarpSharpWith(FilterPath path, int workers, std::int32_t width, std
   return 0;
 }
 
-std::int32_t MSharpenWith(FilterPath path, int workers, std::int32_t width, std::int32_t height,
+std::int32_t MSharpenWith(const runtime::Execution& exec, std::int32_t width, std::int32_t height,
                           const std::uint8_t* src, std::uint8_t* dst, std::int32_t threshold,
                           std::int32_t strength, std::int32_t highq, std::int32_t mask) {
   if (!ValidPicture(width, height, src, dst)) return -1;
   const std::size_t bytes = ByteCount(width, height);
   const SharpenParams p = MakeSharpenParams(width, height, threshold, strength, highq, mask);
-  const Plan plan = MakePlan(path, workers, width, height);
+  const Plan plan = MakePlan(exec, width, height);
 
   std::unique_ptr<std::uint8_t[]> source_copy;
   if (!SeparateSource(src, dst, bytes, source_copy)) return kNoMemory;
@@ -189,14 +168,13 @@ extern "C" {
 int32_t Effect_WarpSharp(int32_t width, int32_t height, const uint8_t* src, uint8_t* dst,
                          int32_t /*width2*/, int32_t depth, int32_t blur, int32_t bump,
                          float cubic) {
-  return orvane::filters::WarpSharpWith(orvane::filters::FilterPath::Auto, 0, width, height, src,
-                                        dst, depth, blur, bump, cubic);
+  return orvane::filters::WarpSharpWith({}, width, height, src, dst, depth, blur, bump, cubic);
 }
 
 int32_t Effect_MSharpen(int32_t width, int32_t height, const uint8_t* src, uint8_t* dst,
                         int32_t /*width2*/, int32_t threshold, int32_t strength, int32_t highq,
                         int32_t mask) {
-  return orvane::filters::MSharpenWith(orvane::filters::FilterPath::Auto, 0, width, height, src,
-                                       dst, threshold, strength, highq, mask);
+  return orvane::filters::MSharpenWith({}, width, height, src, dst, threshold, strength, highq,
+                                       mask);
 }
 }

@@ -15,32 +15,25 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <thread>
 #include <vector>
+
+#include "runtime/kernel_path.h"
+#include "runtime/parallel.h"
 
 namespace orvane::filters {
 
-enum class FilterPath {
-  Auto,    // AVX2 when the processor has it, unless ORVANE_FORCE_SCALAR=1
-  Scalar,  // the plain reference, one thread
-  Fast,    // AVX2 and all workers; falls back to Scalar without AVX2
-};
-
-// Whether this processor can run the AVX2 stages.
-bool FastPathAvailable();
-
-// Worker threads for the fast path: ORVANE_THREADS if set (1 .. 64),
-// otherwise the hardware concurrency.
-int DefaultWorkerCount();
+// The widest vector path the library has.
+constexpr runtime::KernelPath kWidestFilterPath = runtime::KernelPath::Avx2;
 
 // The two filters with the same contract and results as Effect_WarpSharp and
-// Effect_MSharpen, on a chosen path. workers > 0 asks for exactly that many
-// strips on the fast path; workers <= 0 lets the picture's size decide, up to
-// DefaultWorkerCount(). The scalar path always runs on the calling thread.
-std::int32_t WarpSharpWith(FilterPath path, int workers, std::int32_t width, std::int32_t height,
+// Effect_MSharpen, on the path the caller chooses (see runtime::ResolvePath).
+// exec.workers > 0 asks for exactly that many strips on a vector path;
+// exec.workers <= 0 lets the picture's size decide, up to
+// runtime::WorkerCount(). The scalar path always runs on the calling thread.
+std::int32_t WarpSharpWith(const runtime::Execution& exec, std::int32_t width, std::int32_t height,
                            const std::uint8_t* src, std::uint8_t* dst, std::int32_t depth,
                            std::int32_t blur, std::int32_t bump, float cubic);
-std::int32_t MSharpenWith(FilterPath path, int workers, std::int32_t width, std::int32_t height,
+std::int32_t MSharpenWith(const runtime::Execution& exec, std::int32_t width, std::int32_t height,
                           const std::uint8_t* src, std::uint8_t* dst, std::int32_t threshold,
                           std::int32_t strength, std::int32_t highq, std::int32_t mask);
 
@@ -52,32 +45,11 @@ namespace detail {
 constexpr std::int64_t kMaxPixels = std::int64_t(1) << 28;
 constexpr std::int32_t kMaxSide = 1 << 24;
 
-// Runs body(y0, y1) over [0, rows) in contiguous strips, one per worker. It
-// never throws: without threads (or memory to track them) the strips run here.
+// Runs body(y0, y1) over [0, rows) in `workers` contiguous strips. It never
+// throws while the body does not.
 template <class Body>
 void ForEachStrip(int workers, int rows, const Body& body) {
-  workers = std::max(1, std::min(workers, rows));
-  std::vector<std::thread> threads;
-  try {
-    threads.reserve(std::size_t(workers - 1));
-  } catch (const std::exception&) {
-    body(0, rows);
-    return;
-  }
-  auto strip = [&](int k) {
-    body(int(std::int64_t(rows) * k / workers), int(std::int64_t(rows) * (k + 1) / workers));
-  };
-  int k = 1;
-  for (; k < workers; ++k) {
-    try {
-      threads.emplace_back(strip, k);
-    } catch (const std::exception&) {
-      break;
-    }
-  }
-  for (; k < workers; ++k) strip(k);
-  strip(0);
-  for (auto& t : threads) t.join();
+  runtime::ParallelFor(rows, 1, workers, body);
 }
 
 inline int ClampIndex(int i, int n) { return std::clamp(i, 0, n - 1); }
@@ -213,7 +185,7 @@ void EdgeRows(const std::uint8_t* luma, std::uint8_t* edge, int w, int h, int bu
 void SmoothRows(const std::uint8_t* in, std::uint8_t* out, int w, int h, int y0, int y1);
 void WarpRows(const std::uint8_t* src, const std::uint8_t* edge, std::uint8_t* dst,
               const WarpParams& p, int y0, int y1);
-// AVX2 siblings (call only when FastPathAvailable()):
+// AVX2 siblings (call only where the processor has AVX2):
 void LumaRowsAvx2(const std::uint8_t* src, std::uint8_t* luma, int w, int y0, int y1);
 void EdgeRowsAvx2(const std::uint8_t* luma, std::uint8_t* edge, int w, int h, int bump, int y0,
                   int y1);

@@ -1,6 +1,6 @@
 // AVI parsing and playback. Every offset is checked against the end of the chunk that holds
 // it before anything is read, and all arithmetic on sizes from the file is done in 64 bits.
-#include "platform/avi_player.h"
+#include "avi_player.h"
 
 #include <QDirIterator>
 #include <QFile>

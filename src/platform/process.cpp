@@ -1,5 +1,5 @@
 // Child programs started with posix_spawn and reaped by pid.
-#include "platform/process.h"
+#include "process.h"
 
 #include <signal.h>
 #include <spawn.h>

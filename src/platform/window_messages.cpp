@@ -4,7 +4,7 @@
 // or with the wrong magic is simply dropped. Posts are queued for the UI thread and the
 // connection closed; sends keep the connection open until the UI thread has run the handler
 // and written the result; rectangle requests are answered by the listener thread itself.
-#include "platform/window_messages.h"
+#include "window_messages.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/unique_fd.h"
+#include "unique_fd.h"
 
 namespace orvane::platform {
 namespace {

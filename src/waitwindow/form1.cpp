@@ -1,13 +1,13 @@
 // Form1 of Pendrel.
-#include "waitwindow/form1.h"
+#include "form1.h"
 
 #include <QCloseEvent>
 #include <QFont>
 #include <QKeyEvent>
 #include <stdexcept>
 
+#include "pendrel_startup.h"
 #include "platform/wait_window_protocol.h"
-#include "waitwindow/pendrel_startup.h"
 
 namespace orvane::waitwindow {
 

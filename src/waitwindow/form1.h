@@ -8,7 +8,7 @@
 
 #include "platform/avi_player.h"
 #include "platform/window_messages.h"
-#include "waitwindow/shape.h"
+#include "shape.h"
 
 namespace orvane::waitwindow {
 

@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <QStringList>
 
-#include "waitwindow/pendrel_startup.h"
+#include "pendrel_startup.h"
 
 int main(int argc, char** argv) {
   // Read the arguments before Qt takes out the ones it understands: positions matter here.

@@ -1,8 +1,8 @@
 // Pendrel's start-up sequence and the pure rules it uses.
-#include "waitwindow/pendrel_startup.h"
+#include "pendrel_startup.h"
 
+#include "form1.h"
 #include "platform/wait_window_protocol.h"
-#include "waitwindow/form1.h"
 
 namespace orvane::waitwindow {
 namespace {

@@ -1,5 +1,5 @@
 // The rectangle shape control.
-#include "waitwindow/shape.h"
+#include "shape.h"
 
 #include <QPainter>
 

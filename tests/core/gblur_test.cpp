@@ -7,6 +7,7 @@
 #include <random>
 
 #include "core/errors.h"
+#include "kernel_paths.h"
 #include "test_support.h"
 
 namespace orvane::core {
@@ -16,6 +17,9 @@ using orvane::testing::Checker;
 using orvane::testing::Gradient;
 using orvane::testing::Noise;
 using orvane::testing::Solid;
+using runtime::KernelPath;
+using testing::kScalar;
+using testing::On;
 
 TEST(GaussKernel, RadiusFifteenKeepsNinetyOneTaps) {
   GaussKernel k;
@@ -73,21 +77,24 @@ TEST(BlurLine, ImpulseSpreadsSymmetrically) {
   EXPECT_EQ(line[20 * 3], 0);
 }
 
-class GBlurPaths : public ::testing::TestWithParam<BlurPath> {};
+class GBlurPaths : public ::testing::TestWithParam<KernelPath> {
+ protected:
+  void SetUp() override { SKIP_UNLESS_PROCESSOR_HAS(GetParam()); }
+};
 
 TEST_P(GBlurPaths, UniformAreasKeepTheirValue) {
   for (std::uint8_t v : {std::uint8_t(255), std::uint8_t(200), std::uint8_t(1), std::uint8_t(0)}) {
     Bitmap b = Solid(37, 23, v, v, v);
     const Bitmap before = b;
-    GBlurWith(GetParam(), b, 15);
+    GBlurWith(On(GetParam()), b, 15);
     EXPECT_EQ(b, before) << int(v);
   }
 }
 
 TEST_P(GBlurPaths, EmptyBitmapsAreLeftAlone) {
   Bitmap a(0, 5), b(5, 0);
-  GBlurWith(GetParam(), a, 15);
-  GBlurWith(GetParam(), b, 15);
+  GBlurWith(On(GetParam()), a, 15);
+  GBlurWith(On(GetParam()), b, 15);
   EXPECT_EQ(a.Width(), 0);
   EXPECT_EQ(b.Height(), 0);
 }
@@ -96,15 +103,15 @@ TEST_P(GBlurPaths, RefusesBitmapsThatAreNot24Bit) {
   Bitmap b = Noise(9, 9, 4);
   b.SetFormat(PixelFormat::Bits32);
   const Bitmap before = b;
-  EXPECT_THROW_TEXT(GBlurWith(GetParam(), b, 15), PixelFormatError,
+  EXPECT_THROW_TEXT(GBlurWith(On(GetParam()), b, 15), PixelFormatError,
                     "GBlur only works for 24-bit bitmaps");
   EXPECT_EQ(b, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, GBlurPaths, ::testing::Values(BlurPath::Scalar, BlurPath::Fast),
-                         [](const auto& info) {
-                           return info.param == BlurPath::Scalar ? "Scalar" : "Fast";
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryPath, GBlurPaths,
+                         ::testing::Values(KernelPath::Scalar, KernelPath::Avx2,
+                                           KernelPath::Avx512),
+                         testing::PathCaseName);
 
 TEST(GBlur, RowsThenColumnsAsTheReferenceSays) {
   // The reference path against the same passes written out with BlurLine.
@@ -120,36 +127,39 @@ TEST(GBlur, RowsThenColumnsAsTheReferenceSays) {
     BlurLine(column.data(), 10, k, out2.data());
     for (int r = 0; r < 11; ++r) std::copy_n(&column[r * 3], 3, expected.ScanLine(r) + c * 3);
   }
-  GBlurWith(BlurPath::Scalar, b, 3);
+  GBlurWith(kScalar, b, 3);
   EXPECT_EQ(b, expected);
 }
 
-TEST(GBlur, FastPathMatchesTheReference) {
-  if (!FastBlurAvailable()) GTEST_SKIP() << "no AVX2/FMA";
-  // With and without the eight-lane variant, where the processor has it.
-  for (const char* no_avx512 : {"0", "1"}) {
-    setenv("ORVANE_NO_AVX512", no_avx512, 1);
-    std::mt19937 rng(11);
-    struct Size {
-      int w, h;
-    };
-    std::vector<Size> sizes = {{1, 1},   {1, 50},  {50, 1}, {2, 3},   {5, 97},
-                               {11, 10}, {16, 16}, {33, 7}, {91, 91}, {130, 45}};
-    for (int i = 0; i < 6; ++i) sizes.push_back({int(rng() % 150) + 1, int(rng() % 150) + 1});
-    for (double radius : {15.0, 4.0, 1.5, 40.0}) {
-      for (Size s : sizes) {
-        for (Bitmap pic : {Noise(s.w, s.h, rng()), Checker(s.w, s.h, 3), Gradient(s.w, s.h)}) {
-          Bitmap scalar = pic, fast = pic;
-          GBlurWith(BlurPath::Scalar, scalar, radius);
-          GBlurWith(BlurPath::Fast, fast, radius);
-          ASSERT_EQ(fast, scalar) << s.w << "x" << s.h << " radius " << radius << " no_avx512 "
-                                  << no_avx512;
-        }
+class GBlurVectorPath : public ::testing::TestWithParam<KernelPath> {};
+
+TEST_P(GBlurVectorPath, MatchesTheReferenceOnAnyNumberOfWorkers) {
+  SKIP_UNLESS_PROCESSOR_HAS(GetParam());
+  std::mt19937 rng(11);
+  struct Size {
+    int w, h;
+  };
+  std::vector<Size> sizes = {{1, 1},   {1, 50},  {50, 1}, {2, 3},   {5, 97},
+                             {11, 10}, {16, 16}, {33, 7}, {91, 91}, {130, 45}};
+  for (int i = 0; i < 6; ++i) sizes.push_back({int(rng() % 150) + 1, int(rng() % 150) + 1});
+  int workers = 0;
+  for (double radius : {15.0, 4.0, 1.5, 40.0}) {
+    for (Size s : sizes) {
+      for (Bitmap pic : {Noise(s.w, s.h, rng()), Checker(s.w, s.h, 3), Gradient(s.w, s.h)}) {
+        Bitmap scalar = pic, vector = pic;
+        GBlurWith(kScalar, scalar, radius);
+        GBlurWith(On(GetParam(), workers), vector, radius);
+        ASSERT_EQ(vector, scalar) << s.w << "x" << s.h << " radius " << radius << " on " << workers
+                                  << " workers";
+        workers = (workers + 1) % 4;
       }
     }
   }
-  unsetenv("ORVANE_NO_AVX512");
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryVectorPath, GBlurVectorPath,
+                         ::testing::ValuesIn(runtime::VectorPathsUpTo(kWidestBlurPath)),
+                         testing::PathCaseName);
 
 // The margin strip as we define it: the picture's pixels from (sx, sy) on,
 // the nearest picture pixel where the strip reaches beyond it, then blurred.

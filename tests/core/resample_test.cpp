@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/resample_internal.h"
+#include "kernel_paths.h"
 #include "test_support.h"
 
 namespace orvane::core {
@@ -18,6 +19,9 @@ using orvane::testing::Checker;
 using orvane::testing::Gradient;
 using orvane::testing::Noise;
 using orvane::testing::Solid;
+using runtime::KernelPath;
+using testing::kScalar;
+using testing::On;
 
 const FilterEntry& Filter(const char* name) {
   for (const auto& f : FilterTable)
@@ -26,10 +30,10 @@ const FilterEntry& Filter(const char* name) {
 }
 
 Bitmap Resample(Bitmap src, int w, int h, const char* filter,
-                ResamplePath path = ResamplePath::Scalar) {
+                const runtime::Execution& exec = kScalar) {
   Bitmap dst(w, h);
   const FilterEntry& f = Filter(filter);
-  ResampleBitmapWith(path, src, dst, f.kernel, f.support);
+  ResampleBitmapWith(exec, src, dst, f.kernel, f.support);
   return dst;
 }
 
@@ -139,7 +143,7 @@ TEST(Resample, ReflectionIsClampedForTinySourcesAndWideReach) {
       EXPECT_GE(item.source_index, 0);
       EXPECT_LT(item.source_index, c.src);
     }
-    Bitmap out = Resample(Noise(c.src, c.src, 5), c.dst, c.dst, "Lanczos3", ResamplePath::Auto);
+    Bitmap out = Resample(Noise(c.src, c.src, 5), c.dst, c.dst, "Lanczos3", On(KernelPath::Auto));
     EXPECT_EQ(out.Width(), c.dst);
   }
   // Index -1 reads 1; index S reads S - 1.
@@ -162,12 +166,12 @@ TEST(ResampleNormalized, FlatColourStaysFlat) {
   for (const auto& c : cases) {
     for (const auto& f : FilterTable) {
       for (const auto& k : colours) {
-        for (ResamplePath path : {ResamplePath::Scalar, ResamplePath::Auto}) {
+        for (KernelPath path : {KernelPath::Scalar, KernelPath::Auto}) {
           Bitmap wide = Solid(c.src, 2, k.b, k.g, k.r);
           Bitmap tall = Solid(2, c.src, k.b, k.g, k.r);
           Bitmap across(c.dst, 2), down(2, c.dst);
-          ResampleBitmapWith(path, wide, across, f.kernel, f.support);
-          ResampleBitmapWith(path, tall, down, f.kernel, f.support);
+          ResampleBitmapWith(On(path), wide, across, f.kernel, f.support);
+          ResampleBitmapWith(On(path), tall, down, f.kernel, f.support);
           ASSERT_EQ(across, Solid(c.dst, 2, k.b, k.g, k.r))
               << f.name << " " << c.src << " -> " << c.dst << " colour " << int(k.r);
           ASSERT_EQ(down, Solid(2, c.dst, k.b, k.g, k.r))
@@ -223,15 +227,15 @@ TEST(ResampleErrors, EmptySourceIsTooSmallBeforeAnythingChanges) {
 }
 
 TEST(ResampleErrors, OnePixelTargetFromWiderOrTallerSourceDividesByZero) {
-  for (ResamplePath path : {ResamplePath::Scalar, ResamplePath::Fast}) {
+  for (KernelPath path : {KernelPath::Scalar, KernelPath::Avx2}) {
     Bitmap src = Noise(10, 10, 1);
     Bitmap narrow = Solid(1, 5, 1, 2, 3);
-    EXPECT_THROW_TEXT(ResampleBitmapWith(path, src, narrow, KernelLanczos3, 3.0f), ZeroDivideError,
-                      "0 による浮動小数点数除算");
+    EXPECT_THROW_TEXT(ResampleBitmapWith(On(path), src, narrow, KernelLanczos3, 3.0f),
+                      ZeroDivideError, "0 による浮動小数点数除算");
     EXPECT_EQ(narrow, Solid(1, 5, 1, 2, 3));
     Bitmap flat = Solid(5, 1, 1, 2, 3);
-    EXPECT_THROW_TEXT(ResampleBitmapWith(path, src, flat, KernelLanczos3, 3.0f), ZeroDivideError,
-                      "0 による浮動小数点数除算");
+    EXPECT_THROW_TEXT(ResampleBitmapWith(On(path), src, flat, KernelLanczos3, 3.0f),
+                      ZeroDivideError, "0 による浮動小数点数除算");
     EXPECT_EQ(flat, Solid(5, 1, 1, 2, 3));
   }
 }
@@ -254,7 +258,7 @@ TEST(ResampleErrors, ZeroTargetDimensionIsHarmless) {
 // The fma_exact proof is needed: with a tiny accumulator and a product that
 // sits exactly between two singles, the extended sum loses the tiny part and
 // the tie goes to even, while a fused operation sees it.
-TEST(ResampleFastPath, FusedStepDiffersWithoutTheProof) {
+TEST(ResampleFusedStep, DiffersWithoutTheProof) {
   bool found = false;
   for (int byte = 1; byte < 256 && !found; ++byte) {
     for (int m = 1; m < 64 && !found; ++m) {
@@ -279,8 +283,10 @@ struct RandomCase {
   int sw, sh, dw, dh;
 };
 
-TEST(ResampleFastPath, ByteIdenticalToScalar) {
-  if (!FastResampleAvailable()) GTEST_SKIP() << "no AVX2/FMA on this processor";
+class ResampleVectorPath : public ::testing::TestWithParam<KernelPath> {};
+
+TEST_P(ResampleVectorPath, ByteIdenticalToScalar) {
+  SKIP_UNLESS_PROCESSOR_HAS(GetParam());
   std::mt19937 rng(20261215);
   std::vector<RandomCase> cases = {
       {1, 1, 1, 1},     {1, 1, 9, 5},     {2, 2, 1, 1},       {1, 7, 13, 3},      {7, 1, 3, 13},
@@ -300,12 +306,12 @@ TEST(ResampleFastPath, ByteIdenticalToScalar) {
         Bitmap s1 = src, s2 = src;
         bool threw_a = false, threw_b = false;
         try {
-          ResampleBitmapWith(ResamplePath::Scalar, s1, a, f.kernel, f.support);
+          ResampleBitmapWith(kScalar, s1, a, f.kernel, f.support);
         } catch (const ZeroDivideError&) {
           threw_a = true;
         }
         try {
-          ResampleBitmapWith(ResamplePath::Fast, s2, b, f.kernel, f.support);
+          ResampleBitmapWith(On(GetParam()), s2, b, f.kernel, f.support);
         } catch (const ZeroDivideError&) {
           threw_b = true;
         }
@@ -318,19 +324,21 @@ TEST(ResampleFastPath, ByteIdenticalToScalar) {
   EXPECT_GT(compared, 500);
 }
 
-TEST(ResampleFastPath, LargeSmoothPictureMatchesAndThreadsDoNotMatter) {
-  if (!FastResampleAvailable()) GTEST_SKIP() << "no AVX2/FMA on this processor";
+TEST_P(ResampleVectorPath, LargeSmoothPictureMatchesAndThreadsDoNotMatter) {
+  SKIP_UNLESS_PROCESSOR_HAS(GetParam());
   const Bitmap src = Gradient(181, 97);
   for (const char* f : {"Lanczos3", "Mitchell", "B-Spline"}) {
-    const Bitmap scalar = Resample(src, 403, 211, f, ResamplePath::Scalar);
-    EXPECT_EQ(Resample(src, 403, 211, f, ResamplePath::Fast), scalar) << f;
-    setenv("ORVANE_THREADS", "1", 1);
-    EXPECT_EQ(Resample(src, 403, 211, f, ResamplePath::Fast), scalar) << f;
-    setenv("ORVANE_THREADS", "3", 1);
-    EXPECT_EQ(Resample(src, 403, 211, f, ResamplePath::Fast), scalar) << f;
-    unsetenv("ORVANE_THREADS");
+    const Bitmap scalar = Resample(src, 403, 211, f, kScalar);
+    for (int workers : {0, 1, 3, 7}) {
+      EXPECT_EQ(Resample(src, 403, 211, f, On(GetParam(), workers)), scalar)
+          << f << " on " << workers << " workers";
+    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryVectorPath, ResampleVectorPath,
+                         ::testing::ValuesIn(runtime::VectorPathsUpTo(kWidestResamplePath)),
+                         testing::PathCaseName);
 
 }  // namespace
 }  // namespace orvane::core

@@ -12,10 +12,13 @@
 
 #include "filters/imageutils.h"
 #include "filters/imageutils_internal.h"
+#include "kernel_paths.h"
 
 namespace {
 
-using orvane::filters::FilterPath;
+using orvane::runtime::KernelPath;
+using orvane::testing::kScalar;
+using orvane::testing::On;
 
 // A packed picture: rows top to bottom, three bytes a pixel.
 struct Picture {
@@ -93,20 +96,19 @@ double RiseWidth(const Picture& p, int y, double lo, double hi) {
   return crossing(lo + 0.9 * (hi - lo)) - crossing(lo + 0.1 * (hi - lo));
 }
 
-Picture Warp(const Picture& src, int strength, FilterPath path = FilterPath::Auto,
-             int workers = 0) {
+Picture Warp(const Picture& src, int strength, const orvane::runtime::Execution& exec = {}) {
   Picture dst(src.w, src.h);
-  EXPECT_EQ(orvane::filters::WarpSharpWith(path, workers, src.w, src.h, src.bytes.data(),
-                                           dst.bytes.data(), strength, 3, strength, -0.6f),
+  EXPECT_EQ(orvane::filters::WarpSharpWith(exec, src.w, src.h, src.bytes.data(), dst.bytes.data(),
+                                           strength, 3, strength, -0.6f),
             0);
   return dst;
 }
 
 Picture Sharpen(const Picture& src, int strength, bool highq = true, bool mask = false,
-                FilterPath path = FilterPath::Auto, int workers = 0) {
+                const orvane::runtime::Execution& exec = {}) {
   Picture dst(src.w, src.h);
-  EXPECT_EQ(orvane::filters::MSharpenWith(path, workers, src.w, src.h, src.bytes.data(),
-                                          dst.bytes.data(), 19, strength, highq, mask),
+  EXPECT_EQ(orvane::filters::MSharpenWith(exec, src.w, src.h, src.bytes.data(), dst.bytes.data(),
+                                          19, strength, highq, mask),
             0);
   return dst;
 }
@@ -178,20 +180,20 @@ class EveryByteWritten : public ::testing::TestWithParam<Size> {};
 TEST_P(EveryByteWritten, WhateverTheDestinationHeld) {
   const auto [w, h] = GetParam();
   const Picture src = Scene(w, h, 3);
-  for (FilterPath path : {FilterPath::Scalar, FilterPath::Fast}) {
+  for (KernelPath path : {KernelPath::Scalar, KernelPath::Avx2}) {
     Picture zeros(w, h, 0x00), ones(w, h, 0xFF);
-    ASSERT_EQ(orvane::filters::WarpSharpWith(path, 0, w, h, src.bytes.data(), zeros.bytes.data(),
+    ASSERT_EQ(orvane::filters::WarpSharpWith(On(path), w, h, src.bytes.data(), zeros.bytes.data(),
                                              448, 3, 448, -0.6f),
               0);
-    ASSERT_EQ(orvane::filters::WarpSharpWith(path, 0, w, h, src.bytes.data(), ones.bytes.data(),
+    ASSERT_EQ(orvane::filters::WarpSharpWith(On(path), w, h, src.bytes.data(), ones.bytes.data(),
                                              448, 3, 448, -0.6f),
               0);
     EXPECT_EQ(zeros.bytes, ones.bytes) << "warp " << w << "x" << h;
     for (int mask : {0, 1}) {
-      ASSERT_EQ(orvane::filters::MSharpenWith(path, 0, w, h, src.bytes.data(), zeros.bytes.data(),
+      ASSERT_EQ(orvane::filters::MSharpenWith(On(path), w, h, src.bytes.data(), zeros.bytes.data(),
                                               19, 210, 1, mask),
                 0);
-      ASSERT_EQ(orvane::filters::MSharpenWith(path, 0, w, h, src.bytes.data(), ones.bytes.data(),
+      ASSERT_EQ(orvane::filters::MSharpenWith(On(path), w, h, src.bytes.data(), ones.bytes.data(),
                                               19, 210, 1, mask),
                 0);
       EXPECT_EQ(zeros.bytes, ones.bytes) << "sharpen " << w << "x" << h << " mask " << mask;
@@ -228,10 +230,14 @@ TEST(Filters, SourceAndDestinationMayBeTheSameBuffer) {
   EXPECT_EQ(sharp.bytes, Sharpen(src, 210).bytes);
 }
 
-// ---- Fast path against the scalar reference ----------------------------------
+// ---- Vector paths against the scalar reference -------------------------------
 
-TEST(Filters, FastMatchesScalarOnRandomSizes) {
-  if (!orvane::filters::FastPathAvailable()) GTEST_SKIP() << "no AVX2 on this processor";
+class FiltersVectorPath : public ::testing::TestWithParam<KernelPath> {
+ protected:
+  void SetUp() override { SKIP_UNLESS_PROCESSOR_HAS(GetParam()); }
+};
+
+TEST_P(FiltersVectorPath, MatchesScalarOnRandomSizes) {
   std::mt19937 rng(2024);
   std::vector<Size> sizes = {{1, 1},  {1, 37}, {37, 1}, {2, 3},  {11, 3}, {12, 12},
                              {13, 9}, {17, 5}, {23, 4}, {31, 7}, {64, 5}, {97, 33}};
@@ -243,20 +249,18 @@ TEST(Filters, FastMatchesScalarOnRandomSizes) {
     const int workers = 1 + int(rng() % 3);
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " warp " + std::to_string(warp) +
                  " sharpen " + std::to_string(sharp) + " workers " + std::to_string(workers));
-    EXPECT_EQ(Warp(src, warp, FilterPath::Fast, workers).bytes,
-              Warp(src, warp, FilterPath::Scalar).bytes);
+    EXPECT_EQ(Warp(src, warp, On(GetParam(), workers)).bytes, Warp(src, warp, kScalar).bytes);
     for (int highq : {0, 1})
       for (int mask : {0, 1})
-        EXPECT_EQ(Sharpen(src, sharp, highq, mask, FilterPath::Fast, workers).bytes,
-                  Sharpen(src, sharp, highq, mask, FilterPath::Scalar).bytes)
+        EXPECT_EQ(Sharpen(src, sharp, highq, mask, On(GetParam(), workers)).bytes,
+                  Sharpen(src, sharp, highq, mask, kScalar).bytes)
             << "highq " << highq << " mask " << mask;
   }
 }
 
 // Extreme and out-of-range values are held to their ranges the same way on
 // both paths.
-TEST(Filters, FastMatchesScalarAtExtremeValues) {
-  if (!orvane::filters::FastPathAvailable()) GTEST_SKIP() << "no AVX2 on this processor";
+TEST_P(FiltersVectorPath, MatchesScalarAtExtremeValues) {
   const Picture src = Noise(45, 19, 9);
   struct WarpCase {
     int depth, blur, bump;
@@ -265,32 +269,37 @@ TEST(Filters, FastMatchesScalarAtExtremeValues) {
   for (const WarpCase c : {WarpCase{1024, 0, 1024, -1.0f}, WarpCase{5000, 40, -3, 2.0f},
                            WarpCase{-448, 1, 99999, NAN}, WarpCase{448, 16, 448, 0.0f}}) {
     Picture fast(45, 19), scalar(45, 19);
-    orvane::filters::WarpSharpWith(FilterPath::Fast, 2, 45, 19, src.bytes.data(), fast.bytes.data(),
+    orvane::filters::WarpSharpWith(On(GetParam(), 2), 45, 19, src.bytes.data(), fast.bytes.data(),
                                    c.depth, c.blur, c.bump, c.cubic);
-    orvane::filters::WarpSharpWith(FilterPath::Scalar, 1, 45, 19, src.bytes.data(),
-                                   scalar.bytes.data(), c.depth, c.blur, c.bump, c.cubic);
+    orvane::filters::WarpSharpWith(kScalar, 45, 19, src.bytes.data(), scalar.bytes.data(), c.depth,
+                                   c.blur, c.bump, c.cubic);
     EXPECT_EQ(fast.bytes, scalar.bytes) << c.depth << " " << c.blur << " " << c.bump;
   }
   for (const auto& [threshold, strength] : {std::pair{0, 255}, {255, 255}, {-5, 999}, {19, 0}}) {
     Picture fast(45, 19), scalar(45, 19);
-    orvane::filters::MSharpenWith(FilterPath::Fast, 2, 45, 19, src.bytes.data(), fast.bytes.data(),
+    orvane::filters::MSharpenWith(On(GetParam(), 2), 45, 19, src.bytes.data(), fast.bytes.data(),
                                   threshold, strength, 1, 0);
-    orvane::filters::MSharpenWith(FilterPath::Scalar, 1, 45, 19, src.bytes.data(),
-                                  scalar.bytes.data(), threshold, strength, 1, 0);
+    orvane::filters::MSharpenWith(kScalar, 45, 19, src.bytes.data(), scalar.bytes.data(), threshold,
+                                  strength, 1, 0);
     EXPECT_EQ(fast.bytes, scalar.bytes) << threshold << " " << strength;
   }
 }
 
-TEST(Filters, ResultDoesNotDependOnWorkerCount) {
+TEST_P(FiltersVectorPath, ResultDoesNotDependOnWorkerCount) {
   const Picture src = Scene(301, 67, 5);
-  const Picture warp = Warp(src, 448, FilterPath::Fast, 1);
-  const Picture sharp = Sharpen(src, 210, true, false, FilterPath::Fast, 1);
+  const Picture warp = Warp(src, 448, On(GetParam(), 1));
+  const Picture sharp = Sharpen(src, 210, true, false, On(GetParam(), 1));
   for (int workers : {2, 3, 8}) {
-    EXPECT_EQ(Warp(src, 448, FilterPath::Fast, workers).bytes, warp.bytes) << workers;
-    EXPECT_EQ(Sharpen(src, 210, true, false, FilterPath::Fast, workers).bytes, sharp.bytes)
+    EXPECT_EQ(Warp(src, 448, On(GetParam(), workers)).bytes, warp.bytes) << workers;
+    EXPECT_EQ(Sharpen(src, 210, true, false, On(GetParam(), workers)).bytes, sharp.bytes)
         << workers;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryVectorPath, FiltersVectorPath,
+    ::testing::ValuesIn(orvane::runtime::VectorPathsUpTo(orvane::filters::kWidestFilterPath)),
+    orvane::testing::PathCaseName);
 
 // ---- Warp sharpening ---------------------------------------------------------
 
