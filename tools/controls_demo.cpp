@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <cstdio>
 
-#include "controls/music_gauge.h"
+#include "controls/level_gauge.h"
 #include "controls/picture_button.h"
 #include "controls/system_colors.h"
 
@@ -32,8 +32,8 @@ QImage ArrowPicture() {
   return image;
 }
 
-constexpr const char* kStyleNames[] = {"bsNone",   "bsLowered", "bsRaised",    "bsFrame",
-                                       "bsGroove", "bsIELike",  "bsSpBtnLike", "bsStdButton"};
+constexpr const char* kStyleNames[] = {"ButtonStyle::None",   "ButtonStyle::Lowered", "ButtonStyle::Raised",    "ButtonStyle::Frame",
+                                       "ButtonStyle::Groove", "ButtonStyle::IeLike",  "ButtonStyle::SpeedButtonLike", "ButtonStyle::StdButton"};
 constexpr const char* kStateNames[] = {"at rest", "pointer over", "held", "focused"};
 constexpr int kButtonW = 140;
 constexpr int kButtonH = 40;
@@ -42,7 +42,7 @@ constexpr int kCellH = kButtonH + 12;
 constexpr int kLabelW = 100;
 constexpr int kHeaderH = 24;
 
-void Hover(TPictureButton& b, bool over) {
+void Hover(PictureButton& b, bool over) {
   if (over) {
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), b.mapToGlobal(QPointF(10, 10)));
     QApplication::sendEvent(&b, &enter);
@@ -52,7 +52,7 @@ void Hover(TPictureButton& b, bool over) {
   }
 }
 
-void Mouse(TPictureButton& b, QEvent::Type type) {
+void Mouse(PictureButton& b, QEvent::Type type) {
   const QPointF at(10, 10);
   QMouseEvent e(type, at, b.mapToGlobal(at), Qt::LeftButton,
                 type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
@@ -72,11 +72,11 @@ int main(int argc, char** argv) {
 
   QWidget host;
   host.resize(kButtonW + 20, kButtonH + 20);
-  TPictureButton button(&host);
+  PictureButton button(&host);
   button.setGeometry(10, 10, kButtonW, kButtonH);
-  button.SetPicture(ArrowPicture());
-  button.SetPictureLeft(8);
-  button.SetCaptionLeft(40);
+  button.setPicture(ArrowPicture());
+  button.setPictureLeft(8);
+  button.setCaptionLeft(40);
   host.show();
   host.activateWindow();
   QApplication::processEvents();
@@ -90,27 +90,27 @@ int main(int argc, char** argv) {
   for (int col = 0; col < 4; ++col) p.drawText(kLabelW + col * kCellW, 16, kStateNames[col]);
 
   for (int row = 0; row < 8; ++row) {
-    button.SetButtonStyle(TButtonStyle(row));
-    button.SetCaption(QStringLiteral("&Go\nsecond line"));
+    button.setButtonStyle(ButtonStyle(row));
+    button.setCaption(QStringLiteral("&Go\nsecond line"));
     const int y = kHeaderH + row * kCellH;
     p.drawText(4, y + kButtonH / 2 + 4, kStyleNames[row]);
     host.setFocus();
     Hover(button, false);
-    p.drawImage(kLabelW, y, button.RenderToImage());
+    p.drawImage(kLabelW, y, button.renderToImage());
     Hover(button, true);
-    p.drawImage(kLabelW + kCellW, y, button.RenderToImage());
+    p.drawImage(kLabelW + kCellW, y, button.renderToImage());
     Mouse(button, QEvent::MouseButtonPress);
-    p.drawImage(kLabelW + 2 * kCellW, y, button.RenderToImage());
+    p.drawImage(kLabelW + 2 * kCellW, y, button.renderToImage());
     Mouse(button, QEvent::MouseButtonRelease);
     Hover(button, false);
     button.setFocus();
-    p.drawImage(kLabelW + 3 * kCellW, y, button.RenderToImage());
+    p.drawImage(kLabelW + 3 * kCellW, y, button.renderToImage());
   }
 
   // The gauge at the main window's size, drawn three times larger so single
   // rows can be told apart; the last one shows a held peak above the bar.
   p.drawText(4, gaugeTop + 16, "gauge: 0, 1, 40, 79, 100, 120, peak 85 then 30, empty range");
-  TMusicGauge gauge;
+  LevelGauge gauge;
   gauge.resize(25, 72);
   const int levels[] = {0, 1, 40, 79, 100, 120};
   int x = 4;
@@ -119,18 +119,18 @@ int main(int argc, char** argv) {
     x += 90;
   };
   for (int level : levels) {
-    gauge.SetProgress(level);
-    place(gauge.RenderToImage());
+    gauge.setProgress(level);
+    place(gauge.renderToImage());
   }
-  TMusicGauge peak;  // a fresh gauge: the 100 and 120 above hold a higher peak
+  LevelGauge peak;  // a fresh gauge: the 100 and 120 above hold a higher peak
   peak.resize(25, 72);
-  peak.SetProgress(85);
-  peak.RenderToImage();
-  peak.SetProgress(30);
-  place(peak.RenderToImage());
-  gauge.SetMinValue(50);
-  gauge.SetMaxValue(50);
-  place(gauge.RenderToImage());
+  peak.setProgress(85);
+  peak.renderToImage();
+  peak.setProgress(30);
+  place(peak.renderToImage());
+  gauge.setMinValue(50);
+  gauge.setMaxValue(50);
+  place(gauge.renderToImage());
   p.end();
 
   if (!sheet.save(QString::fromLocal8Bit(argv[1]))) {

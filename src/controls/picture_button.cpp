@@ -51,9 +51,9 @@ void BevelFrame(QPainter& p, Edges& r, core::Color top_left, core::Color bottom_
   r.Shrink(1);
 }
 
-void BevelFrameFor(QPainter& p, Edges& r, TBevelCut cut) {
-  if (cut == bvLowered) BevelFrame(p, r, core::kSysBtnShadow, core::kSysBtnHighlight);
-  if (cut == bvRaised) BevelFrame(p, r, core::kSysBtnHighlight, core::kSysBtnShadow);
+void BevelFrameFor(QPainter& p, Edges& r, BevelCut cut) {
+  if (cut == BevelCut::Lowered) BevelFrame(p, r, core::kSysBtnShadow, core::kSysBtnHighlight);
+  if (cut == BevelCut::Raised) BevelFrame(p, r, core::kSysBtnHighlight, core::kSysBtnShadow);
 }
 
 // Half of an integer, with halves rounded to even: 17 -> 8, 181 -> 90, -7 -> -4.
@@ -99,26 +99,26 @@ QImage MadeTransparent(const QImage& picture) {
 bool LeftButtonDown() { return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton); }
 
 struct RestBevels {
-  TBevelCut outer, inner;
+  BevelCut outer, inner;
 };
 
-// The bevels of each style at rest, in TButtonStyle order.
+// The bevels of each style at rest, in ButtonStyle order.
 constexpr RestBevels kRestBevels[] = {
-    {bvNone, bvNone},       // bsNone
-    {bvLowered, bvNone},    // bsLowered
-    {bvRaised, bvNone},     // bsRaised
-    {bvRaised, bvLowered},  // bsFrame
-    {bvLowered, bvRaised},  // bsGroove
-    {bvNone, bvNone},       // bsIELike
-    {bvNone, bvNone},       // bsSpBtnLike
-    {bvNone, bvNone},       // bsStdButton
+    {BevelCut::None, BevelCut::None},       // ButtonStyle::None
+    {BevelCut::Lowered, BevelCut::None},    // ButtonStyle::Lowered
+    {BevelCut::Raised, BevelCut::None},     // ButtonStyle::Raised
+    {BevelCut::Raised, BevelCut::Lowered},  // ButtonStyle::Frame
+    {BevelCut::Lowered, BevelCut::Raised},  // ButtonStyle::Groove
+    {BevelCut::None, BevelCut::None},       // ButtonStyle::IeLike
+    {BevelCut::None, BevelCut::None},       // ButtonStyle::SpeedButtonLike
+    {BevelCut::None, BevelCut::None},       // ButtonStyle::StdButton
 };
 
 constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic;
 
 }  // namespace
 
-TPictureButton::TPictureButton(QWidget* parent) : QWidget(parent) {
+PictureButton::PictureButton(QWidget* parent) : QWidget(parent) {
   // Every pixel comes from the off-screen image, so nothing needs erasing.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -126,295 +126,295 @@ TPictureButton::TPictureButton(QWidget* parent) : QWidget(parent) {
   resize(36, 36);
 }
 
-void TPictureButton::SetButtonStyle(TButtonStyle value) {
-  if (value == FButtonStyle) return;
-  SetBevelInner(kRestBevels[value].inner);
-  SetBevelOuter(kRestBevels[value].outer);
-  FButtonStyle = value;
+void PictureButton::setButtonStyle(ButtonStyle value) {
+  if (value == button_style_) return;
+  setBevelInner(kRestBevels[int(value)].inner);
+  setBevelOuter(kRestBevels[int(value)].outer);
+  button_style_ = value;
 }
 
-void TPictureButton::SetColorChange(bool value) {
-  if (value == FColorChange) return;
-  FColorChange = value;
+void PictureButton::setColorChange(bool value) {
+  if (value == color_change_) return;
+  color_change_ = value;
   update();
 }
 
-void TPictureButton::SetFocusStyle(TFocusStyle value) {
-  if (value == FFocusStyle) return;
-  FFocusStyle = value;
+void PictureButton::setFocusStyle(FocusStyle value) {
+  if (value == focus_style_) return;
+  focus_style_ = value;
   update();
 }
 
-void TPictureButton::SetPicture(const QImage& value) {
-  FPicture = MadeTransparent(value);
+void PictureButton::setPicture(const QImage& value) {
+  picture_ = MadeTransparent(value);
   update();
 }
 
-void TPictureButton::SetColor(core::Color value) {
-  if (value == FColor) return;
-  FColor = value;
-  FCurrentColor = value;
+void PictureButton::setColor(core::Color value) {
+  if (value == color_) return;
+  color_ = value;
+  current_color_ = value;
   update();
 }
 
-void TPictureButton::SetPictureLeft(int value) {
-  if (value == FPictureLeft) return;
-  FPictureLeft = value;
+void PictureButton::setPictureLeft(int value) {
+  if (value == picture_left_) return;
+  picture_left_ = value;
   update();
 }
 
-void TPictureButton::SetPictureTop(int value) {
-  if (value == FPictureTop) return;
-  FPictureTop = value;
+void PictureButton::setPictureTop(int value) {
+  if (value == picture_top_) return;
+  picture_top_ = value;
   update();
 }
 
-void TPictureButton::SetCaptionLeft(int value) {
-  if (value == FCaptionLeft) return;
-  FCaptionLeft = value;
+void PictureButton::setCaptionLeft(int value) {
+  if (value == caption_left_) return;
+  caption_left_ = value;
   update();
 }
 
-void TPictureButton::SetCaptionTop(int value) {
-  if (value == FCaptionTop) return;
-  FCaptionTop = value;
+void PictureButton::setCaptionTop(int value) {
+  if (value == caption_top_) return;
+  caption_top_ = value;
   update();
 }
 
-void TPictureButton::SetStretch(bool value) {
-  if (value == FStretch) return;
-  FStretch = value;
+void PictureButton::setStretch(bool value) {
+  if (value == stretch_) return;
+  stretch_ = value;
   update();
 }
 
-void TPictureButton::SetCaption(const QString& value) {
-  if (value == FCaption) return;
-  FCaption = value;
-  if (FShortcutId != 0) releaseShortcut(FShortcutId);
-  FShortcutId = 0;
-  const QKeySequence accelerator = QKeySequence::mnemonic(FCaption);
-  if (!accelerator.isEmpty()) FShortcutId = grabShortcut(accelerator);
+void PictureButton::setCaption(const QString& value) {
+  if (value == caption_) return;
+  caption_ = value;
+  if (shortcut_id_ != 0) releaseShortcut(shortcut_id_);
+  shortcut_id_ = 0;
+  const QKeySequence accelerator = QKeySequence::mnemonic(caption_);
+  if (!accelerator.isEmpty()) shortcut_id_ = grabShortcut(accelerator);
   update();
 }
 
-void TPictureButton::SetFontColor(core::Color value) {
-  if (value == FFontColor) return;
-  FFontColor = value;
+void PictureButton::setFontColor(core::Color value) {
+  if (value == font_color_) return;
+  font_color_ = value;
   update();
 }
 
-void TPictureButton::SetTabStop(bool value) {
-  FTabStop = value;
+void PictureButton::setTabStop(bool value) {
+  tab_stop_ = value;
   setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-void TPictureButton::SetBevelOuter(TBevelCut value) {
-  if (value == FBevelOuter) return;
-  FBevelOuter = value;
+void PictureButton::setBevelOuter(BevelCut value) {
+  if (value == bevel_outer_) return;
+  bevel_outer_ = value;
   update();
 }
 
-void TPictureButton::SetBevelInner(TBevelCut value) {
-  if (value == FBevelInner) return;
-  FBevelInner = value;
+void PictureButton::setBevelInner(BevelCut value) {
+  if (value == bevel_inner_) return;
+  bevel_inner_ = value;
   update();
 }
 
-void TPictureButton::ShowPressed(bool down) {
-  switch (FButtonStyle) {
-    case bsNone:
-      SetBevelOuter(down ? bvLowered : bvNone);
+void PictureButton::showPressed(bool down) {
+  switch (button_style_) {
+    case ButtonStyle::None:
+      setBevelOuter(down ? BevelCut::Lowered : BevelCut::None);
       break;
-    case bsLowered:
-      SetBevelInner(down ? bvLowered : bvNone);
+    case ButtonStyle::Lowered:
+      setBevelInner(down ? BevelCut::Lowered : BevelCut::None);
       break;
-    case bsRaised:
-      SetBevelOuter(down ? bvLowered : bvRaised);
+    case ButtonStyle::Raised:
+      setBevelOuter(down ? BevelCut::Lowered : BevelCut::Raised);
       break;
-    case bsFrame:
-      SetBevelOuter(down ? bvNone : bvRaised);
+    case ButtonStyle::Frame:
+      setBevelOuter(down ? BevelCut::None : BevelCut::Raised);
       break;
-    case bsGroove:
-      SetBevelInner(down ? bvNone : bvRaised);
+    case ButtonStyle::Groove:
+      setBevelInner(down ? BevelCut::None : BevelCut::Raised);
       break;
-    case bsIELike:
-      SetBevelOuter(down ? bvLowered : (PointerInside() ? bvRaised : bvNone));
+    case ButtonStyle::IeLike:
+      setBevelOuter(down ? BevelCut::Lowered : (pointerInside() ? BevelCut::Raised : BevelCut::None));
       break;
-    case bsSpBtnLike:
+    case ButtonStyle::SpeedButtonLike:
       // A toggle: a mouse click runs the release twice (click, then button
       // up), which leaves the bevel where it started.
-      SetBevelOuter(down ? bvLowered : (FBevelOuter == bvRaised ? bvNone : bvRaised));
+      setBevelOuter(down ? BevelCut::Lowered : (bevel_outer_ == BevelCut::Raised ? BevelCut::None : BevelCut::Raised));
       break;
-    case bsStdButton:
+    case ButtonStyle::StdButton:
       // Its frame follows the press offset when it is drawn.
       break;
   }
 }
 
-bool TPictureButton::PointerInside() const {
+bool PictureButton::pointerInside() const {
   return rect().contains(mapFromGlobal(QCursor::pos()));
 }
 
-void TPictureButton::PerformClick() {
-  FPressed = false;
-  FLeaveOffset = 0;
-  ShowPressed(false);
+void PictureButton::performClick() {
+  pressed_ = false;
+  leave_offset_ = 0;
+  showPressed(false);
   update();
-  emit Click();
-  if (FOnClick) FOnClick();
+  emit clicked();
+  if (on_click_) on_click_();
 }
 
-std::exception_ptr TPictureButton::ClickCatching() {
+std::exception_ptr PictureButton::clickCatching() {
   try {
-    PerformClick();
+    performClick();
   } catch (...) {
     return std::current_exception();
   }
   return nullptr;
 }
 
-void TPictureButton::ReportClickError(const std::exception_ptr& error) {
+void PictureButton::reportClickError(const std::exception_ptr& error) {
   if (!error) return;
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    emit ClickFailed(QString::fromUtf8(e.what()));
+    emit clickFailed(QString::fromUtf8(e.what()));
   } catch (...) {
-    emit ClickFailed(tr("Unknown error"));
+    emit clickFailed(tr("Unknown error"));
   }
 }
 
-void TPictureButton::DoMouseEnter(Qt::KeyboardModifiers shift, QPoint pos) {
-  emit MouseEnter(shift, pos);
-  if (FButtonStyle == bsIELike || FButtonStyle == bsSpBtnLike) {
-    SetBevelOuter(LeftButtonDown() ? bvLowered : bvRaised);
-    FLeaveOffset = 0;
+void PictureButton::doMouseEnter(Qt::KeyboardModifiers shift, QPoint pos) {
+  emit mouseEntered(shift, pos);
+  if (button_style_ == ButtonStyle::IeLike || button_style_ == ButtonStyle::SpeedButtonLike) {
+    setBevelOuter(LeftButtonDown() ? BevelCut::Lowered : BevelCut::Raised);
+    leave_offset_ = 0;
     repaint();
-  } else if (FButtonStyle == bsStdButton && FMouseCaptured) {
-    FLeaveOffset = 0;
+  } else if (button_style_ == ButtonStyle::StdButton && mouse_captured_) {
+    leave_offset_ = 0;
     repaint();
   }
-  if (FColorChange) {
-    FCurrentColor = FInColor;
+  if (color_change_) {
+    current_color_ = in_color_;
     update();
   }
 }
 
-void TPictureButton::DoMouseLeave(Qt::KeyboardModifiers shift, QPoint pos) {
-  emit MouseLeave(shift, pos);
-  if (FButtonStyle == bsIELike) SetBevelOuter(bvNone);
-  if (FButtonStyle == bsSpBtnLike) SetBevelOuter(LeftButtonDown() ? bvRaised : bvNone);
-  if (FButtonStyle == bsIELike || FButtonStyle == bsSpBtnLike || FButtonStyle == bsStdButton) {
-    FLeaveOffset = FPressed ? -1 : 0;
+void PictureButton::doMouseLeave(Qt::KeyboardModifiers shift, QPoint pos) {
+  emit mouseLeft(shift, pos);
+  if (button_style_ == ButtonStyle::IeLike) setBevelOuter(BevelCut::None);
+  if (button_style_ == ButtonStyle::SpeedButtonLike) setBevelOuter(LeftButtonDown() ? BevelCut::Raised : BevelCut::None);
+  if (button_style_ == ButtonStyle::IeLike || button_style_ == ButtonStyle::SpeedButtonLike || button_style_ == ButtonStyle::StdButton) {
+    leave_offset_ = pressed_ ? -1 : 0;
     repaint();
   }
-  if (FColorChange) {
-    FCurrentColor = FColor;
+  if (color_change_) {
+    current_color_ = color_;
     update();
   }
 }
 
-void TPictureButton::PointerEntered(QPoint pos) {
-  if (FPointerOver) return;
-  FPointerOver = true;
-  DoMouseEnter(QGuiApplication::queryKeyboardModifiers(), pos);
+void PictureButton::pointerEntered(QPoint pos) {
+  if (pointer_over_) return;
+  pointer_over_ = true;
+  doMouseEnter(QGuiApplication::queryKeyboardModifiers(), pos);
 }
 
-void TPictureButton::PointerLeft(QPoint pos) {
-  if (!FPointerOver) return;
-  FPointerOver = false;
-  DoMouseLeave(QGuiApplication::queryKeyboardModifiers(), pos);
+void PictureButton::pointerLeft(QPoint pos) {
+  if (!pointer_over_) return;
+  pointer_over_ = false;
+  doMouseLeave(QGuiApplication::queryKeyboardModifiers(), pos);
 }
 
-void TPictureButton::enterEvent(QEnterEvent* e) {
+void PictureButton::enterEvent(QEnterEvent* e) {
   QWidget::enterEvent(e);
-  PointerEntered(e->position().toPoint());
+  pointerEntered(e->position().toPoint());
 }
 
-void TPictureButton::leaveEvent(QEvent* e) {
+void PictureButton::leaveEvent(QEvent* e) {
   QWidget::leaveEvent(e);
-  PointerLeft(mapFromGlobal(QCursor::pos()));
+  pointerLeft(mapFromGlobal(QCursor::pos()));
 }
 
-void TPictureButton::HoldWithMouse() {
+void PictureButton::holdWithMouse() {
   setFocus(Qt::MouseFocusReason);
-  ShowPressed(true);
-  FPressed = true;
-  FMouseCaptured = true;
+  showPressed(true);
+  pressed_ = true;
+  mouse_captured_ = true;
   repaint();
 }
 
-void TPictureButton::mousePressEvent(QMouseEvent* e) {
+void PictureButton::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton) {
-    HoldWithMouse();
-    FClickArmed = true;
+    holdWithMouse();
+    click_armed_ = true;
   }
   QWidget::mousePressEvent(e);
 }
 
-void TPictureButton::mouseDoubleClickEvent(QMouseEvent* e) {
+void PictureButton::mouseDoubleClickEvent(QMouseEvent* e) {
   // The second press of a double click arrives here instead of as a press.
   // It holds the button but arms no click, so a double click is one click,
   // as on the classic desktop; the base class would treat it as a press.
-  if (e->button() == Qt::LeftButton) HoldWithMouse();
+  if (e->button() == Qt::LeftButton) holdWithMouse();
 }
 
-void TPictureButton::mouseMoveEvent(QMouseEvent* e) {
-  if (FMouseCaptured) {
+void PictureButton::mouseMoveEvent(QMouseEvent* e) {
+  if (mouse_captured_) {
     const QPoint pos = e->position().toPoint();
     if (rect().contains(pos)) {
-      PointerEntered(pos);
+      pointerEntered(pos);
     } else {
-      PointerLeft(pos);
+      pointerLeft(pos);
     }
   }
   QWidget::mouseMoveEvent(e);
 }
 
-void TPictureButton::mouseReleaseEvent(QMouseEvent* e) {
+void PictureButton::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) {
     QWidget::mouseReleaseEvent(e);
     return;
   }
-  const bool armed = FClickArmed;
-  FClickArmed = false;
-  FMouseCaptured = false;
+  const bool armed = click_armed_;
+  click_armed_ = false;
+  mouse_captured_ = false;
   std::exception_ptr error;
   // The click comes before the release handling, which therefore runs the
   // released look a second time.
-  if (armed && rect().contains(e->position().toPoint())) error = ClickCatching();
-  ShowPressed(false);
-  FPressed = false;
-  FLeaveOffset = 0;
+  if (armed && rect().contains(e->position().toPoint())) error = clickCatching();
+  showPressed(false);
+  pressed_ = false;
+  leave_offset_ = 0;
   repaint();
   QWidget::mouseReleaseEvent(e);
-  ReportClickError(error);
+  reportClickError(error);
 }
 
-void TPictureButton::keyPressEvent(QKeyEvent* e) {
+void PictureButton::keyPressEvent(QKeyEvent* e) {
   if (!isEnabled()) return QWidget::keyPressEvent(e);
   const int key = e->key();
   if (key == Qt::Key_Space) {
-    if (!FPressed) {
-      FPressed = true;
-      ShowPressed(true);
+    if (!pressed_) {
+      pressed_ = true;
+      showPressed(true);
       update();
     }
   } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    ShowPressed(true);
-    FPressed = true;
+    showPressed(true);
+    pressed_ = true;
     update();
-    const std::exception_ptr error = ClickCatching();
-    ShowPressed(false);
-    FPressed = false;
-    FLeaveOffset = 0;
+    const std::exception_ptr error = clickCatching();
+    showPressed(false);
+    pressed_ = false;
+    leave_offset_ = 0;
     update();
-    ReportClickError(error);
-  } else if (FPressed) {
+    reportClickError(error);
+  } else if (pressed_) {
     // Any other key abandons a press without a click.
-    FPressed = false;
-    FLeaveOffset = 0;
-    ShowPressed(false);
+    pressed_ = false;
+    leave_offset_ = 0;
+    showPressed(false);
     update();
   } else {
     return QWidget::keyPressEvent(e);
@@ -422,85 +422,85 @@ void TPictureButton::keyPressEvent(QKeyEvent* e) {
   e->accept();
 }
 
-void TPictureButton::keyReleaseEvent(QKeyEvent* e) {
+void PictureButton::keyReleaseEvent(QKeyEvent* e) {
   // Qt repeats releases with a held key; only the real one ends the press.
-  if (FPressed && e->key() == Qt::Key_Space && !e->isAutoRepeat()) {
-    FPressed = false;
-    FLeaveOffset = 0;
-    ShowPressed(false);
+  if (pressed_ && e->key() == Qt::Key_Space && !e->isAutoRepeat()) {
+    pressed_ = false;
+    leave_offset_ = 0;
+    showPressed(false);
     update();
-    const std::exception_ptr error = ClickCatching();
+    const std::exception_ptr error = clickCatching();
     update();
-    ReportClickError(error);
+    reportClickError(error);
     e->accept();
     return;
   }
   QWidget::keyReleaseEvent(e);
 }
 
-void TPictureButton::focusInEvent(QFocusEvent* e) {
+void PictureButton::focusInEvent(QFocusEvent* e) {
   update();
   QWidget::focusInEvent(e);
 }
 
-void TPictureButton::focusOutEvent(QFocusEvent* e) {
+void PictureButton::focusOutEvent(QFocusEvent* e) {
   // A Space press ends with the focus (Tab, a click elsewhere): its release
   // will arrive at another control, so the button must not stay held.
-  if (FPressed && QGuiApplication::mouseButtons() == Qt::NoButton) {
-    FPressed = false;
-    FLeaveOffset = 0;
-    ShowPressed(false);
+  if (pressed_ && QGuiApplication::mouseButtons() == Qt::NoButton) {
+    pressed_ = false;
+    leave_offset_ = 0;
+    showPressed(false);
   }
   update();
   QWidget::focusOutEvent(e);
 }
 
-bool TPictureButton::event(QEvent* e) {
-  if (e->type() == QEvent::Shortcut && FShortcutId != 0 &&
-      static_cast<QShortcutEvent*>(e)->shortcutId() == FShortcutId) {
+bool PictureButton::event(QEvent* e) {
+  if (e->type() == QEvent::Shortcut && shortcut_id_ != 0 &&
+      static_cast<QShortcutEvent*>(e)->shortcutId() == shortcut_id_) {
     const QWidget* parent = parentWidget();
     if (isEnabled() && isVisible() && parent != nullptr && parent->isVisible()) {
-      ReportClickError(ClickCatching());
+      reportClickError(clickCatching());
       return true;
     }
   }
   return QWidget::event(e);
 }
 
-void TPictureButton::paintEvent(QPaintEvent*) {
+void PictureButton::paintEvent(QPaintEvent*) {
   // The image lives for one paint only; the screen gets it in one copy.
   QImage buffer(size(), QImage::Format_RGB32);
   if (buffer.isNull()) return;
-  DrawButton(buffer);
+  drawButton(buffer);
   QPainter(this).drawImage(0, 0, buffer);
 }
 
-QImage TPictureButton::RenderToImage() {
+QImage PictureButton::renderToImage() {
   QImage buffer(size(), QImage::Format_RGB32);
-  if (!buffer.isNull()) DrawButton(buffer);
+  if (!buffer.isNull()) drawButton(buffer);
   return buffer;
 }
 
-void TPictureButton::DrawButton(QImage& canvas) {
+void PictureButton::drawButton(QImage& canvas) {
   const int W = canvas.width();
   const int H = canvas.height();
-  const int s = PressOffset();
+  const int s = pressOffset();
   QPainter p(&canvas);
 
   Edges r{0, 0, W, H};
-  BevelFrameFor(p, r, FBevelOuter);
-  BevelFrameFor(p, r, FBevelInner);
+  BevelFrameFor(p, r, bevel_outer_);
+  BevelFrameFor(p, r, bevel_inner_);
 
-  core::Color fill = FCurrentColor;
-  if (FPressed) fill = FLeaveOffset != 0 ? FColor : FInColor;
-  if (FFocusStyle == bfsInColor && hasFocus()) fill = FInColor;
+  core::Color fill = current_color_;
+  if (pressed_) fill = leave_offset_ != 0 ? color_ : in_color_;
+  if (focus_style_ == FocusStyle::InColor && hasFocus()) fill = in_color_;
   const QColor fillColor = ToQColor(fill);
   FillEdges(p, r, fillColor);
 
-  if (!FPicture.isNull()) {
-    const int pw = FPicture.width();
-    const int ph = FPicture.height();
-    if (FStretch) {
+  if (!picture_.isNull()) {
+    const int pw = picture_.width();
+    const int ph = picture_.height();
+    if (stretch_) {
       // New bitmaps start white; only the part that overlaps the button is
       // filled and erased before the picture goes on top.
       QImage temp(pw, ph, QImage::Format_RGB32);
@@ -509,36 +509,36 @@ void TPictureButton::DrawButton(QImage& canvas) {
         QPainter tp(&temp);
         const QRect overlap = QRect(0, 0, pw, ph).intersected(QRect(0, 0, W, H));
         tp.fillRect(overlap, fillColor);
-        if (!FBrushHollow) tp.fillRect(overlap, ToQColor(FCurrentColor));
-        tp.drawImage(0, 0, FPicture);
+        if (!brush_hollow_) tp.fillRect(overlap, ToQColor(current_color_));
+        tp.drawImage(0, 0, picture_);
       }
       const int B = 2;
       const QRect target(B + s, B + s, (W - 2 * B) - (B + s), (H - 2 * B) - (B + s));
       if (target.width() > 0 && target.height() > 0) p.drawImage(target, temp);
     } else {
-      const int x = FPictureLeft != -1 ? FPictureLeft : HalfRoundedToEven(W - pw);
-      const int y = FPictureTop != -1 ? FPictureTop : HalfRoundedToEven(H - ph);
-      p.drawImage(x + s, y + s, FPicture);
+      const int x = picture_left_ != -1 ? picture_left_ : HalfRoundedToEven(W - pw);
+      const int y = picture_top_ != -1 ? picture_top_ : HalfRoundedToEven(H - ph);
+      p.drawImage(x + s, y + s, picture_);
     }
   }
 
-  if (!FCaption.isEmpty()) {
+  if (!caption_.isEmpty()) {
     p.setFont(font());
-    FBrushHollow = true;
-    const QSize extent = QFontMetrics(font()).size(kTextFlags, FCaption);
-    const int x = FCaptionLeft != -1 ? FCaptionLeft : (W - extent.width()) / 2;
-    const int y = FCaptionTop != -1 ? FCaptionTop : (H - extent.height()) / 2;
+    brush_hollow_ = true;
+    const QSize extent = QFontMetrics(font()).size(kTextFlags, caption_);
+    const int x = caption_left_ != -1 ? caption_left_ : (W - extent.width()) / 2;
+    const int y = caption_top_ != -1 ? caption_top_ : (H - extent.height()) / 2;
     const QRect clip(x + s, y + s, W - (x + s), H - (y + s));
     if (clip.width() > 0 && clip.height() > 0) {
       p.save();
       p.setClipRect(clip);
-      p.setPen(ToQColor(FFontColor));
-      p.drawText(QRect(QPoint(x + s, y + s), extent), kTextFlags, FCaption);
+      p.setPen(ToQColor(font_color_));
+      p.drawText(QRect(QPoint(x + s, y + s), extent), kTextFlags, caption_);
       p.restore();
     }
   }
 
-  if (FButtonStyle == bsStdButton) {
+  if (button_style_ == ButtonStyle::StdButton) {
     r = {0, 0, W, H};
     if (s == 1) {
       BevelFrame(p, r, core::kSysBtnShadow, core::kSysBtnShadow);
@@ -552,7 +552,7 @@ void TPictureButton::DrawButton(QImage& canvas) {
   }
   p.end();
 
-  if (FFocusStyle == bfsStdButton && hasFocus()) {
+  if (focus_style_ == FocusStyle::StdButton && hasFocus()) {
     r.Shrink(2);
     InvertFocusRect(canvas, r);
   }

@@ -1,4 +1,4 @@
-// TPictureButton: a focusable push button that shows a picture, a caption or
+// PictureButton: a focusable push button that shows a picture, a caption or
 // both on a flat face framed by one-pixel bevels. It draws every pixel itself,
 // into an off-screen image that is copied to the screen in one step, so the
 // look does not depend on the Qt style and a disabled button looks like an
@@ -16,136 +16,127 @@
 
 namespace orvane::controls {
 
-// Bevel look and pointer behaviour. bsIELike, bsSpBtnLike and bsStdButton
+// Bevel look and pointer behaviour. IeLike, SpeedButtonLike and StdButton
 // react to the pointer passing over them.
-enum TButtonStyle {
-  bsNone,
-  bsLowered,
-  bsRaised,
-  bsFrame,
-  bsGroove,
-  bsIELike,
-  bsSpBtnLike,
-  bsStdButton
-};
+enum class ButtonStyle { None, Lowered, Raised, Frame, Groove, IeLike, SpeedButtonLike, StdButton };
 
 // How the input focus is shown: not at all, as a dotted frame, or by filling
-// the face with InColor.
-enum TFocusStyle { bfsNone, bfsStdButton, bfsInColor };
+// the face with the in-colour.
+enum class FocusStyle { None, StdButton, InColor };
 
 // One of the two panel bevels the button keeps as drawing state.
-enum TBevelCut { bvNone, bvLowered, bvRaised };
+enum class BevelCut { None, Lowered, Raised };
 
-class TPictureButton : public QWidget {
+class PictureButton : public QWidget {
   Q_OBJECT
 
  public:
-  // A new button is 36 x 36 pixels, bsStdButton, bfsStdButton, with an empty
+  // A new button is 36 x 36 pixels, ButtonStyle::StdButton, FocusStyle::StdButton, with an empty
   // caption and picture, Color kSysBtnFace and InColor kSys3DLight.
-  explicit TPictureButton(QWidget* parent = nullptr);
+  explicit PictureButton(QWidget* parent = nullptr);
 
   // Sets the bevels at rest for the style; nothing happens if it is unchanged.
-  TButtonStyle ButtonStyle() const { return FButtonStyle; }
-  void SetButtonStyle(TButtonStyle value);
+  ButtonStyle buttonStyle() const { return button_style_; }
+  void setButtonStyle(ButtonStyle value);
 
   // Face in InColor while the pointer is over the button. Default true.
-  bool ColorChange() const { return FColorChange; }
-  void SetColorChange(bool value);
+  bool colorChange() const { return color_change_; }
+  void setColorChange(bool value);
 
-  TFocusStyle FocusStyle() const { return FFocusStyle; }
-  void SetFocusStyle(TFocusStyle value);
+  FocusStyle focusStyle() const { return focus_style_; }
+  void setFocusStyle(FocusStyle value);
 
   // The button keeps its own copy. A picture without an alpha channel is made
   // transparent the classic way: the colour of its bottom-left pixel becomes
   // transparent everywhere. A null image clears the picture.
-  const QImage& Picture() const { return FPicture; }
-  void SetPicture(const QImage& value);
+  const QImage& picture() const { return picture_; }
+  void setPicture(const QImage& value);
 
   // Face colour while the pointer is over the button and while it is held.
   // A plain value: setting it does not repaint.
-  core::Color InColor() const { return FInColor; }
-  void SetInColor(core::Color value) { FInColor = value; }
+  core::Color inColor() const { return in_color_; }
+  void setInColor(core::Color value) { in_color_ = value; }
 
   // Face colour at rest. Setting it also sets the current colour.
-  core::Color Color() const { return FColor; }
-  void SetColor(core::Color value);
+  core::Color color() const { return color_; }
+  void setColor(core::Color value);
 
   // The colour the face has at rest right now: Color, or InColor while the
   // pointer is over the button and ColorChange is on.
-  core::Color CurrentColor() const { return FCurrentColor; }
+  core::Color currentColor() const { return current_color_; }
 
   // Picture and caption position in client pixels; -1 centres on that axis.
-  int PictureLeft() const { return FPictureLeft; }
-  void SetPictureLeft(int value);
-  int PictureTop() const { return FPictureTop; }
-  void SetPictureTop(int value);
-  int CaptionLeft() const { return FCaptionLeft; }
-  void SetCaptionLeft(int value);
-  int CaptionTop() const { return FCaptionTop; }
-  void SetCaptionTop(int value);
+  int pictureLeft() const { return picture_left_; }
+  void setPictureLeft(int value);
+  int pictureTop() const { return picture_top_; }
+  void setPictureTop(int value);
+  int captionLeft() const { return caption_left_; }
+  void setCaptionLeft(int value);
+  int captionTop() const { return caption_top_; }
+  void setCaptionTop(int value);
 
   // Stretch the picture over the face inside a two-pixel margin.
-  bool Stretch() const { return FStretch; }
-  void SetStretch(bool value);
+  bool stretch() const { return stretch_; }
+  void setStretch(bool value);
 
   // Text drawn over the face: several lines at '\n', "&x" underlines x and
   // makes Alt+x click the button, "&&" is a literal '&'.
-  const QString& Caption() const { return FCaption; }
-  void SetCaption(const QString& value);
+  const QString& caption() const { return caption_; }
+  void setCaption(const QString& value);
 
   // Colour of the caption. Default kSysWindowText.
-  core::Color FontColor() const { return FFontColor; }
-  void SetFontColor(core::Color value);
+  core::Color fontColor() const { return font_color_; }
+  void setFontColor(core::Color value);
 
   // Whether Tab reaches the button. Default false; a mouse click focuses it
   // either way.
-  bool TabStop() const { return FTabStop; }
-  void SetTabStop(bool value);
+  bool tabStop() const { return tab_stop_; }
+  void setTabStop(bool value);
 
   // A handler run on every click after the Click signal. It may throw: the
   // button catches what it throws, puts itself back at rest and reports the
   // text through ClickFailed, so nothing escapes into the event loop.
-  void SetOnClick(std::function<void()> handler) { FOnClick = std::move(handler); }
+  void setOnClick(std::function<void()> handler) { on_click_ = std::move(handler); }
 
   // Drawing state, for the main window and for tests.
-  TBevelCut BevelOuter() const { return FBevelOuter; }
-  TBevelCut BevelInner() const { return FBevelInner; }
-  bool Pressed() const { return FPressed; }
-  int LeaveOffset() const { return FLeaveOffset; }
+  BevelCut bevelOuter() const { return bevel_outer_; }
+  BevelCut bevelInner() const { return bevel_inner_; }
+  bool pressed() const { return pressed_; }
+  int leaveOffset() const { return leave_offset_; }
   // The press offset: 1 while held with the pointer over the button, else 0.
-  int PressOffset() const { return (FPressed ? 1 : 0) + FLeaveOffset; }
+  int pressOffset() const { return (pressed_ ? 1 : 0) + leave_offset_; }
 
   // True when the pointer lies in the client rectangle right now.
-  bool PointerInside() const;
+  bool pointerInside() const;
 
   // Clicks the button as a mouse click, Enter, Space or the accelerator do:
   // back at rest, then the Click signal, then the OnClick handler, whose
   // exception passes through to the caller.
-  void PerformClick();
+  void performClick();
 
   // Draws the whole button on `canvas`, which must be the button's size.
-  void DrawButton(QImage& canvas);
+  void drawButton(QImage& canvas);
 
   // What a paint would copy to the screen, as an RGB32 image of the button's size.
-  QImage RenderToImage();
+  QImage renderToImage();
 
  signals:
-  void Click();
+  void clicked();
   // The pointer entered or left: keyboard modifiers and the pointer position
   // in client coordinates at that moment.
-  void MouseEnter(Qt::KeyboardModifiers shift, QPoint pos);
-  void MouseLeave(Qt::KeyboardModifiers shift, QPoint pos);
+  void mouseEntered(Qt::KeyboardModifiers shift, QPoint pos);
+  void mouseLeft(Qt::KeyboardModifiers shift, QPoint pos);
   // The OnClick handler of a click started by the user threw; the message is
   // its what() text.
-  void ClickFailed(const QString& message);
+  void clickFailed(const QString& message);
 
  protected:
   // The pointer-entered and pointer-left notifications (emit the signal, then
   // update the bevels, the press offset and the current colour).
-  virtual void DoMouseEnter(Qt::KeyboardModifiers shift, QPoint pos);
-  virtual void DoMouseLeave(Qt::KeyboardModifiers shift, QPoint pos);
+  virtual void doMouseEnter(Qt::KeyboardModifiers shift, QPoint pos);
+  virtual void doMouseLeave(Qt::KeyboardModifiers shift, QPoint pos);
   // Changes one bevel to show the button held (down) or released.
-  void ShowPressed(bool down);
+  void showPressed(bool down);
 
   bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
@@ -161,48 +152,48 @@ class TPictureButton : public QWidget {
   void focusOutEvent(QFocusEvent* e) override;
 
  private:
-  void SetBevelOuter(TBevelCut value);
-  void SetBevelInner(TBevelCut value);
-  void HoldWithMouse();
+  void setBevelOuter(BevelCut value);
+  void setBevelInner(BevelCut value);
+  void holdWithMouse();
   // Runs PerformClick and hands back what it threw instead of throwing.
-  std::exception_ptr ClickCatching();
-  void ReportClickError(const std::exception_ptr& error);
-  void PointerEntered(QPoint pos);
-  void PointerLeft(QPoint pos);
+  std::exception_ptr clickCatching();
+  void reportClickError(const std::exception_ptr& error);
+  void pointerEntered(QPoint pos);
+  void pointerLeft(QPoint pos);
 
-  TButtonStyle FButtonStyle = bsStdButton;
-  bool FColorChange = true;
-  TFocusStyle FFocusStyle = bfsStdButton;
-  QImage FPicture;
-  core::Color FInColor = core::kSys3DLight;
-  core::Color FColor = core::kSysBtnFace;
-  core::Color FCurrentColor = core::kSysBtnFace;
-  int FPictureLeft = -1;
-  int FPictureTop = -1;
-  int FCaptionLeft = -1;
-  int FCaptionTop = -1;
-  bool FStretch = false;
-  QString FCaption;
-  core::Color FFontColor = core::kSysWindowText;
-  bool FTabStop = false;
-  std::function<void()> FOnClick;
+  ButtonStyle button_style_ = ButtonStyle::StdButton;
+  bool color_change_ = true;
+  FocusStyle focus_style_ = FocusStyle::StdButton;
+  QImage picture_;
+  core::Color in_color_ = core::kSys3DLight;
+  core::Color color_ = core::kSysBtnFace;
+  core::Color current_color_ = core::kSysBtnFace;
+  int picture_left_ = -1;
+  int picture_top_ = -1;
+  int caption_left_ = -1;
+  int caption_top_ = -1;
+  bool stretch_ = false;
+  QString caption_;
+  core::Color font_color_ = core::kSysWindowText;
+  bool tab_stop_ = false;
+  std::function<void()> on_click_;
 
-  TBevelCut FBevelOuter = bvNone;
-  TBevelCut FBevelInner = bvNone;
-  bool FPressed = false;
-  int FLeaveOffset = 0;
+  BevelCut bevel_outer_ = BevelCut::None;
+  BevelCut bevel_inner_ = BevelCut::None;
+  bool pressed_ = false;
+  int leave_offset_ = 0;
   // Held from a left press on the button until the release, wherever it is.
-  bool FMouseCaptured = false;
+  bool mouse_captured_ = false;
   // A left press armed a click that the release inside the button fires.
-  bool FClickArmed = false;
+  bool click_armed_ = false;
   // Whether the enter notification has run without a leave after it; Qt
   // sends no crossing events to a widget that holds the mouse grab, so the
   // moves during a drag stand in for them and this keeps both from doubling.
-  bool FPointerOver = false;
+  bool pointer_over_ = false;
   // Once a caption has been drawn the button's own background brush is
   // hollow, and the background erase of a stretched picture paints nothing.
-  bool FBrushHollow = false;
-  int FShortcutId = 0;
+  bool brush_hollow_ = false;
+  int shortcut_id_ = 0;
 };
 
 }  // namespace orvane::controls

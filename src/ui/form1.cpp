@@ -34,7 +34,7 @@
 #include <QVBoxLayout>
 
 #include "color_box.h"
-#include "controls/music_gauge.h"
+#include "controls/level_gauge.h"
 #include "controls/picture_button.h"
 #include "core/color.h"
 #include "error_box.h"
@@ -112,8 +112,8 @@ TForm1::TForm1(const QString& app_dir, QWidget* parent) : QMainWindow(parent) {
   setObjectName("Form1");
   setWindowTitle("Orvane");
   setFont(TahomaFont());
-  FAppDir = app_dir.isEmpty() ? QCoreApplication::applicationDirPath() + "/" : app_dir;
-  if (!FAppDir.endsWith('/')) FAppDir += '/';
+  app_dir_ = app_dir.isEmpty() ? QCoreApplication::applicationDirPath() + "/" : app_dir;
+  if (!app_dir_.endsWith('/')) app_dir_ += '/';
   BuildLayout();
   resize(kDesignClientWidth, kDesignClientHeight);
   FormCreate();
@@ -234,19 +234,19 @@ QWidget* TForm1::BuildSourceView() {
   Image5->setPixmap(QPixmap::fromImage(Resource("placeholder.png")));
   ScrollBox1->viewport()->installEventFilter(this);
 
-  PictureButtonLoad = Named(new controls::TPictureButton(Panel4), "PictureButtonLoad");
+  PictureButtonLoad = Named(new controls::PictureButton(Panel4), "PictureButtonLoad");
   PictureButtonLoad->setFixedHeight(48);
-  PictureButtonLoad->SetPicture(Resource("button_load.png"));
+  PictureButtonLoad->setPicture(Resource("button_load.png"));
   PictureButtonLoad->setCursor(Qt::PointingHandCursor);
   layout->addWidget(PictureButtonLoad);
 
-  connect(PictureButtonLoad, &controls::TPictureButton::Click, this,
+  connect(PictureButtonLoad, &controls::PictureButton::clicked, this,
           [this] { Guarded(this, [this] { PictureButtonLoadClick(); }); });
   connect(Image1, &TImageView::MouseDown, this,
           [this](Qt::MouseButton, QPoint p) { StartPan(0, p); });
   connect(Image1, &TImageView::MouseMove, this, [this](QPoint p) { MovePan(0, p); });
   connect(Image1, &TImageView::MouseUp, this,
-          [this](Qt::MouseButton, QPoint) { FPan[0].Dragging = false; });
+          [this](Qt::MouseButton, QPoint) { pan_[0].Dragging = false; });
   connect(Image1, &TImageView::DoubleClick, this,
           [this] { Guarded(this, [this] { PickColor(0); }); });
   return Panel4;
@@ -287,19 +287,19 @@ QWidget* TForm1::BuildResultView() {
   ScrollBox2->setWidget(Image2);
   layout->addWidget(ScrollBox2, 1);
 
-  PictureButton2 = Named(new controls::TPictureButton(Panel5), "PictureButton2");
+  PictureButton2 = Named(new controls::PictureButton(Panel5), "PictureButton2");
   PictureButton2->setFixedHeight(48);
-  PictureButton2->SetPicture(Resource("button_save.png"));
+  PictureButton2->setPicture(Resource("button_save.png"));
   PictureButton2->setCursor(Qt::PointingHandCursor);
   layout->addWidget(PictureButton2);
-  connect(PictureButton2, &controls::TPictureButton::Click, this,
+  connect(PictureButton2, &controls::PictureButton::clicked, this,
           [this] { Guarded(this, [this] { PictureButton2Click(); }); });
 
   connect(Image2, &TImageView::MouseDown, this,
           [this](Qt::MouseButton, QPoint p) { StartPan(1, p); });
   connect(Image2, &TImageView::MouseMove, this, [this](QPoint p) { MovePan(1, p); });
   connect(Image2, &TImageView::MouseUp, this,
-          [this](Qt::MouseButton, QPoint) { FPan[1].Dragging = false; });
+          [this](Qt::MouseButton, QPoint) { pan_[1].Dragging = false; });
   connect(Image2, &TImageView::DoubleClick, this,
           [this] { Guarded(this, [this] { PickColor(1); }); });
   return Panel5;
@@ -319,12 +319,12 @@ QWidget* TForm1::BuildSettingsArea() {
   ScrollBox3->setWidget(area);
   row->addWidget(ScrollBox3, 1);
 
-  PictureButtonGo = Named(new controls::TPictureButton(Panel9), "PictureButtonGo");
+  PictureButtonGo = Named(new controls::PictureButton(Panel9), "PictureButtonGo");
   PictureButtonGo->setFixedWidth(66);
-  PictureButtonGo->SetPicture(Resource("button_run.png"));
+  PictureButtonGo->setPicture(Resource("button_run.png"));
   PictureButtonGo->setCursor(Qt::PointingHandCursor);
   row->addWidget(PictureButtonGo);
-  connect(PictureButtonGo, &controls::TPictureButton::Click, this,
+  connect(PictureButtonGo, &controls::PictureButton::clicked, this,
           [this] { PictureButtonGoClick(); });
 
   // "リサイズ"
@@ -441,7 +441,7 @@ QWidget* TForm1::BuildSettingsArea() {
     ResultLog->setItem(r, 1, new QTableWidgetItem(QString()));
     ResultLog->setRowHeight(r, 18);
   }
-  MusicGauge1 = Named(new controls::TMusicGauge(group3), "MusicGauge1");
+  MusicGauge1 = Named(new controls::LevelGauge(group3), "MusicGauge1");
   MusicGauge1->setGeometry(216, 17, 25, 72);
   Panel10 = Named(new QLabel("Q", group3), "Panel10");
   Panel10->setAlignment(Qt::AlignCenter);
@@ -455,7 +455,7 @@ void TForm1::FormCreate() {
   // Each step may fail; the error is shown and the remaining steps skipped,
   // and the window still opens.
   Guarded(nullptr, [this] {
-    FFilterPresetIni = settings::IniFile::Load((FAppDir + "filterpreset.ini").toStdString());
+    filter_preset_ini_ = settings::IniFile::Load((app_dir_ + "filterpreset.ini").toStdString());
     LoadSizePresets();
     // The drop target on the source view.
     ScrollBox1->viewport()->setAcceptDrops(true);
@@ -468,7 +468,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::LoadSizePresets() {
-  const std::string path = (FAppDir + "resize.ini").toStdString();
+  const std::string path = (app_dir_ + "resize.ini").toStdString();
   const std::string text = settings::ReadSizePresetFile(path);
   std::vector<settings::SizePresetEntry> entries;
   std::exception_ptr failure;
@@ -487,7 +487,7 @@ void TForm1::LoadSizePresets() {
   ComboDestSize->setCurrentIndex(0);
   ComboDestSizeChange();
   ListFilterPreset->clear();
-  for (const auto& name : FFilterPresetIni.Sections()) {
+  for (const auto& name : filter_preset_ini_.Sections()) {
     ListFilterPreset->addItem(QString::fromStdString(name));
   }
 }
@@ -510,7 +510,7 @@ void TForm1::ListFilterPresetClick() {
   const int row = ListFilterPreset->currentRow();
   if (row < 0) return;
   const settings::FilterPreset p = settings::ReadFilterPreset(
-      FFilterPresetIni, ListFilterPreset->item(row)->text().toStdString());
+      filter_preset_ini_, ListFilterPreset->item(row)->text().toStdString());
   CheckBoxWarp->setChecked(p.use_warp);
   CheckBoxSharp->setChecked(p.use_sharp);
   SpeedWarpBoost->setChecked(p.warp_x2);
@@ -525,8 +525,8 @@ void TForm1::LoadSourceFile(const QString& path) {
   Image5->clear();
   Image5->hide();
   core::Picture picture = io::LoadPicture(path.toStdString());
-  FSource = std::move(picture);
-  Image1->SetBitmap(FSource.image);
+  source_ = std::move(picture);
+  Image1->SetBitmap(source_.image);
   ComboDestSizeChange();
 }
 
@@ -568,21 +568,21 @@ void TForm1::PictureButtonGoClick() {
   // A request while a run is under way (a click handled at one of the run's
   // own event-processing points) is ignored, so that every run's wait window
   // ends with that run.
-  if (FRunning) return;
-  const FlagScope running(FRunning);
+  if (running_) return;
+  const FlagScope running(running_);
 
   WaitWindowHandle = 0;
   const QString arguments = platform::kWaitWindowSwitch.toString() + " " +
                             QString::number(static_cast<std::uint32_t>(Handle())) + " /show";
   platform::ProcessHandle process =
-      platform::LaunchProcess(FAppDir + "utils/pendrel.dll", arguments, 5);
+      platform::LaunchProcess(app_dir_ + "utils/pendrel.dll", arguments, 5);
   QCoreApplication::processEvents();
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::exception_ptr failure;
   try {
-    if (FJobHook) FJobHook();
-    core::RunResize(ReadSettings(), FSource, *this);
+    if (job_hook_) job_hook_();
+    core::RunResize(ReadSettings(), source_, *this);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -619,11 +619,11 @@ void TForm1::PictureButtonGoClick() {
   }
 }
 
-platform::WindowHandle TForm1::Handle() const { return FEndpoint ? FEndpoint->Handle() : 0; }
+platform::WindowHandle TForm1::Handle() const { return endpoint_ ? endpoint_->Handle() : 0; }
 
 void TForm1::CreateMessageEndpoint() {
   Guarded(nullptr, [this] {
-    FEndpoint = std::make_unique<platform::MessageEndpoint>(
+    endpoint_ = std::make_unique<platform::MessageEndpoint>(
         [this](std::uint32_t msg, std::uintptr_t wparam, std::intptr_t) -> std::intptr_t {
           if (msg == platform::WM_WAITWINDOW_HANDLE)
             WaitWindowHandle = static_cast<platform::WindowHandle>(wparam);
@@ -663,12 +663,12 @@ void TForm1::ShowReport(const core::ResizeReport& report) {
   ResultLog->item(2, 1)->setText(
       QString::fromStdString(core::FormatSize(report.canvas_width, report.canvas_height)));
   ResultLog->item(3, 1)->setText(QString::fromStdString(core::FormatRatio(report.scale_ratio)));
-  MusicGauge1->SetProgress(core::GaugeValue(report.scale_ratio));
+  MusicGauge1->setProgress(core::GaugeValue(report.scale_ratio));
 }
 
 void TForm1::ShowResult(const core::Bitmap& result) {
-  FResult = result;
-  Image2->SetBitmap(FResult);
+  result_ = result;
+  Image2->SetBitmap(result_);
 }
 
 void TForm1::Label8Click() {
@@ -691,22 +691,22 @@ void TForm1::SpinChange(TSpinEdit* edit) {
 }
 
 void TForm1::StartPan(int view, QPoint pos) {
-  FPan[view].Dragging = true;
-  FPan[view].Anchor = pos;
+  pan_[view].Dragging = true;
+  pan_[view].Anchor = pos;
 }
 
 void TForm1::MovePan(int view, QPoint pos) {
-  if (!FPan[view].Dragging) return;
+  if (!pan_[view].Dragging) return;
   QScrollArea* box = view == 0 ? ScrollBox1 : ScrollBox2;
   QScrollBar* h = box->horizontalScrollBar();
   QScrollBar* v = box->verticalScrollBar();
-  h->setValue(h->value() + FPan[view].Anchor.x() - pos.x());
-  v->setValue(v->value() + FPan[view].Anchor.y() - pos.y());
+  h->setValue(h->value() + pan_[view].Anchor.x() - pos.x());
+  v->setValue(v->value() + pan_[view].Anchor.y() - pos.y());
 }
 
 void TForm1::PickColor(int view) {
-  const core::Bitmap picture = view == 0 ? core::PictureToBitmap(FSource) : FResult;
-  const QPoint at = FPan[view].Anchor;
+  const core::Bitmap picture = view == 0 ? core::PictureToBitmap(source_) : result_;
+  const QPoint at = pan_[view].Anchor;
   const core::Color color = picture.Pixels(at.x(), at.y());
   if (color == 0xFFFFFFFF) return;  // no picture under the anchor
   ColorBoxWidth->SetSelected(color);
@@ -822,13 +822,13 @@ void TForm1::Panel8MouseLeave() {
 }
 
 bool TForm1::SaveResult(const QString& path) {
-  if (FResult.Empty()) return false;
-  io::SaveImageByExtension(FResult, path.toStdString());
+  if (result_.Empty()) return false;
+  io::SaveImageByExtension(result_, path.toStdString());
   return true;
 }
 
 void TForm1::PictureButton2Click() {
-  if (FResult.Empty()) {
+  if (result_.Empty()) {
     // Nothing to save yet: say so rather than write an empty file.
     QMessageBox::information(this, QApplication::applicationName(),
                              "保存する結果がまだありません。先にリサイズを実行してください。");
@@ -860,7 +860,7 @@ QString TForm1::DragOutPath() const {
 }
 
 void TForm1::Image4MouseDown() {
-  if (FResult.Width() == 0) return;
+  if (result_.Width() == 0) return;
   const QString path = DragOutPath();
   SaveResult(path);
   // The file lives only while the drag lasts; a drop target copies it.
@@ -872,8 +872,8 @@ void TForm1::Image4MouseDown() {
   mime->setUrls({QUrl::fromLocalFile(path)});
   auto* drag = new QDrag(Image4);
   drag->setMimeData(mime);
-  if (FDragHook) {
-    FDragHook(drag);
+  if (drag_hook_) {
+    drag_hook_(drag);
     delete drag;
   } else {
     drag->exec(Qt::CopyAction, Qt::CopyAction);

@@ -31,8 +31,8 @@ class QToolButton;
 class QWidget;
 
 namespace orvane::controls {
-class TPictureButton;
-class TMusicGauge;
+class PictureButton;
+class LevelGauge;
 }  // namespace orvane::controls
 
 namespace orvane::ui {
@@ -81,14 +81,14 @@ class TForm1 : public QMainWindow, public core::ResultSink {
   QString DragOutPath() const;
   // Tests replace the system's drag loop: the hook sees the drag while its
   // file exists.
-  void SetDragHook(std::function<void(QDrag*)> hook) { FDragHook = std::move(hook); }
+  void SetDragHook(std::function<void(QDrag*)> hook) { drag_hook_ = std::move(hook); }
   void Panel8MouseEnter();
   void Panel8MouseLeave();
   void SpeedShowSizeAdvClick();
   // Re-places the size tool at its button while the button is down.
   void FormResize();
 
-  const QString& AppDir() const { return FAppDir; }
+  const QString& AppDir() const { return app_dir_; }
 
   // This window's handle for the wait window's messages (0 when no endpoint
   // could be made), and the wait window's handle as it last reported it.
@@ -102,9 +102,9 @@ class TForm1 : public QMainWindow, public core::ResultSink {
     std::optional<int> ExitCode;
   } LastRun;
   // Tests hold the job here to make it long.
-  void SetJobHook(std::function<void()> hook) { FJobHook = std::move(hook); }
-  const core::Picture& SourcePicture() const { return FSource; }
-  const core::Bitmap& ResultPicture() const { return FResult; }
+  void SetJobHook(std::function<void()> hook) { job_hook_ = std::move(hook); }
+  const core::Picture& SourcePicture() const { return source_; }
+  const core::Bitmap& ResultPicture() const { return result_; }
   QString SourcePath() const;
 
   // The web address BitGoHP opens.
@@ -132,19 +132,19 @@ class TForm1 : public QMainWindow, public core::ResultSink {
   void PickColor(int view);
   void SpinChange(TSpinEdit* edit);
 
-  QString FAppDir;
-  settings::IniFile FFilterPresetIni;
-  core::Picture FSource;
-  core::Bitmap FResult;
-  bool FRunning = false;
-  std::function<void(QDrag*)> FDragHook;
-  std::function<void()> FJobHook;
-  std::unique_ptr<platform::MessageEndpoint> FEndpoint;
+  QString app_dir_;
+  settings::IniFile filter_preset_ini_;
+  core::Picture source_;
+  core::Bitmap result_;
+  bool running_ = false;
+  std::function<void(QDrag*)> drag_hook_;
+  std::function<void()> job_hook_;
+  std::unique_ptr<platform::MessageEndpoint> endpoint_;
 
   struct PanState {
     bool Dragging = false;
     QPoint Anchor;
-  } FPan[2];
+  } pan_[2];
 
  public:
   // The controls, named as the window's layout names them.
@@ -174,9 +174,9 @@ class TForm1 : public QMainWindow, public core::ResultSink {
   QLabel* LabelVersion = nullptr;
   QLabel* LabelSrcPath = nullptr;
   QToolButton* BitGoHP = nullptr;
-  controls::TPictureButton* PictureButtonGo = nullptr;
-  controls::TPictureButton* PictureButtonLoad = nullptr;
-  controls::TPictureButton* PictureButton2 = nullptr;
+  controls::PictureButton* PictureButtonGo = nullptr;
+  controls::PictureButton* PictureButtonLoad = nullptr;
+  controls::PictureButton* PictureButton2 = nullptr;
   QComboBox* ComboDestSize = nullptr;
   QToolButton* SpeedShowSizeAdv = nullptr;
   TSpinEdit* SpinWidth = nullptr;
@@ -193,7 +193,7 @@ class TForm1 : public QMainWindow, public core::ResultSink {
   QToolButton* SpeedFilterLimit = nullptr;
   TRadioGroup* RadioGroupMethod = nullptr;
   QTableWidget* ResultLog = nullptr;
-  controls::TMusicGauge* MusicGauge1 = nullptr;
+  controls::LevelGauge* MusicGauge1 = nullptr;
   QLabel* StatusBar1 = nullptr;
 
   // The two windows created hidden after this one; they live as long as it.

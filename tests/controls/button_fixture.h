@@ -28,7 +28,7 @@ constexpr QRgb kFace = 0xFFC0C0C0;       // kSysBtnFace     <- Button
 constexpr QRgb kShadow = 0xFF808080;     // kSysBtnShadow   <- Dark
 constexpr QRgb kHighlight = 0xFFFFFFFF;  // kSysBtnHighlight <- Light
 constexpr QRgb kDkShadow = 0xFF404040;   // kSys3DDkShadow  <- Shadow
-constexpr QRgb kLight = 0xFFE0E0E0;      // kSys3DLight     <- Midlight (and default InColor)
+constexpr QRgb kLight = 0xFFE0E0E0;      // kSys3DLight     <- Midlight (and default inColor)
 constexpr QRgb kText = 0xFF000080;       // kSysWindowText  <- WindowText
 
 inline QRgb Inverted(QRgb c) { return c ^ 0x00FFFFFF; }
@@ -74,9 +74,9 @@ class ButtonTest : public ::testing::Test {
     // Keep the pointer off the new window until a test moves it.
     QCursor::setPos(2000, 2000);
     host_.resize(600, 160);
-    button = new TPictureButton(&host_);
+    button = new PictureButton(&host_);
     button->move(kOrigin);
-    QObject::connect(button, &TPictureButton::Click, [this] { ++clicks; });
+    QObject::connect(button, &PictureButton::clicked, [this] { ++clicks; });
   }
 
   void TearDown() override {
@@ -105,11 +105,11 @@ class ButtonTest : public ::testing::Test {
   }
   void Release(QPoint local) { QTest::mouseRelease(button, Qt::LeftButton, {}, local); }
 
-  QRgb PixelAt(int x, int y) { return button->RenderToImage().pixel(x, y); }
+  QRgb PixelAt(int x, int y) { return button->renderToImage().pixel(x, y); }
 
   static constexpr QPoint kOrigin{50, 50};
   QWidget host_;
-  TPictureButton* button = nullptr;
+  PictureButton* button = nullptr;
   int clicks = 0;
 
  private:

@@ -11,8 +11,8 @@ namespace {
 
 struct RestLookCase {
   const char* name;
-  TButtonStyle style;
-  TBevelCut outer, inner;
+  ButtonStyle style;
+  BevelCut outer, inner;
   // Pixels at (0,0), (W-1,H-1), (0,H-1), (1,1), (W-2,H-2) and the face at (2,2).
   QRgb topLeft, bottomRight, bottomLeft, innerTopLeft, innerBottomRight;
 };
@@ -22,10 +22,10 @@ class RestLookTest : public ButtonTest, public ::testing::WithParamInterface<Res
 TEST_P(RestLookTest, BevelsAndFace) {
   const RestLookCase& c = GetParam();
   button->resize(40, 30);
-  button->SetButtonStyle(c.style);
-  EXPECT_EQ(button->BevelOuter(), c.outer);
-  EXPECT_EQ(button->BevelInner(), c.inner);
-  const QImage image = button->RenderToImage();
+  button->setButtonStyle(c.style);
+  EXPECT_EQ(button->bevelOuter(), c.outer);
+  EXPECT_EQ(button->bevelInner(), c.inner);
+  const QImage image = button->renderToImage();
   EXPECT_EQ(image.pixel(0, 0), c.topLeft);
   EXPECT_EQ(image.pixel(39, 29), c.bottomRight);
   EXPECT_EQ(image.pixel(0, 29), c.bottomLeft);
@@ -38,18 +38,18 @@ TEST_P(RestLookTest, BevelsAndFace) {
 INSTANTIATE_TEST_SUITE_P(
     Styles, RestLookTest,
     ::testing::Values(
-        RestLookCase{"None", bsNone, bvNone, bvNone, kFace, kFace, kFace, kFace, kFace},
-        RestLookCase{"Lowered", bsLowered, bvLowered, bvNone, kShadow, kHighlight, kHighlight,
+        RestLookCase{"None", ButtonStyle::None, BevelCut::None, BevelCut::None, kFace, kFace, kFace, kFace, kFace},
+        RestLookCase{"Lowered", ButtonStyle::Lowered, BevelCut::Lowered, BevelCut::None, kShadow, kHighlight, kHighlight,
                      kFace, kFace},
-        RestLookCase{"Raised", bsRaised, bvRaised, bvNone, kHighlight, kShadow, kShadow, kFace,
+        RestLookCase{"Raised", ButtonStyle::Raised, BevelCut::Raised, BevelCut::None, kHighlight, kShadow, kShadow, kFace,
                      kFace},
-        RestLookCase{"Frame", bsFrame, bvRaised, bvLowered, kHighlight, kShadow, kShadow, kShadow,
+        RestLookCase{"Frame", ButtonStyle::Frame, BevelCut::Raised, BevelCut::Lowered, kHighlight, kShadow, kShadow, kShadow,
                      kHighlight},
-        RestLookCase{"Groove", bsGroove, bvLowered, bvRaised, kShadow, kHighlight, kHighlight,
+        RestLookCase{"Groove", ButtonStyle::Groove, BevelCut::Lowered, BevelCut::Raised, kShadow, kHighlight, kHighlight,
                      kHighlight, kShadow},
-        RestLookCase{"IELike", bsIELike, bvNone, bvNone, kFace, kFace, kFace, kFace, kFace},
-        RestLookCase{"SpBtnLike", bsSpBtnLike, bvNone, bvNone, kFace, kFace, kFace, kFace, kFace},
-        RestLookCase{"StdButton", bsStdButton, bvNone, bvNone, kLight, kDkShadow, kDkShadow,
+        RestLookCase{"IELike", ButtonStyle::IeLike, BevelCut::None, BevelCut::None, kFace, kFace, kFace, kFace, kFace},
+        RestLookCase{"SpBtnLike", ButtonStyle::SpeedButtonLike, BevelCut::None, BevelCut::None, kFace, kFace, kFace, kFace, kFace},
+        RestLookCase{"StdButton", ButtonStyle::StdButton, BevelCut::None, BevelCut::None, kLight, kDkShadow, kDkShadow,
                      kHighlight, kShadow}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -65,11 +65,11 @@ class PicturePlacementTest : public ButtonTest,
 TEST_P(PicturePlacementTest, PictureOrigin) {
   const PlacementCase& c = GetParam();
   button->resize(c.w, c.h);
-  button->SetButtonStyle(bsNone);
-  button->SetPicture(MarkedPicture(c.pw, c.ph));
-  button->SetPictureLeft(c.left);
-  button->SetPictureTop(c.top);
-  const QImage image = button->RenderToImage();
+  button->setButtonStyle(ButtonStyle::None);
+  button->setPicture(MarkedPicture(c.pw, c.ph));
+  button->setPictureLeft(c.left);
+  button->setPictureTop(c.top);
+  const QImage image = button->renderToImage();
   EXPECT_EQ(FindMarker(image), c.expected + QPoint(5, 5));
   // The picture's bottom-right pixel, where it lies inside the button.
   const QPoint corner = c.expected + QPoint(c.pw - 1, c.ph - 1);
@@ -93,33 +93,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, PicturePlacementTest,
 
 TEST_F(ButtonTest, PictureTransparency) {
   button->resize(30, 30);
-  button->SetButtonStyle(bsNone);
+  button->setButtonStyle(ButtonStyle::None);
   // Without an alpha channel the bottom-left colour is keyed out everywhere.
   QImage opaque(12, 12, QImage::Format_RGB32);
   opaque.fill(qRgb(1, 2, 3));
   for (int y = 4; y < 8; ++y) {
     for (int x = 4; x < 8; ++x) opaque.setPixel(x, y, kPictureBody);
   }
-  button->SetPicture(opaque);
-  QImage image = button->RenderToImage();
+  button->setPicture(opaque);
+  QImage image = button->renderToImage();
   EXPECT_EQ(image.pixel(9, 9), kFace);  // picture (0, 0), the key colour
   EXPECT_EQ(image.pixel(13, 13), kPictureBody);
 
   // With an alpha channel the picture's own transparency counts.
   QImage alpha = MarkedPicture(12, 12);
   alpha.setPixel(0, 0, qRgba(0, 0, 0, 0));
-  button->SetPicture(alpha);
-  image = button->RenderToImage();
+  button->setPicture(alpha);
+  image = button->renderToImage();
   EXPECT_EQ(image.pixel(9, 9), kFace);
   EXPECT_EQ(image.pixel(9, 20), kPictureBody);  // picture (0, 11) is opaque now
 }
 
 TEST_F(ButtonTest, StretchedPictureAtRestAndHeld) {
   button->resize(100, 40);
-  button->SetButtonStyle(bsNone);
-  button->SetFocusStyle(bfsNone);
-  button->SetPicture(MarkedPicture(10, 10));
-  button->SetStretch(true);
+  button->setButtonStyle(ButtonStyle::None);
+  button->setFocusStyle(FocusStyle::None);
+  button->setPicture(MarkedPicture(10, 10));
+  button->setStretch(true);
   // From (2 + s, 2 + s) to (W - 4, H - 4), right and bottom excluded.
   auto covered = [](const QImage& image) {
     QRect r;
@@ -130,30 +130,30 @@ TEST_F(ButtonTest, StretchedPictureAtRestAndHeld) {
     }
     return r;
   };
-  EXPECT_EQ(covered(button->RenderToImage()), QRect(QPoint(2, 2), QPoint(95, 35)));
+  EXPECT_EQ(covered(button->renderToImage()), QRect(QPoint(2, 2), QPoint(95, 35)));
 
   Show();
   button->setFocus();
   QTest::keyPress(button, Qt::Key_Space);
-  ASSERT_EQ(button->PressOffset(), 1);
-  EXPECT_EQ(covered(button->RenderToImage()), QRect(QPoint(3, 3), QPoint(95, 35)));
+  ASSERT_EQ(button->pressOffset(), 1);
+  EXPECT_EQ(covered(button->renderToImage()), QRect(QPoint(3, 3), QPoint(95, 35)));
 }
 
 TEST_F(ButtonTest, CaptionCentringTruncatesTowardZero) {
   const QString caption = QStringLiteral("MMMM\nWWWW");
   const QSize extent = QFontMetrics(button->font()).size(Qt::TextShowMnemonic, caption);
   ASSERT_GT(extent.width(), 20);
-  button->SetButtonStyle(bsNone);
-  button->SetCaption(caption);
+  button->setButtonStyle(ButtonStyle::None);
+  button->setCaption(caption);
   // Seven pixels narrower than the text: (-7) div 2 = -3, not -4 as a
   // rounded half would give; five taller: 5 div 2 = 2.
   button->resize(extent.width() - 7, extent.height() + 5);
-  const QImage centred = button->RenderToImage();
+  const QImage centred = button->renderToImage();
 
   auto placedAt = [&](int left, int top) {
-    button->SetCaptionLeft(left);
-    button->SetCaptionTop(top);
-    return button->RenderToImage();
+    button->setCaptionLeft(left);
+    button->setCaptionTop(top);
+    return button->renderToImage();
   };
   EXPECT_EQ(centred, placedAt(-3, 2));
   EXPECT_NE(centred, placedAt(-4, 2));
@@ -171,10 +171,10 @@ TEST_F(ButtonTest, CaptionCentringTruncatesTowardZero) {
 
 TEST_F(ButtonTest, CaptionMovesWithThePressOffset) {
   button->resize(80, 40);
-  button->SetButtonStyle(bsNone);
-  button->SetFocusStyle(bfsNone);
-  button->SetInColor(core::kSysBtnFace);  // same face held and at rest: only the text moves
-  button->SetCaption(QStringLiteral("&Go"));
+  button->setButtonStyle(ButtonStyle::None);
+  button->setFocusStyle(FocusStyle::None);
+  button->setInColor(core::kSysBtnFace);  // same face held and at rest: only the text moves
+  button->setCaption(QStringLiteral("&Go"));
   // The text's pixels; the two outer rings hold the pressed bevel.
   auto ink = [](const QImage& image) {
     QRect r;
@@ -185,28 +185,28 @@ TEST_F(ButtonTest, CaptionMovesWithThePressOffset) {
     }
     return r;
   };
-  const QRect atRest = ink(button->RenderToImage());
+  const QRect atRest = ink(button->renderToImage());
   ASSERT_FALSE(atRest.isEmpty());
   Show();
   button->setFocus();
   QTest::keyPress(button, Qt::Key_Space);
-  EXPECT_EQ(ink(button->RenderToImage()), atRest.translated(1, 1));
+  EXPECT_EQ(ink(button->renderToImage()), atRest.translated(1, 1));
 }
 
 TEST_F(ButtonTest, DisabledLooksEnabled) {
   button->resize(120, 40);
-  button->SetButtonStyle(bsGroove);
-  button->SetPicture(MarkedPicture(20, 20));
-  button->SetCaption(QStringLiteral("&Save"));
-  const QImage enabled = button->RenderToImage();
+  button->setButtonStyle(ButtonStyle::Groove);
+  button->setPicture(MarkedPicture(20, 20));
+  button->setCaption(QStringLiteral("&Save"));
+  const QImage enabled = button->renderToImage();
   button->setEnabled(false);
-  EXPECT_EQ(button->RenderToImage(), enabled);
+  EXPECT_EQ(button->renderToImage(), enabled);
 }
 
 struct FocusCase {
   const char* name;
-  TButtonStyle style;
-  TFocusStyle focus;
+  ButtonStyle style;
+  FocusStyle focus;
   // Pixels that show the mark (or its absence) with the button focused.
   std::vector<std::pair<QPoint, QRgb>> pixels;
 };
@@ -216,12 +216,12 @@ class FocusLookTest : public ButtonTest, public ::testing::WithParamInterface<Fo
 TEST_P(FocusLookTest, FocusedButton) {
   const FocusCase& c = GetParam();
   button->resize(40, 30);
-  button->SetButtonStyle(c.style);
-  button->SetFocusStyle(c.focus);
+  button->setButtonStyle(c.style);
+  button->setFocusStyle(c.focus);
   Show();
   button->setFocus();
   ASSERT_TRUE(button->hasFocus());
-  const QImage image = button->RenderToImage();
+  const QImage image = button->renderToImage();
   for (const auto& [at, expected] : c.pixels) {
     EXPECT_EQ(image.pixel(at), expected) << "at " << at.x() << "," << at.y();
   }
@@ -232,8 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A dotted frame 2 + s pixels in: every other pixel of it inverted.
         FocusCase{"DottedOnRaised",
-                  bsRaised,
-                  bfsStdButton,
+                  ButtonStyle::Raised,
+                  FocusStyle::StdButton,
                   {{{2, 2}, Inverted(kFace)},
                    {{3, 2}, kFace},
                    {{4, 2}, Inverted(kFace)},
@@ -242,15 +242,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {{3, 3}, kFace}}},
         // Four pixels in for the standard button, inside its two frames.
         FocusCase{"DottedOnStdButton",
-                  bsStdButton,
-                  bfsStdButton,
+                  ButtonStyle::StdButton,
+                  FocusStyle::StdButton,
                   {{{4, 4}, Inverted(kFace)},
                    {{5, 4}, kFace},
                    {{35, 25}, Inverted(kFace)},
                    {{2, 2}, kFace},
                    {{1, 1}, kHighlight}}},
-        FocusCase{"InColorFace", bsRaised, bfsInColor, {{{2, 2}, kLight}, {{20, 15}, kLight}}},
-        FocusCase{"NoMark", bsRaised, bfsNone, {{{2, 2}, kFace}, {{20, 15}, kFace}}}),
+        FocusCase{"InColorFace", ButtonStyle::Raised, FocusStyle::InColor, {{{2, 2}, kLight}, {{20, 15}, kLight}}},
+        FocusCase{"NoMark", ButtonStyle::Raised, FocusStyle::None, {{{2, 2}, kFace}, {{20, 15}, kFace}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

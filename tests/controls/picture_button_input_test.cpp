@@ -12,14 +12,14 @@ namespace {
 
 TEST_F(ButtonTest, GrooveButtonHeldWithPointerOver) {
   button->resize(419, 48);
-  button->SetButtonStyle(bsGroove);
-  button->SetPicture(MarkedPicture(189, 31));
+  button->setButtonStyle(ButtonStyle::Groove);
+  button->setPicture(MarkedPicture(189, 31));
   Show();
-  EXPECT_EQ(FindMarker(button->RenderToImage()), QPoint(115, 8) + QPoint(5, 5));
+  EXPECT_EQ(FindMarker(button->renderToImage()), QPoint(115, 8) + QPoint(5, 5));
 
   Press({200, 20});
-  ASSERT_EQ(button->PressOffset(), 1);
-  const QImage held = button->RenderToImage();
+  ASSERT_EQ(button->pressOffset(), 1);
+  const QImage held = button->renderToImage();
   EXPECT_EQ(FindMarker(held), QPoint(116, 9) + QPoint(5, 5));
   EXPECT_EQ(held.pixel(0, 0), kShadow);  // the outer bevel stays lowered
   EXPECT_EQ(held.pixel(1, 1), kLight);   // the inner bevel is gone, face in InColor
@@ -30,22 +30,22 @@ TEST_F(ButtonTest, GrooveButtonHeldWithPointerOver) {
 
   Release({200, 20});
   EXPECT_EQ(clicks, 1);
-  const QImage after = button->RenderToImage();
+  const QImage after = button->renderToImage();
   EXPECT_EQ(FindMarker(after), QPoint(115, 8) + QPoint(5, 5));
   EXPECT_EQ(after.pixel(1, 1), kHighlight);
   // Focus stays although TabStop is off; the pointer is still over it.
-  EXPECT_FALSE(button->TabStop());
+  EXPECT_FALSE(button->tabStop());
   EXPECT_EQ(after.pixel(2, 2), Inverted(kLight));
 }
 
 TEST_F(ButtonTest, StdButtonDraggedOffAndBack) {
   button->resize(60, 40);
-  button->SetButtonStyle(bsStdButton);
-  button->SetFocusStyle(bfsNone);
-  button->SetPicture(MarkedPicture(20, 20));  // at rest at (20, 10)
+  button->setButtonStyle(ButtonStyle::StdButton);
+  button->setFocusStyle(FocusStyle::None);
+  button->setPicture(MarkedPicture(20, 20));  // at rest at (20, 10)
   Show();
   Press({30, 20});
-  QImage image = button->RenderToImage();
+  QImage image = button->renderToImage();
   EXPECT_EQ(image.pixel(0, 0), kShadow);  // sunken
   EXPECT_EQ(image.pixel(59, 39), kShadow);
   EXPECT_EQ(image.pixel(1, 1), kFace);
@@ -53,9 +53,9 @@ TEST_F(ButtonTest, StdButtonDraggedOffAndBack) {
   EXPECT_EQ(FindMarker(image), QPoint(26, 16));
 
   PointTo(kAway);
-  EXPECT_EQ(button->LeaveOffset(), -1);
-  EXPECT_EQ(button->PressOffset(), 0);
-  image = button->RenderToImage();
+  EXPECT_EQ(button->leaveOffset(), -1);
+  EXPECT_EQ(button->pressOffset(), 0);
+  image = button->renderToImage();
   EXPECT_EQ(image.pixel(0, 0), kLight);  // raised
   EXPECT_EQ(image.pixel(59, 39), kDkShadow);
   EXPECT_EQ(image.pixel(1, 1), kHighlight);
@@ -64,8 +64,8 @@ TEST_F(ButtonTest, StdButtonDraggedOffAndBack) {
   EXPECT_EQ(FindMarker(image), QPoint(25, 15));
 
   PointTo({30, 20});
-  EXPECT_EQ(button->LeaveOffset(), 0);
-  image = button->RenderToImage();
+  EXPECT_EQ(button->leaveOffset(), 0);
+  image = button->renderToImage();
   EXPECT_EQ(image.pixel(0, 0), kShadow);
   EXPECT_EQ(image.pixel(2, 2), kLight);
   EXPECT_EQ(FindMarker(image), QPoint(26, 16));
@@ -73,26 +73,26 @@ TEST_F(ButtonTest, StdButtonDraggedOffAndBack) {
   PointTo(kAway);
   Release(kAway);
   EXPECT_EQ(clicks, 0);
-  EXPECT_FALSE(button->Pressed());
-  EXPECT_EQ(button->LeaveOffset(), 0);
+  EXPECT_FALSE(button->pressed());
+  EXPECT_EQ(button->leaveOffset(), 0);
 }
 
 TEST_F(ButtonTest, GrooveKeepsHeldLookWhenDraggedOff) {
   button->resize(60, 40);
-  button->SetButtonStyle(bsGroove);
-  button->SetFocusStyle(bfsNone);
-  button->SetPicture(MarkedPicture(20, 20));
+  button->setButtonStyle(ButtonStyle::Groove);
+  button->setFocusStyle(FocusStyle::None);
+  button->setPicture(MarkedPicture(20, 20));
   Show();
   Press({30, 20});
   PointTo(kAway);
-  EXPECT_EQ(button->PressOffset(), 1);
-  QImage image = button->RenderToImage();
+  EXPECT_EQ(button->pressOffset(), 1);
+  QImage image = button->renderToImage();
   EXPECT_EQ(FindMarker(image), QPoint(26, 16));
   EXPECT_EQ(image.pixel(1, 1), kLight);  // inner bevel still gone, face InColor
 
   Release(kAway);
   EXPECT_EQ(clicks, 0);
-  image = button->RenderToImage();
+  image = button->renderToImage();
   EXPECT_EQ(FindMarker(image), QPoint(25, 15));
   EXPECT_EQ(image.pixel(1, 1), kHighlight);
   EXPECT_EQ(image.pixel(2, 2), kFace);  // the pointer has left: Color again
@@ -100,10 +100,10 @@ TEST_F(ButtonTest, GrooveKeepsHeldLookWhenDraggedOff) {
 
 struct HoverCase {
   const char* name;
-  TButtonStyle style;
+  ButtonStyle style;
   // Outer bevel after: pointer enters, left press, release inside (and seen
   // from the click handler, which runs first), pointer leaves, enters again.
-  TBevelCut entered, pressed, inClick, released, left, reentered;
+  BevelCut entered, pressed, inClick, released, left, reentered;
 };
 
 class HoverTest : public ButtonTest, public ::testing::WithParamInterface<HoverCase> {};
@@ -111,43 +111,43 @@ class HoverTest : public ButtonTest, public ::testing::WithParamInterface<HoverC
 TEST_P(HoverTest, OuterBevelThroughAClick) {
   const HoverCase& c = GetParam();
   button->resize(40, 30);
-  button->SetButtonStyle(c.style);
-  TBevelCut inClick = bvNone;
+  button->setButtonStyle(c.style);
+  BevelCut inClick = BevelCut::None;
   bool pressedInClick = true;
-  QObject::connect(button, &TPictureButton::Click, [&] {
-    inClick = button->BevelOuter();
-    pressedInClick = button->Pressed();
+  QObject::connect(button, &PictureButton::clicked, [&] {
+    inClick = button->bevelOuter();
+    pressedInClick = button->pressed();
   });
   Show();
   PointTo({10, 10});
-  EXPECT_EQ(button->BevelOuter(), c.entered);
+  EXPECT_EQ(button->bevelOuter(), c.entered);
   Press({10, 10});
-  EXPECT_EQ(button->BevelOuter(), c.pressed);
+  EXPECT_EQ(button->bevelOuter(), c.pressed);
   Release({10, 10});
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(inClick, c.inClick);
   EXPECT_FALSE(pressedInClick);
-  EXPECT_EQ(button->BevelOuter(), c.released);
+  EXPECT_EQ(button->bevelOuter(), c.released);
   PointTo(kAway);
-  EXPECT_EQ(button->BevelOuter(), c.left);
+  EXPECT_EQ(button->bevelOuter(), c.left);
   PointTo({12, 12});
-  EXPECT_EQ(button->BevelOuter(), c.reentered);
+  EXPECT_EQ(button->bevelOuter(), c.reentered);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, HoverTest,
     ::testing::Values(
-        HoverCase{"IELike", bsIELike, bvRaised, bvLowered, bvRaised, bvRaised, bvNone, bvRaised},
+        HoverCase{"IELike", ButtonStyle::IeLike, BevelCut::Raised, BevelCut::Lowered, BevelCut::Raised, BevelCut::Raised, BevelCut::None, BevelCut::Raised},
         // The release runs twice and toggles twice: back to none.
-        HoverCase{"SpBtnLike", bsSpBtnLike, bvRaised, bvLowered, bvRaised, bvNone, bvNone,
-                  bvRaised},
-        HoverCase{"Raised", bsRaised, bvRaised, bvLowered, bvRaised, bvRaised, bvRaised, bvRaised}),
+        HoverCase{"SpBtnLike", ButtonStyle::SpeedButtonLike, BevelCut::Raised, BevelCut::Lowered, BevelCut::Raised, BevelCut::None, BevelCut::None,
+                  BevelCut::Raised},
+        HoverCase{"Raised", ButtonStyle::Raised, BevelCut::Raised, BevelCut::Lowered, BevelCut::Raised, BevelCut::Raised, BevelCut::Raised, BevelCut::Raised}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SpaceCase {
   const char* name;
-  TButtonStyle style;
-  TBevelCut heldOuter, heldInner, afterOuter, afterInner;
+  ButtonStyle style;
+  BevelCut heldOuter, heldInner, afterOuter, afterInner;
 };
 
 class SpaceTest : public ButtonTest, public ::testing::WithParamInterface<SpaceCase> {};
@@ -157,81 +157,81 @@ class SpaceTest : public ButtonTest, public ::testing::WithParamInterface<SpaceC
 TEST_P(SpaceTest, PressedLookAndClick) {
   const SpaceCase& c = GetParam();
   button->resize(40, 30);
-  button->SetButtonStyle(c.style);
+  button->setButtonStyle(c.style);
   Show();
   button->setFocus();
   QTest::keyPress(button, Qt::Key_Space);
-  EXPECT_EQ(button->BevelOuter(), c.heldOuter);
-  EXPECT_EQ(button->BevelInner(), c.heldInner);
-  EXPECT_EQ(button->PressOffset(), 1);
+  EXPECT_EQ(button->bevelOuter(), c.heldOuter);
+  EXPECT_EQ(button->bevelInner(), c.heldInner);
+  EXPECT_EQ(button->pressOffset(), 1);
   QTest::keyPress(button, Qt::Key_Space);  // a repeat changes nothing
-  EXPECT_EQ(button->BevelOuter(), c.heldOuter);
+  EXPECT_EQ(button->bevelOuter(), c.heldOuter);
   EXPECT_EQ(clicks, 0);
   QTest::keyRelease(button, Qt::Key_Space);
   EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(button->BevelOuter(), c.afterOuter);
-  EXPECT_EQ(button->BevelInner(), c.afterInner);
-  EXPECT_EQ(button->PressOffset(), 0);
+  EXPECT_EQ(button->bevelOuter(), c.afterOuter);
+  EXPECT_EQ(button->bevelInner(), c.afterInner);
+  EXPECT_EQ(button->pressOffset(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, SpaceTest,
-    ::testing::Values(SpaceCase{"None", bsNone, bvLowered, bvNone, bvNone, bvNone},
-                      SpaceCase{"Lowered", bsLowered, bvLowered, bvLowered, bvLowered, bvNone},
-                      SpaceCase{"Raised", bsRaised, bvLowered, bvNone, bvRaised, bvNone},
-                      SpaceCase{"Frame", bsFrame, bvNone, bvLowered, bvRaised, bvLowered},
-                      SpaceCase{"Groove", bsGroove, bvLowered, bvNone, bvLowered, bvRaised},
+    ::testing::Values(SpaceCase{"None", ButtonStyle::None, BevelCut::Lowered, BevelCut::None, BevelCut::None, BevelCut::None},
+                      SpaceCase{"Lowered", ButtonStyle::Lowered, BevelCut::Lowered, BevelCut::Lowered, BevelCut::Lowered, BevelCut::None},
+                      SpaceCase{"Raised", ButtonStyle::Raised, BevelCut::Lowered, BevelCut::None, BevelCut::Raised, BevelCut::None},
+                      SpaceCase{"Frame", ButtonStyle::Frame, BevelCut::None, BevelCut::Lowered, BevelCut::Raised, BevelCut::Lowered},
+                      SpaceCase{"Groove", ButtonStyle::Groove, BevelCut::Lowered, BevelCut::None, BevelCut::Lowered, BevelCut::Raised},
                       // Released with the pointer away from it.
-                      SpaceCase{"IELike", bsIELike, bvLowered, bvNone, bvNone, bvNone},
+                      SpaceCase{"IELike", ButtonStyle::IeLike, BevelCut::Lowered, BevelCut::None, BevelCut::None, BevelCut::None},
                       // The key release and the click both toggle: none again.
-                      SpaceCase{"SpBtnLike", bsSpBtnLike, bvLowered, bvNone, bvNone, bvNone},
-                      SpaceCase{"StdButton", bsStdButton, bvNone, bvNone, bvNone, bvNone}),
+                      SpaceCase{"SpBtnLike", ButtonStyle::SpeedButtonLike, BevelCut::Lowered, BevelCut::None, BevelCut::None, BevelCut::None},
+                      SpaceCase{"StdButton", ButtonStyle::StdButton, BevelCut::None, BevelCut::None, BevelCut::None, BevelCut::None}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ButtonTest, AnotherKeyAbandonsSpace) {
-  button->SetButtonStyle(bsGroove);
+  button->setButtonStyle(ButtonStyle::Groove);
   Show();
   button->setFocus();
   QTest::keyPress(button, Qt::Key_Space);
   QTest::keyPress(button, Qt::Key_A);
-  EXPECT_FALSE(button->Pressed());
-  EXPECT_EQ(button->BevelInner(), bvRaised);
+  EXPECT_FALSE(button->pressed());
+  EXPECT_EQ(button->bevelInner(), BevelCut::Raised);
   QTest::keyRelease(button, Qt::Key_A);
   QTest::keyRelease(button, Qt::Key_Space);
   EXPECT_EQ(clicks, 0);
 }
 
 TEST_F(ButtonTest, LosingTheFocusAbandonsSpace) {
-  button->SetButtonStyle(bsGroove);
+  button->setButtonStyle(ButtonStyle::Groove);
   auto* other = new QPushButton("other", &host_);
   other->move(300, 50);
   Show();
   button->setFocus();
   QTest::keyPress(button, Qt::Key_Space);
-  ASSERT_TRUE(button->Pressed());
+  ASSERT_TRUE(button->pressed());
   QTest::keyPress(button, Qt::Key_Tab);  // the focus moves on
   EXPECT_FALSE(button->hasFocus());
-  EXPECT_FALSE(button->Pressed());
-  EXPECT_EQ(button->BevelInner(), bvRaised);
+  EXPECT_FALSE(button->pressed());
+  EXPECT_EQ(button->bevelInner(), BevelCut::Raised);
   QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Space);
   EXPECT_EQ(clicks, 0);
 }
 
 TEST_F(ButtonTest, SpaceReleasedAfterPointerLeftStdButton) {
   button->resize(40, 30);
-  button->SetFocusStyle(bfsNone);
+  button->setFocusStyle(FocusStyle::None);
   Show();
   PointTo({10, 10});
   button->setFocus();
   QTest::keyPress(button, Qt::Key_Space);
   EXPECT_EQ(PixelAt(0, 0), kShadow);
   PointTo(kAway);
-  EXPECT_EQ(button->LeaveOffset(), -1);
+  EXPECT_EQ(button->leaveOffset(), -1);
   QTest::keyRelease(button, Qt::Key_Space);
   EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(button->PressOffset(), 0);
-  EXPECT_EQ(button->LeaveOffset(), 0);
-  const QImage image = button->RenderToImage();
+  EXPECT_EQ(button->pressOffset(), 0);
+  EXPECT_EQ(button->leaveOffset(), 0);
+  const QImage image = button->renderToImage();
   EXPECT_EQ(image.pixel(0, 0), kLight);  // raised frame
   EXPECT_EQ(image.pixel(2, 2), kFace);
 }
@@ -242,29 +242,29 @@ class EnterKeyTest : public ButtonTest, public ::testing::WithParamInterface<boo
 // handler throws; what it threw comes back through ClickFailed.
 TEST_P(EnterKeyTest, ClicksAndRests) {
   const bool handlerThrows = GetParam();
-  button->SetButtonStyle(bsGroove);
-  button->SetFocusStyle(bfsNone);
+  button->setButtonStyle(ButtonStyle::Groove);
+  button->setFocusStyle(FocusStyle::None);
   Show();
-  const QImage atRest = button->RenderToImage();
+  const QImage atRest = button->renderToImage();
   int handled = 0;
   bool heldDuringClick = true;
-  button->SetOnClick([&] {
+  button->setOnClick([&] {
     ++handled;
-    heldDuringClick = button->Pressed();
+    heldDuringClick = button->pressed();
     if (handlerThrows) throw std::runtime_error("disk full");
   });
   std::vector<QString> failures;
-  QObject::connect(button, &TPictureButton::ClickFailed,
+  QObject::connect(button, &PictureButton::clickFailed,
                    [&](const QString& message) { failures.push_back(message); });
   button->setFocus();
   QTest::keyClick(button, Qt::Key_Return);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(handled, 1);
   EXPECT_FALSE(heldDuringClick);
-  EXPECT_FALSE(button->Pressed());
-  EXPECT_EQ(button->LeaveOffset(), 0);
-  EXPECT_EQ(button->BevelInner(), bvRaised);
-  EXPECT_EQ(button->RenderToImage(), atRest);
+  EXPECT_FALSE(button->pressed());
+  EXPECT_EQ(button->leaveOffset(), 0);
+  EXPECT_EQ(button->bevelInner(), BevelCut::Raised);
+  EXPECT_EQ(button->renderToImage(), atRest);
   if (handlerThrows) {
     EXPECT_EQ(failures, std::vector<QString>{QStringLiteral("disk full")});
   } else {
@@ -276,30 +276,30 @@ INSTANTIATE_TEST_SUITE_P(Handler, EnterKeyTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Throws" : "Returns"; });
 
 TEST_F(ButtonTest, ThrowingHandlerOnMouseClickLeavesButtonAtRest) {
-  button->SetButtonStyle(bsGroove);
-  button->SetOnClick([] { throw std::runtime_error("no picture"); });
+  button->setButtonStyle(ButtonStyle::Groove);
+  button->setOnClick([] { throw std::runtime_error("no picture"); });
   QString failure;
-  QObject::connect(button, &TPictureButton::ClickFailed, [&](const QString& m) { failure = m; });
+  QObject::connect(button, &PictureButton::clickFailed, [&](const QString& m) { failure = m; });
   Show();
   Press({10, 10});
   Release({10, 10});
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(failure, QStringLiteral("no picture"));
-  EXPECT_FALSE(button->Pressed());
-  EXPECT_EQ(button->BevelInner(), bvRaised);
+  EXPECT_FALSE(button->pressed());
+  EXPECT_EQ(button->bevelInner(), BevelCut::Raised);
 }
 
 TEST_F(ButtonTest, OnlyALeftReleaseInsideClicks) {
   Show();
   QTest::mouseClick(button, Qt::RightButton, {}, {10, 10});
   EXPECT_EQ(clicks, 0);
-  EXPECT_FALSE(button->Pressed());
+  EXPECT_FALSE(button->pressed());
   Press({10, 10});
   Release({10, 10});
   EXPECT_EQ(clicks, 1);
   // A double click is one click.
   QTest::mouseDClick(button, Qt::LeftButton, {}, {10, 10});
-  EXPECT_FALSE(button->Pressed());
+  EXPECT_FALSE(button->pressed());
   EXPECT_EQ(clicks, 2);
   Press({10, 10});
   Release({10, 10});
@@ -316,9 +316,9 @@ class ColorChangeTest : public ButtonTest, public ::testing::WithParamInterface<
 
 TEST_P(ColorChangeTest, FaceWhileHoveredAndHeld) {
   const ColorCase& c = GetParam();
-  button->SetButtonStyle(bsNone);
-  button->SetFocusStyle(bfsNone);
-  button->SetColorChange(c.colorChange);
+  button->setButtonStyle(ButtonStyle::None);
+  button->setFocusStyle(FocusStyle::None);
+  button->setColorChange(c.colorChange);
   Show();
   PointTo({10, 10});
   EXPECT_EQ(PixelAt(5, 5), c.hovered);
@@ -335,32 +335,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, ColorChangeTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ButtonTest, ColorSetsTheCurrentColour) {
-  button->SetButtonStyle(bsNone);
-  button->SetColor(core::kRed);
-  EXPECT_EQ(button->CurrentColor(), core::kRed);
+  button->setButtonStyle(ButtonStyle::None);
+  button->setColor(core::kRed);
+  EXPECT_EQ(button->currentColor(), core::kRed);
   EXPECT_EQ(PixelAt(5, 5), qRgb(255, 0, 0));
   // InColor is a plain value and shows only while hovered or held.
-  button->SetInColor(core::kBlue);
+  button->setInColor(core::kBlue);
   EXPECT_EQ(PixelAt(5, 5), qRgb(255, 0, 0));
 }
 
 TEST_F(ButtonTest, MouseEnterAndLeaveReportThePosition) {
   std::vector<QPoint> entered, left;
-  QObject::connect(button, &TPictureButton::MouseEnter,
+  QObject::connect(button, &PictureButton::mouseEntered,
                    [&](Qt::KeyboardModifiers, QPoint p) { entered.push_back(p); });
-  QObject::connect(button, &TPictureButton::MouseLeave,
+  QObject::connect(button, &PictureButton::mouseLeft,
                    [&](Qt::KeyboardModifiers, QPoint p) { left.push_back(p); });
   Show();
   PointTo({7, 8});
-  EXPECT_TRUE(button->PointerInside());
+  EXPECT_TRUE(button->pointerInside());
   PointTo(kAway);
-  EXPECT_FALSE(button->PointerInside());
+  EXPECT_FALSE(button->pointerInside());
   EXPECT_EQ(entered, std::vector<QPoint>{QPoint(7, 8)});
   EXPECT_EQ(left, std::vector<QPoint>{kAway});
 }
 
 TEST_F(ButtonTest, AcceleratorClicksWhenEnabled) {
-  button->SetCaption(QStringLiteral("&Go"));
+  button->setCaption(QStringLiteral("&Go"));
   Show();
   QTest::keyClick(&host_, Qt::Key_G, Qt::AltModifier);
   EXPECT_EQ(clicks, 1);
@@ -368,7 +368,7 @@ TEST_F(ButtonTest, AcceleratorClicksWhenEnabled) {
   QTest::keyClick(&host_, Qt::Key_G, Qt::AltModifier);
   EXPECT_EQ(clicks, 1);
   button->setEnabled(true);
-  button->SetCaption(QStringLiteral("Go"));  // no accelerator any more
+  button->setCaption(QStringLiteral("Go"));  // no accelerator any more
   QTest::keyClick(&host_, Qt::Key_G, Qt::AltModifier);
   EXPECT_EQ(clicks, 1);
 }

@@ -24,7 +24,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "controls/music_gauge.h"
+#include "controls/level_gauge.h"
 #include "core/color.h"
 #include "message_box_closer.h"
 #include "ui/color_box.h"

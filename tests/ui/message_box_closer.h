@@ -14,22 +14,22 @@ class MessageBoxCloser {
  public:
   // `on_shown` runs while the box is still up, before it is closed.
   explicit MessageBoxCloser(std::function<void()> on_shown = {}) {
-    FPoll.setInterval(10);
-    QObject::connect(&FPoll, &QTimer::timeout, [this, on_shown] {
+    poll_.setInterval(10);
+    QObject::connect(&poll_, &QTimer::timeout, [this, on_shown] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        FShown = box->text();
+        shown_ = box->text();
         if (on_shown) on_shown();
         box->done(QMessageBox::Ok);
       }
     });
-    FPoll.start();
+    poll_.start();
   }
 
-  const QString& Shown() const { return FShown; }
+  const QString& Shown() const { return shown_; }
 
  private:
-  QTimer FPoll;
-  QString FShown;
+  QTimer poll_;
+  QString shown_;
 };
 
 }  // namespace orvane::ui::testing

@@ -1,6 +1,6 @@
 // Pixel checks of the level gauge on the main window's 25 x 72 size, its
 // peak marker and the timer that drops it.
-#include "controls/music_gauge.h"
+#include "controls/level_gauge.h"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +40,13 @@ QImage ExpectedGauge(int barTop, int peakRow) {
 class GaugeTest : public ::testing::Test {
  protected:
   void SetUp() override { gauge.resize(kW, kH); }
-  TMusicGauge gauge;
+  LevelGauge gauge;
 };
 
 TEST_F(GaugeTest, ZoneRows) {
-  gauge.SetPeakHold(false);
-  gauge.SetProgress(100);
-  const QImage image = gauge.RenderToImage();
+  gauge.setPeakHold(false);
+  gauge.setProgress(100);
+  const QImage image = gauge.renderToImage();
   EXPECT_EQ(image.pixel(12, 1), kRed);
   EXPECT_EQ(image.pixel(12, 13), kRed);
   EXPECT_EQ(image.pixel(12, 14), kYellow);
@@ -69,11 +69,11 @@ class GaugeLevelTest : public GaugeTest, public ::testing::WithParamInterface<Le
 
 TEST_P(GaugeLevelTest, Picture) {
   const LevelCase& c = GetParam();
-  gauge.SetPeakHold(false);
-  gauge.SetMinValue(c.minValue);
-  gauge.SetMaxValue(c.maxValue);
-  gauge.SetProgress(c.progress);
-  EXPECT_EQ(gauge.RenderToImage(), ExpectedGauge(c.barTop, -1));
+  gauge.setPeakHold(false);
+  gauge.setMinValue(c.minValue);
+  gauge.setMaxValue(c.maxValue);
+  gauge.setProgress(c.progress);
+  EXPECT_EQ(gauge.renderToImage(), ExpectedGauge(c.barTop, -1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, GaugeLevelTest,
@@ -92,111 +92,111 @@ INSTANTIATE_TEST_SUITE_P(Levels, GaugeLevelTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GaugeTest, LevelToYRoundsHalvesToEven) {
-  EXPECT_EQ(gauge.LevelToY(61.2), 11);
-  EXPECT_EQ(gauge.LevelToY(0.5), 72);  // 71.5
-  EXPECT_EQ(gauge.LevelToY(1.5), 70);  // 70.5
-  EXPECT_EQ(gauge.LevelToY(-3.0), 75);
+  EXPECT_EQ(gauge.levelToY(61.2), 11);
+  EXPECT_EQ(gauge.levelToY(0.5), 72);  // 71.5
+  EXPECT_EQ(gauge.levelToY(1.5), 70);  // 70.5
+  EXPECT_EQ(gauge.levelToY(-3.0), 75);
 }
 
 TEST_F(GaugeTest, HiddenZoneWhenBoundariesCross) {
-  gauge.SetPeakHold(false);
-  gauge.SetZoneAB(50);
-  gauge.SetZoneBC(90);  // C from row 72 - 65 = 7: zone B never shows
-  gauge.SetProgress(100);
-  const QImage image = gauge.RenderToImage();
+  gauge.setPeakHold(false);
+  gauge.setZoneAB(50);
+  gauge.setZoneBC(90);  // C from row 72 - 65 = 7: zone B never shows
+  gauge.setProgress(100);
+  const QImage image = gauge.renderToImage();
   EXPECT_EQ(image.pixel(12, 6), kRed);
   EXPECT_EQ(image.pixel(12, 7), kLime);
   EXPECT_EQ(image.pixel(12, 40), kLime);
 }
 
 TEST_F(GaugeTest, PeakMarkerHeldForItsTicks) {
-  ASSERT_TRUE(gauge.PeakHold());
-  gauge.SetProgress(85);
-  gauge.RenderToImage();
-  EXPECT_DOUBLE_EQ(gauge.PeakValue(), 85.0);
-  gauge.SetProgress(30);  // 21.6 rows round to 22: the bar starts at row 50
+  ASSERT_TRUE(gauge.peakHold());
+  gauge.setProgress(85);
+  gauge.renderToImage();
+  EXPECT_DOUBLE_EQ(gauge.peakValue(), 85.0);
+  gauge.setProgress(30);  // 21.6 rows round to 22: the bar starts at row 50
   // 72 - 61.2 = 10.8: the marker is on row 11, in zone A colour.
-  EXPECT_EQ(gauge.RenderToImage(), ExpectedGauge(50, 11));
+  EXPECT_EQ(gauge.renderToImage(), ExpectedGauge(50, 11));
 
-  for (int i = 0; i < 999; ++i) gauge.PeakTimerTick();
-  EXPECT_EQ(gauge.PeakTicks(), 999u);
-  EXPECT_EQ(gauge.RenderToImage(), ExpectedGauge(50, 11));
-  gauge.PeakTimerTick();
-  EXPECT_EQ(gauge.PeakValue(), 0.0);
-  EXPECT_EQ(gauge.PeakTicks(), 0u);
-  EXPECT_EQ(gauge.RenderToImage(), ExpectedGauge(50, -1));
+  for (int i = 0; i < 999; ++i) gauge.peakTimerTick();
+  EXPECT_EQ(gauge.peakTicks(), 999u);
+  EXPECT_EQ(gauge.renderToImage(), ExpectedGauge(50, 11));
+  gauge.peakTimerTick();
+  EXPECT_EQ(gauge.peakValue(), 0.0);
+  EXPECT_EQ(gauge.peakTicks(), 0u);
+  EXPECT_EQ(gauge.renderToImage(), ExpectedGauge(50, -1));
 }
 
 TEST_F(GaugeTest, PeakCaptureRules) {
-  gauge.SetProgress(79);
-  gauge.RenderToImage();
-  EXPECT_EQ(gauge.PeakValue(), 0.0);  // below the threshold
-  gauge.SetProgress(80);
-  gauge.RenderToImage();
-  EXPECT_DOUBLE_EQ(gauge.PeakValue(), 80.0);
+  gauge.setProgress(79);
+  gauge.renderToImage();
+  EXPECT_EQ(gauge.peakValue(), 0.0);  // below the threshold
+  gauge.setProgress(80);
+  gauge.renderToImage();
+  EXPECT_DOUBLE_EQ(gauge.peakValue(), 80.0);
 
-  for (int i = 0; i < 5; ++i) gauge.PeakTimerTick();
-  gauge.SetProgress(95);
-  gauge.RenderToImage();
-  EXPECT_DOUBLE_EQ(gauge.PeakValue(), 95.0);  // raised, count restarted
-  EXPECT_EQ(gauge.PeakTicks(), 0u);
+  for (int i = 0; i < 5; ++i) gauge.peakTimerTick();
+  gauge.setProgress(95);
+  gauge.renderToImage();
+  EXPECT_DOUBLE_EQ(gauge.peakValue(), 95.0);  // raised, count restarted
+  EXPECT_EQ(gauge.peakTicks(), 0u);
 
-  for (int i = 0; i < 5; ++i) gauge.PeakTimerTick();
-  gauge.SetProgress(90);
-  gauge.RenderToImage();
-  EXPECT_DOUBLE_EQ(gauge.PeakValue(), 95.0);  // a lower level keeps the peak
-  EXPECT_EQ(gauge.PeakTicks(), 5u);
+  for (int i = 0; i < 5; ++i) gauge.peakTimerTick();
+  gauge.setProgress(90);
+  gauge.renderToImage();
+  EXPECT_DOUBLE_EQ(gauge.peakValue(), 95.0);  // a lower level keeps the peak
+  EXPECT_EQ(gauge.peakTicks(), 5u);
 }
 
 TEST_F(GaugeTest, PeakHoldOffHidesTheMarkerButTheCountRuns) {
-  gauge.SetPeakHoldTime(10);
-  gauge.SetProgress(85);
-  gauge.RenderToImage();
-  gauge.SetPeakHold(false);
-  gauge.SetProgress(30);
-  EXPECT_EQ(gauge.RenderToImage(), ExpectedGauge(50, -1));
-  EXPECT_DOUBLE_EQ(gauge.PeakValue(), 85.0);
-  for (int i = 0; i < 10; ++i) gauge.PeakTimerTick();
-  EXPECT_EQ(gauge.PeakValue(), 0.0);
+  gauge.setPeakHoldTime(10);
+  gauge.setProgress(85);
+  gauge.renderToImage();
+  gauge.setPeakHold(false);
+  gauge.setProgress(30);
+  EXPECT_EQ(gauge.renderToImage(), ExpectedGauge(50, -1));
+  EXPECT_DOUBLE_EQ(gauge.peakValue(), 85.0);
+  for (int i = 0; i < 10; ++i) gauge.peakTimerTick();
+  EXPECT_EQ(gauge.peakValue(), 0.0);
 }
 
 TEST_F(GaugeTest, PeakTimerDropsThePeakFromTheEventLoop) {
-  const QTimer& timer = gauge.PeakTimer();
+  const QTimer& timer = gauge.peakTimer();
   EXPECT_TRUE(timer.isActive());
   EXPECT_FALSE(timer.isSingleShot());
   EXPECT_EQ(timer.interval(), 1);
-  gauge.SetPeakHoldTime(20);
-  gauge.SetProgress(90);
-  gauge.RenderToImage();
-  ASSERT_GT(gauge.PeakValue(), 0.0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return gauge.PeakValue() == 0.0; }, 5000));
+  gauge.setPeakHoldTime(20);
+  gauge.setProgress(90);
+  gauge.renderToImage();
+  ASSERT_GT(gauge.peakValue(), 0.0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return gauge.peakValue() == 0.0; }, 5000));
 }
 
 TEST_F(GaugeTest, BitmapsAreCreatedOnceAndReused) {
-  EXPECT_TRUE(gauge.BarBitmap().isNull());
-  gauge.SetProgress(50);
-  gauge.RenderToImage();
-  const uchar* bar = gauge.BarBitmap().constBits();
-  const uchar* zone = gauge.ZoneBitmap().constBits();
-  const QImage first = gauge.RenderToImage();
-  gauge.SetProgress(60);
-  const QImage second = gauge.RenderToImage();
-  EXPECT_EQ(gauge.BarBitmap().constBits(), bar);
-  EXPECT_EQ(gauge.ZoneBitmap().constBits(), zone);
+  EXPECT_TRUE(gauge.barBitmap().isNull());
+  gauge.setProgress(50);
+  gauge.renderToImage();
+  const uchar* bar = gauge.barBitmap().constBits();
+  const uchar* zone = gauge.zoneBitmap().constBits();
+  const QImage first = gauge.renderToImage();
+  gauge.setProgress(60);
+  const QImage second = gauge.renderToImage();
+  EXPECT_EQ(gauge.barBitmap().constBits(), bar);
+  EXPECT_EQ(gauge.zoneBitmap().constBits(), zone);
   EXPECT_NE(first, second);  // the earlier copy is the caller's own
   gauge.resize(10, 20);
-  EXPECT_EQ(gauge.RenderToImage().size(), QSize(10, 20));
-  EXPECT_EQ(gauge.BarBitmap().size(), QSize(10, 20));
+  EXPECT_EQ(gauge.renderToImage().size(), QSize(10, 20));
+  EXPECT_EQ(gauge.barBitmap().size(), QSize(10, 20));
 }
 
 TEST_F(GaugeTest, ShownGaugePaintsTheSamePicture) {
-  gauge.SetPeakHold(false);
-  gauge.SetProgress(70);
+  gauge.setPeakHold(false);
+  gauge.setProgress(70);
   gauge.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&gauge));
   EXPECT_TRUE(gauge.testAttribute(Qt::WA_OpaquePaintEvent));
   const QImage painted = gauge.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  EXPECT_EQ(painted, gauge.RenderToImage());
+  EXPECT_EQ(painted, gauge.renderToImage());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // with a bitmap of the three zone colours, then framed. The arithmetic on
 // fractions runs in long double (the 80-bit extended type) and rounds halves
 // to even, so the rows match the rules exactly.
-#include "music_gauge.h"
+#include "level_gauge.h"
 
 #include <QPainter>
 #include <cmath>
@@ -47,80 +47,80 @@ void FillRows(QImage& image, int top, int bottom, QRgb color) {
 
 }  // namespace
 
-TMusicGauge::TMusicGauge(QWidget* parent) : QWidget(parent) {
+LevelGauge::LevelGauge(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
-  FPeakTimer.setInterval(1);
-  FPeakTimer.setSingleShot(false);
-  connect(&FPeakTimer, &QTimer::timeout, this, &TMusicGauge::PeakTimerTick);
-  FPeakTimer.start();
+  peak_timer_.setInterval(1);
+  peak_timer_.setSingleShot(false);
+  connect(&peak_timer_, &QTimer::timeout, this, &LevelGauge::peakTimerTick);
+  peak_timer_.start();
 }
 
-void TMusicGauge::SetZoneAB(double value) {
-  FZoneAB = value;
+void LevelGauge::setZoneAB(double value) {
+  zone_ab_ = value;
   repaint();
 }
 
-void TMusicGauge::SetZoneBC(double value) {
-  FZoneBC = value;
+void LevelGauge::setZoneBC(double value) {
+  zone_bc_ = value;
   repaint();
 }
 
-void TMusicGauge::SetMaxValue(std::int32_t value) {
-  FMaxValue = value;
+void LevelGauge::setMaxValue(std::int32_t value) {
+  max_value_ = value;
   repaint();
 }
 
-void TMusicGauge::SetMinValue(std::int32_t value) {
-  FMinValue = value;
+void LevelGauge::setMinValue(std::int32_t value) {
+  min_value_ = value;
   repaint();
 }
 
-void TMusicGauge::SetProgress(int value) {
-  FProgress = value;
+void LevelGauge::setProgress(int value) {
+  progress_ = value;
   repaint();
 }
 
-double TMusicGauge::Percent() const {
-  const std::int32_t range = Difference(FMaxValue, FMinValue);
+double LevelGauge::percent() const {
+  const std::int32_t range = Difference(max_value_, min_value_);
   // An empty range would divide by zero: show an empty gauge instead.
   if (range == 0) return 0.0;
-  const long double level = Difference(FProgress, FMinValue);
+  const long double level = Difference(progress_, min_value_);
   return double(level / range * 100.0L);
 }
 
-int TMusicGauge::LevelToY(double v) const {
+int LevelGauge::levelToY(double v) const {
   const int h = height();
   return ToRow(std::nearbyintl(static_cast<long double>(h) - v), h);
 }
 
-void TMusicGauge::PeakTimerTick() {
-  ++FPeakTicks;
-  if (FPeakTicks >= FPeakHoldTime && FPeakValue > 0) {
-    FPeakValue = 0.0;
-    FPeakTicks = 0;
+void LevelGauge::peakTimerTick() {
+  ++peak_ticks_;
+  if (peak_ticks_ >= peak_hold_time_ && peak_value_ > 0) {
+    peak_value_ = 0.0;
+    peak_ticks_ = 0;
     repaint();
   }
 }
 
-bool TMusicGauge::Paint() {
+bool LevelGauge::paint() {
   const int W = width();
   const int H = height();
   if (W <= 0 || H <= 0) return false;
   // Created once; a paint at the same size reuses both buffers.
-  if (FZoneBitmap.size() != size()) FZoneBitmap = QImage(size(), QImage::Format_RGB32);
-  if (FBarBitmap.size() != size()) FBarBitmap = QImage(size(), QImage::Format_RGB32);
+  if (zone_bitmap_.size() != size()) zone_bitmap_ = QImage(size(), QImage::Format_RGB32);
+  if (bar_bitmap_.size() != size()) bar_bitmap_ = QImage(size(), QImage::Format_RGB32);
 
-  FBarBitmap.fill(kBlack);
+  bar_bitmap_.fill(kBlack);
 
   // The bar: rows H - d .. H - 1 with a one-pixel black outline around a
   // white inside; a bar taller than the gauge loses its top outline.
-  const double percent = Percent();
-  const long double d = std::nearbyintl(static_cast<long double>(percent) * H / 100.0L);
+  const double level = percent();
+  const long double d = std::nearbyintl(static_cast<long double>(level) * H / 100.0L);
   if (d >= 1) {
     const int top = d > H ? -1 : H - int(d);
     for (int y = std::max(top, 0); y < H; ++y) {
-      QRgb* line = reinterpret_cast<QRgb*>(FBarBitmap.scanLine(y));
+      QRgb* line = reinterpret_cast<QRgb*>(bar_bitmap_.scanLine(y));
       const bool edgeRow = y == top || y == H - 1;
       for (int x = 0; x < W; ++x) {
         line[x] = edgeRow || x == 0 || x == W - 1 ? kBlack : kWhite;
@@ -128,52 +128,52 @@ bool TMusicGauge::Paint() {
     }
   }
 
-  if (FPeakHold) {
-    if (percent >= FPeakThreshold && percent >= FPeakValue) {
-      FPeakTicks = 0;
-      FPeakValue = percent;
+  if (peak_hold_) {
+    if (level >= peak_threshold_ && level >= peak_value_) {
+      peak_ticks_ = 0;
+      peak_value_ = level;
     }
-    if (FPeakValue > 0) {
-      const int y = LevelToY(double(static_cast<long double>(FPeakValue) / 100.0L * H));
-      if (y >= 0 && y < H) FillRows(FBarBitmap, y, y + 1, kWhite);
+    if (peak_value_ > 0) {
+      const int y = levelToY(double(static_cast<long double>(peak_value_) / 100.0L * H));
+      if (y >= 0 && y < H) FillRows(bar_bitmap_, y, y + 1, kWhite);
     }
   }
 
   // Zone heights: divided, then multiplied, then rounded, then taken from H.
-  const long double heightAB = std::nearbyintl(H * (static_cast<long double>(FZoneAB) / 100.0L));
-  const long double heightBC = std::nearbyintl(H * (static_cast<long double>(FZoneBC) / 100.0L));
-  const int yAB = LevelToY(double(heightAB));
-  const int yBC = LevelToY(double(heightBC));
-  FZoneBitmap.fill(ToRgb(FZoneAColor));
-  FillRows(FZoneBitmap, yAB, H, ToRgb(FZoneBColor));
-  FillRows(FZoneBitmap, yBC, H, ToRgb(FZoneCColor));
+  const long double heightAB = std::nearbyintl(H * (static_cast<long double>(zone_ab_) / 100.0L));
+  const long double heightBC = std::nearbyintl(H * (static_cast<long double>(zone_bc_) / 100.0L));
+  const int yAB = levelToY(double(heightAB));
+  const int yBC = levelToY(double(heightBC));
+  zone_bitmap_.fill(ToRgb(zone_a_color_));
+  FillRows(zone_bitmap_, yAB, H, ToRgb(zone_b_color_));
+  FillRows(zone_bitmap_, yBC, H, ToRgb(zone_c_color_));
 
   // White in the mask takes the zone colour, black stays black.
   for (int y = 0; y < H; ++y) {
-    QRgb* bar = reinterpret_cast<QRgb*>(FBarBitmap.scanLine(y));
-    const QRgb* zone = reinterpret_cast<const QRgb*>(FZoneBitmap.constScanLine(y));
+    QRgb* bar = reinterpret_cast<QRgb*>(bar_bitmap_.scanLine(y));
+    const QRgb* zone = reinterpret_cast<const QRgb*>(zone_bitmap_.constScanLine(y));
     for (int x = 0; x < W; ++x) bar[x] &= zone[x];
   }
 
   // The frame's bottom edge would lie one row below the bitmap, so only the
   // left column, the top row and the right column are drawn.
-  FillRows(FBarBitmap, 0, 1, kBlack);
+  FillRows(bar_bitmap_, 0, 1, kBlack);
   for (int y = 0; y < H; ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(FBarBitmap.scanLine(y));
+    QRgb* line = reinterpret_cast<QRgb*>(bar_bitmap_.scanLine(y));
     line[0] = kBlack;
     line[W - 1] = kBlack;
   }
   return true;
 }
 
-void TMusicGauge::paintEvent(QPaintEvent*) {
-  if (Paint()) QPainter(this).drawImage(0, 0, FBarBitmap);
+void LevelGauge::paintEvent(QPaintEvent*) {
+  if (paint()) QPainter(this).drawImage(0, 0, bar_bitmap_);
 }
 
-QImage TMusicGauge::RenderToImage() {
+QImage LevelGauge::renderToImage() {
   // A deep copy, so the caller's image never shares (and later detaches)
   // the buffer the next paint reuses.
-  return Paint() ? FBarBitmap.copy() : QImage();
+  return paint() ? bar_bitmap_.copy() : QImage();
 }
 
 }  // namespace orvane::controls
