@@ -60,6 +60,8 @@ function(orvane_add_test name)
   orvane_target_flags(${name})
   set_target_properties(${name} PROPERTIES
     CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/isolated-run)
+  # A case that hangs (a modal dialog nobody answers) fails after two minutes
+  # instead of holding up the run.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}")
+    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}" TIMEOUT 120)
 endfunction()

@@ -15,9 +15,10 @@
 
 #include "controls/system_colors.h"
 #include "platform/fonts.h"
-#include "ui/form1.h"
-#include "ui/pop_img.h"
-#include "ui/resize_adv_dlg.h"
+#include "ui/draft_view_popup.h"
+#include "ui/main_window.h"
+#include "ui/resize_settings_panel.h"
+#include "ui/size_tool.h"
 
 namespace {
 
@@ -70,30 +71,29 @@ int main(int argc, char** argv) {
 
   // The installation folder holds resize.ini, filterpreset.ini and utils/.
   const QString app_dir = QCoreApplication::applicationDirPath() + "/../bin/";
-  orvane::ui::TForm1 form(app_dir);
+  orvane::ui::MainWindow form(app_dir);
   form.move(20, 20);
   form.show();
   Settle();
   const QString picture = argc > 2 ? QString::fromLocal8Bit(argv[2]) : SamplePicture(out);
-  form.LoadSourceFile(picture);
-  form.PictureButtonGoClick();
+  form.loadSourceFile(picture);
+  form.runResize();
   Settle();
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect frame = form.frameGeometry();
   bool ok = Save(screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()), out,
                  "orvane-window.png");
 
-  form.Panel8MouseEnter();
+  form.showDraftView();
   Settle();
-  const QRect pop = form.PopImg->frameGeometry().united(frame);
+  const QRect pop = form.draftView()->frameGeometry().united(frame);
   ok &= Save(screen->grabWindow(0, pop.x(), pop.y(), pop.width(), pop.height()), out,
              "orvane-draft-view.png");
-  form.PopImg->hide();
+  form.draftView()->hide();
 
-  form.SpeedShowSizeAdv->setChecked(true);
-  form.SpeedShowSizeAdvClick();
+  form.settingsPanel()->sizeToolButton()->click();
   Settle();
-  const QRect dlg = form.ResizeAdvDlg->frameGeometry().united(frame);
+  const QRect dlg = form.sizeTool()->frameGeometry().united(frame);
   ok &= Save(screen->grabWindow(0, dlg.x(), dlg.y(), dlg.width(), dlg.height()), out,
              "orvane-size-tool.png");
   return ok ? 0 : 1;

@@ -19,6 +19,10 @@ std::string Join(std::initializer_list<std::string_view> parts) {
 
 std::string SourceBitmapTooSmall() { return "Source bitmap too small"; }
 
+std::string NoPictureToSave() { return "There is no picture to save"; }
+
+std::string FramePictureMissing() { return "The window's frame picture is missing"; }
+
 std::string FloatZeroDivide() { return "0 による浮動小数点数除算"; }
 
 std::string FloatInvalidOp() { return "不正な浮動小数点数演算命令"; }
@@ -59,15 +63,15 @@ std::string MetafileNotSupported(std::string_view name) {
 }
 
 std::string PictureFileTooLarge(std::string_view name, long long width, long long height) {
-  return Join({"The picture ", name, " is ", std::to_string(width), " x ",
-               std::to_string(height), " pixels, more than Orvane can open"});
+  return Join({"The picture ", name, " is ", std::to_string(width), " x ", std::to_string(height),
+               " pixels, more than Orvane can open"});
 }
 
 std::string OutOfMemory() { return "メモリが不足しています"; }
 
 std::string PictureTooLarge(long long width, long long height) {
-  return Join({"The scaled picture would be ", std::to_string(width), " x ",
-               std::to_string(height), " pixels, more than Orvane can hold in memory"});
+  return Join({"The scaled picture would be ", std::to_string(width), " x ", std::to_string(height),
+               " pixels, more than Orvane can hold in memory"});
 }
 
 }  // namespace orvane::core::msg

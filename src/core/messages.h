@@ -31,6 +31,10 @@ std::string MetafileNotSupported(std::string_view name);
 // A picture whose declared size is beyond what we are willing to decode.
 std::string PictureFileTooLarge(std::string_view name, long long width, long long height);
 std::string OutOfMemory();
+// Saving was asked for before there was a picture.
+std::string NoPictureToSave();
+// A shaped window whose frame picture did not load.
+std::string FramePictureMissing();
 // A scaled picture we refuse to allocate (too many pixels or too long a side).
 std::string PictureTooLarge(long long width, long long height);
 

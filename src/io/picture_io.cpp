@@ -231,7 +231,7 @@ void SaveImageByExtension(const core::Bitmap& picture, const std::string& file_n
   const std::string ext = Lower(FileExtension(file_name));
   if (!IsWritableExtension(file_name)) return;
   if (picture.Empty()) {
-    throw core::GraphicError("There is no picture to save");
+    throw core::GraphicError(core::msg::NoPictureToSave());
   }
   TempFile temp(file_name);
   if (ext == ".bmp") {

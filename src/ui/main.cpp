@@ -4,7 +4,7 @@
 #include <QIcon>
 
 #include "controls/system_colors.h"
-#include "form1.h"
+#include "main_window.h"
 #include "platform/fonts.h"
 
 int main(int argc, char** argv) {
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(":/images/icon.png"));
   orvane::platform::InstallFontSubstitutes();
   orvane::controls::LoadSystemColors();
-  orvane::ui::TForm1 window;
+  orvane::ui::MainWindow window;
   window.show();
   return app.exec();
 }

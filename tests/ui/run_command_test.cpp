@@ -1,51 +1,61 @@
 // The run command with a real wait window process: closed politely after a
-// long job, terminated after a short one, absent without harm, and gone
-// before a job's error is shown.
+// long job, terminated after a short one, absent without harm, gone before a
+// job's error is shown, and a request during a run ignored.
+#include "ui/run_command.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <chrono>
 #include <thread>
 
-#include "message_box_closer.h"
+#include "modal_answerer.h"
 #include "platform/window_messages.h"
-#include "ui/form1.h"
-#include "ui/spin_edit.h"
+#include "ui/main_window.h"
 
 namespace orvane::ui {
 namespace {
 
+// Keeps what a job hands on.
+struct Sink : core::ResultSink {
+  void ShowReport(const core::ResizeReport& r) override { report = r; }
+  void ShowResult(const core::Bitmap& b) override { result = b; }
+  core::ResizeReport report;
+  core::Bitmap result;
+};
+
+core::Picture SmallPicture() {
+  core::Picture p;
+  p.kind = core::GraphicClass::Bitmap;
+  p.image = core::Bitmap(40, 30);
+  return p;
+}
+
+core::ResizeSettings To64x48() {
+  core::ResizeSettings s;
+  s.dest_width = 64;
+  s.dest_height = 48;
+  return s;
+}
+
 class RunCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    QFile ini(dir_.filePath("resize.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("small=64x48\n");
-    ini.close();
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(qRgb(10, 120, 200));
-    ASSERT_TRUE(image.save(dir_.filePath("source.png")));
-  }
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+  QString Program() const { return dir_.filePath("utils/pendrel.dll"); }
 
   void InstallPendrel() {
     ASSERT_TRUE(QDir(dir_.path()).mkpath("utils"));
-    ASSERT_TRUE(QFile::link(ORVANE_PENDREL_PATH, dir_.filePath("utils/pendrel.dll")));
-  }
-
-  std::unique_ptr<TForm1> MakeForm(bool with_picture = true) {
-    auto form = std::make_unique<TForm1>(dir_.path() + "/");
-    if (with_picture) form->LoadSourceFile(dir_.filePath("source.png"));
-    form->SpinWidth->SetValue(64);
-    form->SpinHeight->SetValue(48);
-    return form;
+    ASSERT_TRUE(QFile::link(ORVANE_PENDREL_PATH, Program()));
   }
 
   QTemporaryDir dir_;
+  QWidget window_;
+  Sink sink_;
 };
 
 // Endpoints in the private message folder: a new one appears when the wait
@@ -57,24 +67,26 @@ int EndpointCount() {
 
 TEST_F(RunCommandTest, LongJobClosesTheWaitWindowByMessage) {
   InstallPendrel();
-  auto form = MakeForm();
-  ASSERT_NE(form->Handle(), 0);
-  const int before = EndpointCount();
-  form->SetJobHook([before] {
+  int before = 0;
+  RunCommand run(Program(), &window_, [&](const auto& settings, const auto& source, auto& sink) {
     // Hold the job (without processing events, as a real job does) until the
     // wait window has started and reported.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (EndpointCount() <= before && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    core::RunResize(settings, source, sink);
   });
-  form->PictureButtonGoClick();
-  EXPECT_TRUE(form->LastRun.Launched);
-  EXPECT_NE(form->WaitWindowHandle, 0);
-  EXPECT_TRUE(form->LastRun.ClosedByMessage);
-  EXPECT_FALSE(form->LastRun.Terminated);
-  EXPECT_EQ(form->LastRun.ExitCode, 0);
-  EXPECT_EQ(form->ResultPicture().Width(), 64);
+  run.openEndpoint();
+  ASSERT_NE(run.windowHandle(), 0);
+  before = EndpointCount();
+  EXPECT_EQ(run.run(To64x48(), SmallPicture(), sink_), std::nullopt);
+  EXPECT_TRUE(run.lastOutcome().launched);
+  EXPECT_NE(run.lastOutcome().wait_window, 0);
+  EXPECT_TRUE(run.lastOutcome().closed_by_message);
+  EXPECT_FALSE(run.lastOutcome().terminated);
+  EXPECT_EQ(run.lastOutcome().exit_code, 0);
+  EXPECT_EQ(sink_.result.Width(), 64);
 }
 
 TEST_F(RunCommandTest, WaitWindowThatNeverReportsIsTerminated) {
@@ -82,36 +94,74 @@ TEST_F(RunCommandTest, WaitWindowThatNeverReportsIsTerminated) {
   // job takes; a short job with the real program usually ends the same way,
   // but only by timing.
   ASSERT_TRUE(QDir(dir_.path()).mkpath("utils"));
-  QFile fake(dir_.filePath("utils/pendrel.dll"));
+  QFile fake(Program());
   ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
   fake.write("#!/bin/sh\nexec sleep 60\n");
   fake.close();
   fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  auto form = MakeForm();
-  form->PictureButtonGoClick();
-  EXPECT_TRUE(form->LastRun.Launched);
-  EXPECT_EQ(form->WaitWindowHandle, 0);
-  EXPECT_TRUE(form->LastRun.Terminated);
-  EXPECT_EQ(form->ResultPicture().Width(), 64);
+  RunCommand run(Program(), &window_);
+  run.openEndpoint();
+  EXPECT_EQ(run.run(To64x48(), SmallPicture(), sink_), std::nullopt);
+  EXPECT_TRUE(run.lastOutcome().launched);
+  EXPECT_EQ(run.lastOutcome().wait_window, 0);
+  EXPECT_TRUE(run.lastOutcome().terminated);
+  EXPECT_EQ(sink_.result.Width(), 64);
 }
 
 TEST_F(RunCommandTest, MissingWaitWindowProgramIsNoError) {
-  auto form = MakeForm();
-  form->PictureButtonGoClick();
-  EXPECT_FALSE(form->LastRun.Launched);
-  EXPECT_EQ(form->ResultPicture().Width(), 64);
+  RunCommand run(Program(), &window_);
+  EXPECT_EQ(run.run(To64x48(), SmallPicture(), sink_), std::nullopt);
+  EXPECT_FALSE(run.lastOutcome().launched);
+  EXPECT_EQ(sink_.result.Width(), 64);
+}
+
+TEST_F(RunCommandTest, JobsErrorComesBackWithItsText) {
+  RunCommand run(Program(), &window_);
+  const core::ResizeSettings too_large = [] {
+    core::ResizeSettings s;
+    s.dest_width = 4096;
+    s.dest_height = 4096;
+    s.size_mode = core::SizeMode::None;
+    return s;
+  }();
+  core::Picture strip = SmallPicture();
+  strip.image = core::Bitmap(40, 1);
+  EXPECT_EQ(run.run(too_large, strip, sink_),
+            "The scaled picture would be 163840 x 4096 pixels, more than Orvane can hold in "
+            "memory");
+  EXPECT_EQ(run.run(To64x48(), core::Picture{}, sink_), "不正な浮動小数点数演算命令");
+}
+
+TEST_F(RunCommandTest, RequestDuringARunIsIgnored) {
+  int jobs = 0;
+  RunCommand* self = nullptr;
+  RunCommand run(Program(), &window_, [&](const auto& settings, const auto& source, auto& sink) {
+    ++jobs;
+    // A click handled at one of the run's event-processing points.
+    EXPECT_EQ(self->run(settings, source, sink), std::nullopt);
+    EXPECT_TRUE(self->isRunning());
+  });
+  self = &run;
+  run.run(To64x48(), SmallPicture(), sink_);
+  EXPECT_EQ(jobs, 1);
+  EXPECT_FALSE(run.isRunning());
 }
 
 TEST_F(RunCommandTest, WaitWindowIsGoneBeforeTheJobsErrorIsShown) {
   InstallPendrel();
-  auto form = MakeForm(/*with_picture=*/false);
+  QFile presets(dir_.filePath("resize.ini"));
+  ASSERT_TRUE(presets.open(QIODevice::WriteOnly));
+  presets.write("small=64x48\n");
+  presets.close();
+  MainWindow window(dir_.path() + "/");
   bool ended_before_box = false;
-  TForm1* f = form.get();
-  testing::MessageBoxCloser boxes(
-      [&] { ended_before_box = f->LastRun.Terminated || f->LastRun.ClosedByMessage; });
-  form->PictureButtonGoClick();
+  testing::ModalAnswerer boxes([&] {
+    const RunCommand::Outcome& outcome = window.runCommand()->lastOutcome();
+    ended_before_box = outcome.terminated || outcome.closed_by_message;
+  });
+  window.runResize();  // no picture: the job fails
   EXPECT_EQ(boxes.Shown(), "不正な浮動小数点数演算命令");
-  EXPECT_TRUE(form->LastRun.Launched);
+  EXPECT_TRUE(window.runCommand()->lastOutcome().launched);
   EXPECT_TRUE(ended_before_box);
 }
 

@@ -1,4 +1,4 @@
-// TImageView: an auto-sizing picture inside a scroll box, reporting mouse
+// ImageView: an auto-sizing picture inside a scroll box, reporting mouse
 // presses, moves, releases and double-clicks in the picture's own pixel
 // coordinates, so the window can pan it and pick colours from it.
 #pragma once
@@ -9,28 +9,28 @@
 
 #include "core/bitmap.h"
 
-namespace orvane::ui {
+namespace orvane::controls {
 
-class TImageView : public QLabel {
+class ImageView : public QLabel {
   Q_OBJECT
 
  public:
-  explicit TImageView(QWidget* parent = nullptr);
+  explicit ImageView(QWidget* parent = nullptr);
 
   // Shows the bitmap and takes its size.
-  void SetBitmap(const core::Bitmap& bitmap);
+  void setBitmap(const core::Bitmap& bitmap);
   // Shows an image and takes its size (for pictures that are no bitmaps).
-  void SetImage(const QImage& image);
+  void setImage(const QImage& image);
   // Takes a size without a picture (the 1 x 1 of an empty view).
-  void SetEmpty(int width, int height);
+  void setEmpty(int width, int height);
   // The picture shown; null when the view is empty.
-  const QImage& Image() const { return FImage; }
+  const QImage& image() const { return image_; }
 
  signals:
-  void MouseDown(Qt::MouseButton button, QPoint pos);
-  void MouseMove(QPoint pos);
-  void MouseUp(Qt::MouseButton button, QPoint pos);
-  void DoubleClick();
+  void mousePressed(Qt::MouseButton button, QPoint pos);
+  void mouseMoved(QPoint pos);
+  void mouseReleased(Qt::MouseButton button, QPoint pos);
+  void doubleClicked();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -39,10 +39,10 @@ class TImageView : public QLabel {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
-  QImage FImage;
+  QImage image_;
 };
 
 // A QImage of the bitmap (a deep copy).
 QImage BitmapToImage(const core::Bitmap& bitmap);
 
-}  // namespace orvane::ui
+}  // namespace orvane::controls

@@ -1,4 +1,4 @@
-// TSpinEdit: a spin box whose text may be left empty while the user types.
+// SpinEdit: a spin box whose text may be left empty while the user types.
 // An empty or non-numeric text reads as the minimum; arrows step by one
 // within the range; a value outside the range is pulled into it when the box
 // loses focus.
@@ -6,29 +6,31 @@
 
 #include <QSpinBox>
 
-namespace orvane::ui {
+namespace orvane::controls {
 
-class TSpinEdit : public QSpinBox {
+class SpinEdit : public QSpinBox {
   Q_OBJECT
 
  public:
-  explicit TSpinEdit(QWidget* parent = nullptr);
+  // Range 1 .. 4096, value 1.
+  explicit SpinEdit(QWidget* parent = nullptr);
 
   // The value as the window reads it: the text's number, or the minimum when
   // the text is no whole number.
-  int Value() const;
+  int readValue() const;
   // Sets the value, pulled into the range.
-  void SetValue(int value);
-  QString Text() const;
-  void SetText(const QString& text);
+  void setClampedValue(int value);
+  // The text as typed (QSpinBox's own text() is the value's text).
+  QString editText() const;
+  void setEditText(const QString& text);
 
   // True while ClearEmptySpin resets this box; change handlers ignore
   // changes made meanwhile.
-  bool Resetting() const { return FResetting; }
+  bool isResetting() const { return resetting_; }
 
  signals:
   // The text changed, by the user or by the program.
-  void Changed();
+  void edited();
 
  protected:
   QValidator::State validate(QString& input, int& pos) const override;
@@ -37,15 +39,16 @@ class TSpinEdit : public QSpinBox {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  friend bool ClearEmptySpin(TSpinEdit* edit);
-  void TextMaybeChanged();
-  bool FResetting = false;
-  QString FLastText;
+  friend bool ClearEmptySpin(SpinEdit* edit);
+  void noticeTextChange();
+
+  bool resetting_ = false;
+  QString last_text_;
 };
 
 // Resets a box whose text was emptied: value := minimum, then text := "".
 // Returns true when it did so. Runs once per emptying: the change
 // notifications of its own updates do not start it again.
-bool ClearEmptySpin(TSpinEdit* edit);
+bool ClearEmptySpin(SpinEdit* edit);
 
-}  // namespace orvane::ui
+}  // namespace orvane::controls

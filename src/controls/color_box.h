@@ -1,4 +1,4 @@
-// TColorBox: a drop-down of colours with their readable names — a custom
+// ColorBox: a drop-down of colours with their readable names — a custom
 // entry first, then the standard, extended and system colours. A colour that
 // is not in the list becomes the custom entry's colour. Picking the custom
 // entry opens a colour dialog; custom colours chosen are kept in the dialog.
@@ -8,28 +8,30 @@
 
 #include "core/color.h"
 
-namespace orvane::ui {
+namespace orvane::controls {
 
-class TColorBox : public QComboBox {
+class ColorBox : public QComboBox {
   Q_OBJECT
 
  public:
-  explicit TColorBox(QWidget* parent = nullptr);
+  // Black selected.
+  explicit ColorBox(QWidget* parent = nullptr);
 
   // The selected colour (system colours stay symbolic; the job resolves them).
-  core::Color Selected() const;
+  core::Color selectedColor() const;
   // Selects the colour's entry, or makes it the custom entry's colour.
-  void SetSelected(core::Color color);
-  // Index of the custom entry (always 0).
+  void setSelectedColor(core::Color color);
+  // Index of the custom entry.
   static constexpr int kCustomIndex = 0;
 
  private:
-  void SetCustomColor(core::Color color);
-  void OnActivated(int index);
-  core::Color FCustomColor = core::kBlack;
+  void setCustomColor(core::Color color);
+  void chooseCustomColor(int index);
+
+  core::Color custom_color_ = core::kBlack;
 };
 
 // A swatch icon for a colour, system colours resolved.
 QIcon ColorSwatch(core::Color color, int size = 12);
 
-}  // namespace orvane::ui
+}  // namespace orvane::controls

@@ -1,5 +1,5 @@
 // The window region built from a frame picture.
-#include "ui/form_rgn.h"
+#include "controls/shaping_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "core/errors.h"
 #include "test_support.h"
 
-namespace orvane::ui {
+namespace orvane::controls {
 namespace {
 
 // A picture from rows of characters: '.' is the transparent white, anything
@@ -26,14 +26,14 @@ QImage Picture(std::initializer_list<const char*> rows) {
 
 QRegion Build(const QImage& picture) {
   QWidget holder;
-  TFormRgn rgn(&holder);
-  rgn.SetPicture(picture);
-  rgn.SetTransparentColor(core::RGB(255, 255, 255));
-  rgn.BuildRegion();
-  return *rgn.Region();
+  ShapingFrame rgn(&holder);
+  rgn.setPicture(picture);
+  rgn.setTransparentColor(core::RGB(255, 255, 255));
+  rgn.buildRegion();
+  return *rgn.region();
 }
 
-TEST(FormRgn, RunsOfOpaquePixelsBecomeTheRegion) {
+TEST(ShapingFrame, RunsOfOpaquePixelsBecomeTheRegion) {
   const QRegion region = Build(Picture({
       "######",  // row 0 is never part of the region
       "#..##.",  // column 0 never is; a run ending before the edge
@@ -48,33 +48,33 @@ TEST(FormRgn, RunsOfOpaquePixelsBecomeTheRegion) {
   EXPECT_EQ(region, expected);
 }
 
-TEST(FormRgn, AllTransparentGivesAnEmptyRegion) {
+TEST(ShapingFrame, AllTransparentGivesAnEmptyRegion) {
   EXPECT_TRUE(Build(Picture({"....", "....", "...."})).isEmpty());
 }
 
-TEST(FormRgn, AppliesACopyAsTheWindowMask) {
+TEST(ShapingFrame, AppliesACopyAsTheWindowMask) {
   QWidget holder;
   holder.resize(6, 3);
-  TFormRgn rgn(&holder);
-  rgn.SetPicture(Picture({"......", ".####.", "......"}));
-  rgn.SetTransparentColor(core::RGB(255, 255, 255));
-  rgn.ApplyRegion();  // nothing built yet: nothing applied
+  ShapingFrame rgn(&holder);
+  rgn.setPicture(Picture({"......", ".####.", "......"}));
+  rgn.setTransparentColor(core::RGB(255, 255, 255));
+  rgn.applyRegion();  // nothing built yet: nothing applied
   EXPECT_TRUE(holder.mask().isEmpty());
-  rgn.BuildRegion();
-  rgn.ApplyRegion();
+  rgn.buildRegion();
+  rgn.applyRegion();
   EXPECT_EQ(holder.mask(), QRegion(QRect(1, 1, 4, 1)));
 }
 
-TEST(FormRgn, WithoutAPictureTheOldRegionStays) {
+TEST(ShapingFrame, WithoutAPictureTheOldRegionStays) {
   QWidget holder;
-  TFormRgn rgn(&holder);
-  rgn.SetPicture(Picture({"...", ".#.", "..."}));
-  rgn.SetTransparentColor(core::RGB(255, 255, 255));
-  rgn.BuildRegion();
-  rgn.SetPicture(QImage());
-  EXPECT_THROW(rgn.BuildRegion(), core::GraphicError);
-  EXPECT_EQ(*rgn.Region(), QRegion(QRect(1, 1, 1, 1)));
+  ShapingFrame rgn(&holder);
+  rgn.setPicture(Picture({"...", ".#.", "..."}));
+  rgn.setTransparentColor(core::RGB(255, 255, 255));
+  rgn.buildRegion();
+  rgn.setPicture(QImage());
+  EXPECT_THROW_TEXT(rgn.buildRegion(), core::GraphicError, "The window's frame picture is missing");
+  EXPECT_EQ(*rgn.region(), QRegion(QRect(1, 1, 1, 1)));
 }
 
 }  // namespace
-}  // namespace orvane::ui
+}  // namespace orvane::controls

@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "controls/system_colors.h"
+#include "system_colors.h"
 
-namespace orvane::ui {
+namespace orvane::controls {
 namespace {
 
 struct NamedColor {
@@ -74,51 +74,51 @@ const NamedColor kColors[] = {
 
 QIcon ColorSwatch(core::Color color, int size) {
   QPixmap pixmap(size, size);
-  pixmap.fill(controls::ToQColor(color));
+  pixmap.fill(ToQColor(color));
   QPainter painter(&pixmap);
   painter.setPen(Qt::black);
   painter.drawRect(0, 0, size - 1, size - 1);
   return QIcon(pixmap);
 }
 
-TColorBox::TColorBox(QWidget* parent) : QComboBox(parent) {
+ColorBox::ColorBox(QWidget* parent) : QComboBox(parent) {
   setEditable(false);
-  addItem(ColorSwatch(FCustomColor), tr("Custom..."), QVariant::fromValue<uint>(FCustomColor));
+  addItem(ColorSwatch(custom_color_), tr("Custom..."), QVariant::fromValue<uint>(custom_color_));
   for (const auto& c : kColors) {
     addItem(ColorSwatch(c.color), QString::fromLatin1(c.name), QVariant::fromValue<uint>(c.color));
   }
-  SetSelected(core::kBlack);
-  connect(this, qOverload<int>(&QComboBox::activated), this, &TColorBox::OnActivated);
+  setSelectedColor(core::kBlack);
+  connect(this, qOverload<int>(&QComboBox::activated), this, &ColorBox::chooseCustomColor);
 }
 
-core::Color TColorBox::Selected() const {
+core::Color ColorBox::selectedColor() const {
   const int index = currentIndex();
   if (index < 0) return core::kBlack;
   return core::Color(itemData(index).toUInt());
 }
 
-void TColorBox::SetSelected(core::Color color) {
+void ColorBox::setSelectedColor(core::Color color) {
   for (int i = 1; i < count(); ++i) {
     if (core::Color(itemData(i).toUInt()) == color) {
       setCurrentIndex(i);
       return;
     }
   }
-  SetCustomColor(color);
+  setCustomColor(color);
   setCurrentIndex(kCustomIndex);
 }
 
-void TColorBox::SetCustomColor(core::Color color) {
-  FCustomColor = color;
+void ColorBox::setCustomColor(core::Color color) {
+  custom_color_ = color;
   setItemData(kCustomIndex, QVariant::fromValue<uint>(color));
   setItemIcon(kCustomIndex, ColorSwatch(color));
 }
 
-void TColorBox::OnActivated(int index) {
+void ColorBox::chooseCustomColor(int index) {
   if (index != kCustomIndex) return;
-  const QColor chosen = QColorDialog::getColor(controls::ToQColor(FCustomColor), this);
+  const QColor chosen = QColorDialog::getColor(ToQColor(custom_color_), this);
   if (!chosen.isValid()) return;
-  SetSelected(controls::FromQColor(chosen));
+  setSelectedColor(FromQColor(chosen));
 }
 
-}  // namespace orvane::ui
+}  // namespace orvane::controls

@@ -1,9 +1,11 @@
-#include "form_rgn.h"
+// Building a shaped window's region from its frame picture.
+#include "shaping_frame.h"
 
-#include "controls/system_colors.h"
 #include "core/errors.h"
+#include "core/messages.h"
+#include "system_colors.h"
 
-namespace orvane::ui {
+namespace orvane::controls {
 
 namespace {
 
@@ -12,21 +14,21 @@ constexpr core::Color kInvalidColor = 0xFFFFFFFF;
 
 }  // namespace
 
-TFormRgn::TFormRgn(QWidget* parent) : QLabel(parent) {}
+ShapingFrame::ShapingFrame(QWidget* parent) : QLabel(parent) {}
 
-void TFormRgn::SetPicture(const QImage& picture) {
-  FPicture = picture.convertToFormat(QImage::Format_RGB32);
-  setPixmap(QPixmap::fromImage(FPicture));
-  setFixedSize(FPicture.size());
+void ShapingFrame::setPicture(const QImage& picture) {
+  picture_ = picture.convertToFormat(QImage::Format_RGB32);
+  setPixmap(QPixmap::fromImage(picture_));
+  setFixedSize(picture_.size());
 }
 
-void TFormRgn::BuildRegion() {
-  if (FPicture.isNull()) throw core::GraphicError("The window's frame picture is missing");
-  const int wd = FPicture.width();
-  const int ht = FPicture.height();
+void ShapingFrame::buildRegion() {
+  if (picture_.isNull()) throw core::GraphicError(core::msg::FramePictureMissing());
+  const int wd = picture_.width();
+  const int ht = picture_.height();
   auto pixel = [&](int x, int y) -> core::Color {
     if (x >= wd) return kInvalidColor;
-    return controls::FromQColor(FPicture.pixelColor(x, y));
+    return FromQColor(picture_.pixelColor(x, y));
   };
 
   // Where the holder has a frame, the region is in window coordinates; the
@@ -39,7 +41,7 @@ void TFormRgn::BuildRegion() {
   const int dx = at.x() + b;
   const int dy = at.y() + (frame.height() - client.height()) - b;
 
-  const core::Color t = FTransparentColor;
+  const core::Color t = transparent_color_;
   QRegion region;
   int start = 1;
   for (int y = 1; y <= ht - 1; ++y) {
@@ -53,12 +55,12 @@ void TFormRgn::BuildRegion() {
       }
     }
   }
-  FRegion = region;
+  region_ = region;
 }
 
-void TFormRgn::ApplyRegion() {
-  if (!FRegion) return;
-  window()->setMask(QRegion(*FRegion));
+void ShapingFrame::applyRegion() {
+  if (!region_) return;
+  window()->setMask(QRegion(*region_));
 }
 
-}  // namespace orvane::ui
+}  // namespace orvane::controls

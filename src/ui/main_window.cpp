@@ -1,0 +1,422 @@
+// The main window: its layout, start-up, and the wiring between its parts.
+#include "main_window.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "controls/image_view.h"
+#include "controls/picture_button.h"
+#include "draft_view_popup.h"
+#include "error_box.h"
+#include "io/picture_io.h"
+#include "picture_pane.h"
+#include "platform/monitors.h"
+#include "resize_settings_panel.h"
+#include "result_log.h"
+#include "settings/filter_presets.h"
+#include "settings/size_presets.h"
+#include "size_tool.h"
+#include "window_parts.h"
+
+#ifndef ORVANE_WEBSITE
+#define ORVANE_WEBSITE "https://orvane.example/"
+#endif
+
+namespace orvane::ui {
+namespace {
+
+constexpr int kDesignClientWidth = 848;
+constexpr int kDesignClientHeight = 604;
+constexpr int kResultPaneWidth = 424;
+constexpr int kSettingsHeight = 238;
+const QColor kNavy(0, 0, 128);
+const QColor kDraftViewHover(66, 66, 255);
+
+QString WithTrailingSlash(QString folder) {
+  if (!folder.endsWith('/')) folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+QString MainWindow::webSiteAddress() { return QStringLiteral(ORVANE_WEBSITE); }
+
+MainWindow::MainWindow(const QString& app_dir, RunCommand::Job job,
+                       ResultExport::DragLoop drag_loop)
+    : app_dir_(
+          WithTrailingSlash(app_dir.isEmpty() ? QCoreApplication::applicationDirPath() : app_dir)) {
+  setObjectName("Form1");
+  setWindowTitle("Orvane");
+  setFont(TahomaFont());
+  run_command_ = new RunCommand(app_dir_ + "utils/pendrel.dll", this, std::move(job));
+  result_export_ = new ResultExport(this, std::move(drag_loop));
+  buildLayout();
+  resize(kDesignClientWidth, kDesignClientHeight);
+  startUp();
+  Guarded(nullptr, [this] { run_command_->openEndpoint(); });
+  draft_view_ = std::make_unique<DraftViewPopup>();
+  size_tool_ = std::make_unique<SizeTool>([this] { return source_pane_->viewSize(); },
+                                          [this] { return settings_panel_->destinationSize(); });
+  connectParts();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildLayout() {
+  auto* body = Named(new QWidget(this), "Panel1");
+  setCentralWidget(body);
+  auto* body_layout = new QVBoxLayout(body);
+  body_layout->setContentsMargins(0, 0, 0, 0);
+  body_layout->setSpacing(0);
+
+  settings_splitter_ = Named(new QSplitter(Qt::Vertical, body), "Splitter1");
+  settings_splitter_->setHandleWidth(4);
+  settings_splitter_->setChildrenCollapsible(false);
+  body_layout->addWidget(settings_splitter_);
+
+  auto* top = Named(new QWidget(settings_splitter_), "Panel2");
+  auto* top_layout = new QVBoxLayout(top);
+  top_layout->setContentsMargins(0, 0, 0, 0);
+  top_layout->setSpacing(0);
+  top_layout->addWidget(buildHeader(top));
+
+  auto* views = Named(new QSplitter(Qt::Horizontal, top), "Splitter2");
+  views->setHandleWidth(3);
+  views->setChildrenCollapsible(false);
+  buildSourcePane(views);
+  buildResultPane(views);
+  views->addWidget(source_pane_);
+  views->addWidget(result_pane_);
+  views->setStretchFactor(0, 1);
+  views->setStretchFactor(1, 0);
+  top_layout->addWidget(views, 1);
+
+  settings_splitter_->addWidget(top);
+  settings_splitter_->addWidget(buildSettingsArea(settings_splitter_));
+  settings_splitter_->setStretchFactor(0, 1);
+  settings_splitter_->setStretchFactor(1, 0);
+  settings_splitter_->setSizes({kDesignClientHeight - 19 - kSettingsHeight - 4, kSettingsHeight});
+  views->setSizes({kDesignClientWidth - kResultPaneWidth - 3, kResultPaneWidth});
+
+  status_text_ = Named(new QLabel(this), "StatusBar1");
+  statusBar()->addWidget(status_text_, 1);
+  statusBar()->setSizeGripEnabled(true);
+  statusBar()->setFixedHeight(19);
+}
+
+QWidget* MainWindow::buildHeader(QWidget* parent) {
+  header_ = Named(new QWidget(parent), "Panel3");
+  header_->setAutoFillBackground(true);
+  SetBackgroundColor(header_, Qt::white);
+  header_->setFixedHeight(60);
+
+  auto* picture = Named(new QLabel(header_), "Image3");
+  picture->setGeometry(0, 0, 508, 60);
+  picture->setPixmap(QPixmap::fromImage(DesignImage("header.jpg")));
+
+  maker_label_ = Named(new QLabel("Developed by Quillon", header_), "Label6");
+  maker_label_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  version_label_ = Named(new QLabel("Version", header_), "LabelVersion");
+  version_label_->setFont(TahomaFont(13, true));
+  version_label_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+
+  web_site_button_ = Named(new QToolButton(header_), "BitGoHP");
+  web_site_button_->setIcon(DesignGlyph("glyph_web.png"));
+  web_site_button_->setIconSize(QSize(24, 24));
+  web_site_button_->setFixedSize(43, 47);
+  web_site_button_->setStatusTip("作者のWebサイトを開く");
+  header_->installEventFilter(this);
+  placeHeaderControls();
+  return header_;
+}
+
+void MainWindow::placeHeaderControls() {
+  // Anchored to the header's top-right corner, as at the design width.
+  const int right_gap = kDesignClientWidth - header_->width();
+  auto place_right_aligned = [&](QLabel* label, int design_right, int top) {
+    label->adjustSize();
+    label->move(design_right - right_gap - label->width(), top);
+  };
+  place_right_aligned(maker_label_, 685 + 115, 16);
+  place_right_aligned(version_label_, 743 + 57, 35);
+  web_site_button_->move(798 - right_gap, 8);
+}
+
+void MainWindow::buildSourcePane(QWidget* parent) {
+  source_pane_ =
+      new PicturePane("Source", DesignImage("button_load.png"),
+                      {"Panel4", "Panel6", "ScrollBox1", "Image1", "PictureButtonLoad"}, parent);
+  source_path_label_ = Named(new QLabel("LabelSrcPath", source_pane_->titleBar()), "LabelSrcPath");
+  source_path_label_->setFont(TahomaFont(9));
+  source_path_label_->move(15, 5);
+  source_path_label_->hide();
+  source_pane_->setPlaceholder(DesignImage("placeholder.png"), "Image5");
+}
+
+void MainWindow::buildResultPane(QWidget* parent) {
+  result_pane_ =
+      new PicturePane("After", DesignImage("button_save.png"),
+                      {"Panel5", "Panel7", "ScrollBox2", "Image2", "PictureButton2"}, parent);
+  QLabel* title = result_pane_->titleBar();
+  drag_out_handle_ = Named(new QLabel(title), "Image4");
+  drag_out_handle_->setPixmap(DesignGlyph("drag_handle.png"));
+  drag_out_handle_->setFixedSize(16, 16);
+  drag_out_handle_->setCursor(Qt::PointingHandCursor);
+  drag_out_handle_->setStatusTip("ドラッグ＆ドロップで保存できます");
+  draft_view_tag_ = Named(new QLabel("Draft View", title), "Panel8");
+  draft_view_tag_->setAlignment(Qt::AlignCenter);
+  draft_view_tag_->setFixedSize(73, 18);
+  draft_view_tag_->setAutoFillBackground(true);
+  QPalette white_text = draft_view_tag_->palette();
+  white_text.setColor(QPalette::WindowText, Qt::white);
+  draft_view_tag_->setPalette(white_text);
+  SetBackgroundColor(draft_view_tag_, kNavy);
+  draft_view_tag_->setCursor(Qt::PointingHandCursor);
+  draft_view_tag_->setStatusTip("全体像の確認");
+  for (QObject* watched : {static_cast<QObject*>(title), static_cast<QObject*>(draft_view_tag_),
+                           static_cast<QObject*>(drag_out_handle_)})
+    watched->installEventFilter(this);
+}
+
+void MainWindow::placeResultTitleControls() {
+  // Anchored to the title bar's top-right corner.
+  const int right_gap = kResultPaneWidth - 2 - result_pane_->titleBar()->width();
+  drag_out_handle_->move(321 - right_gap, 5);
+  draft_view_tag_->move(343 - right_gap, 4);
+}
+
+QWidget* MainWindow::buildSettingsArea(QWidget* parent) {
+  auto* area = Named(new QWidget(parent), "Panel9");
+  area->setMinimumHeight(30);
+  auto* row = new QHBoxLayout(area);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+
+  settings_scroll_ = Named(new QScrollArea(area), "ScrollBox3");
+  settings_scroll_->setWidgetResizable(false);
+  settings_scroll_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  settings_scroll_->setFrameShape(QFrame::NoFrame);
+  settings_panel_ = new ResizeSettingsPanel([this] { return source_pane_->viewSize(); });
+  settings_scroll_->setWidget(settings_panel_);
+  row->addWidget(settings_scroll_, 1);
+
+  go_button_ = Named(new controls::PictureButton(area), "PictureButtonGo");
+  go_button_->setFixedWidth(66);
+  go_button_->setPicture(DesignImage("button_run.png"));
+  go_button_->setCursor(Qt::PointingHandCursor);
+  row->addWidget(go_button_);
+  return area;
+}
+
+void MainWindow::connectParts() {
+  connect(web_site_button_, &QToolButton::clicked, this,
+          [this] { Guarded(this, [this] { offerWebSite(); }); });
+  connect(source_pane_, &PicturePane::buttonClicked, this,
+          [this] { Guarded(this, [this] { openPicture(); }); });
+  connect(source_pane_, &PicturePane::fileDropped, this,
+          [this](const QString& path) { Guarded(this, [&] { loadSourceFile(path); }); });
+  connect(result_pane_, &PicturePane::buttonClicked, this, [this] {
+    Guarded(this, [this] { result_export_->saveWithDialog(resultPicture(), sourcePath()); });
+  });
+  for (PicturePane* pane : {source_pane_, result_pane_})
+    connect(pane, &PicturePane::colorPicked, settings_panel_, &ResizeSettingsPanel::setBoxColor);
+  connect(go_button_, &controls::PictureButton::clicked, this, &MainWindow::runResize);
+  connect(settings_panel_, &ResizeSettingsPanel::filterPresetChosen, this,
+          [this](const QString& name) { Guarded(this, [&] { applyFilterPreset(name); }); });
+  connect(settings_panel_, &ResizeSettingsPanel::sizeToolToggled, this,
+          [this] { Guarded(this, [this] { showOrHideSizeTool(); }); });
+  connect(settings_splitter_, &QSplitter::splitterMoved, this,
+          &MainWindow::keepSizeToolAtItsButton);
+  connect(size_tool_.get(), &SizeTool::sizeChosen, settings_panel_,
+          &ResizeSettingsPanel::setDestinationSize);
+  connect(size_tool_.get(), &SizeTool::closeRequested, this, [this] {
+    settings_panel_->sizeToolButton()->setChecked(false);
+    showOrHideSizeTool();
+  });
+}
+
+void MainWindow::startUp() {
+  // Each step may fail; the error is shown, the remaining steps are skipped,
+  // and the window still opens.
+  Guarded(nullptr, [this] {
+    filter_preset_ini_ = settings::IniFile::Load((app_dir_ + "filterpreset.ini").toStdString());
+    loadSizePresets();
+    source_pane_->acceptFileDrops();
+    version_label_->setText("Version 1.00");
+    settings_panel_->showStartUpCaptions();
+    source_pane_->showEmpty(1, 1);
+    result_pane_->showEmpty(1, 1);
+    placeHeaderControls();
+  });
+}
+
+void MainWindow::loadSizePresets() {
+  const std::string text = settings::ReadSizePresetFile((app_dir_ + "resize.ini").toStdString());
+  std::vector<settings::MonitorInfo> monitors;
+  for (const auto& m : platform::Monitors()) monitors.push_back({m.name, m.width, m.height});
+  std::vector<settings::SizePresetEntry> entries;
+  std::exception_ptr failure;
+  try {
+    settings::BuildSizePresets(settings::SplitPresetLines(text), monitors, entries);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The entries read before a bad line are listed either way.
+  settings_panel_->setSizeEntries(entries);
+  if (failure) std::rethrow_exception(failure);
+  settings_panel_->selectSizeEntry(0);
+  std::vector<std::string> names;
+  for (const auto& name : filter_preset_ini_.Sections()) names.push_back(name);
+  settings_panel_->setFilterPresetNames(names);
+}
+
+QString MainWindow::sourcePath() const { return source_path_label_->text(); }
+
+const core::Bitmap& MainWindow::resultPicture() const { return result_pane_->picture().image; }
+
+void MainWindow::loadSourceFile(const QString& path) {
+  source_path_label_->setText(path);
+  source_pane_->hidePlaceholder();
+  source_pane_->setPicture(io::LoadPicture(path.toStdString()));
+  // The entry without a size stands for the new picture's size now.
+  settings_panel_->applySelectedSize();
+}
+
+void MainWindow::openPicture() {
+  QStringList patterns;
+  QStringList filters;
+  for (const std::string& ext : io::ReadableExtensions()) {
+    const QString e = QString::fromStdString(ext);
+    patterns << "*." + e;
+    filters << QString("%1 (*.%2)").arg(e.toUpper(), e);
+  }
+  filters.prepend("すべての画像 (" + patterns.join(' ') + ")");
+  QFileDialog dialog(this, "イメージを開く");
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters(filters);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // A preview beside the file list.
+  auto* preview = new QLabel(&dialog);
+  preview->setFixedSize(160, 160);
+  preview->setAlignment(Qt::AlignCenter);
+  preview->setFrameShape(QFrame::StyledPanel);
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+    grid->addWidget(preview, 1, grid->columnCount(), grid->rowCount() - 1, 1);
+  connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString& file) {
+    QImageReader reader(file);
+    const QImage image = reader.read();
+    preview->setPixmap(image.isNull()
+                           ? QPixmap()
+                           : QPixmap::fromImage(image.scaled(preview->size(), Qt::KeepAspectRatio,
+                                                             Qt::SmoothTransformation)));
+  });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  loadSourceFile(dialog.selectedFiles().first());
+}
+
+void MainWindow::runResize() {
+  const std::optional<std::string> error =
+      run_command_->run(settings_panel_->settings(), source_pane_->picture(), *this);
+  if (error) ShowError(this, std::runtime_error(*error));
+}
+
+void MainWindow::ShowReport(const core::ResizeReport& report) {
+  settings_panel_->resultLog()->showReport(report);
+}
+
+void MainWindow::ShowResult(const core::Bitmap& result) {
+  result_pane_->setPicture(core::Picture{core::GraphicClass::Bitmap, result});
+}
+
+void MainWindow::applyFilterPreset(const QString& name) {
+  settings_panel_->applyFilterPreset(
+      settings::ReadFilterPreset(filter_preset_ini_, name.toStdString()));
+}
+
+void MainWindow::offerWebSite() {
+  const auto answer = QMessageBox::question(this, "確認", "作者のWebサイトを開きますか？",
+                                            QMessageBox::Yes | QMessageBox::No);
+  if (answer == QMessageBox::No) return;
+  QDesktopServices::openUrl(QUrl(webSiteAddress()));
+}
+
+void MainWindow::showDraftView() {
+  const QPoint p = draft_view_tag_->mapToGlobal(QPoint(0, 0));
+  SetBackgroundColor(draft_view_tag_, kDraftViewHover);
+  draft_view_->showAt(QPoint(p.x() - draft_view_->width() + 50, p.y() + 20),
+                      result_pane_->view()->image());
+}
+
+void MainWindow::hideDraftView() {
+  SetBackgroundColor(draft_view_tag_, kNavy);
+  // The tag is repainted navy before the fade starts.
+  QCoreApplication::processEvents();
+  draft_view_->fadeOut();
+}
+
+void MainWindow::showOrHideSizeTool() {
+  if (settings_panel_->sizeToolButton()->isChecked()) {
+    keepSizeToolAtItsButton();
+    draft_view_->hide();
+    size_tool_->show();
+    size_tool_->raise();
+  } else {
+    size_tool_->hide();
+  }
+}
+
+void MainWindow::keepSizeToolAtItsButton() {
+  if (!size_tool_ || !settings_panel_->sizeToolButton()->isChecked()) return;
+  size_tool_->placeAt(settings_panel_->sizeToolButton()->mapToGlobal(QPoint(0, 0)));
+}
+
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == QEvent::StatusTip) {
+    status_text_->setText(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == draft_view_tag_) {
+    if (event->type() == QEvent::Enter) Guarded(this, [this] { showDraftView(); });
+    if (event->type() == QEvent::Leave) Guarded(this, [this] { hideDraftView(); });
+  } else if (watched == drag_out_handle_ && event->type() == QEvent::MouseButtonPress) {
+    Guarded(this,
+            [this] { result_export_->dragOut(resultPicture(), sourcePath(), drag_out_handle_); });
+    return true;
+  } else if (watched == header_ && event->type() == QEvent::Resize) {
+    placeHeaderControls();
+  } else if (result_pane_ && watched == result_pane_->titleBar() &&
+             event->type() == QEvent::Resize) {
+    placeResultTitleControls();
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  keepSizeToolAtItsButton();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  keepSizeToolAtItsButton();
+}
+
+}  // namespace orvane::ui

@@ -1,0 +1,128 @@
+// MainWindow: Orvane's window. It assembles its parts — the header strip,
+// the source and result panes, the settings panel and the run button, the
+// status bar, the Draft View popup and the size tool — reads the two preset
+// files at start-up, and wires the parts together. The work itself is done by
+// its command objects: RunCommand for a run (this window is the job's result
+// sink and forwards what arrives to its panes) and ResultExport for saving.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "core/job.h"
+#include "result_export.h"
+#include "run_command.h"
+#include "settings/ini_file.h"
+
+class QLabel;
+class QScrollArea;
+class QSplitter;
+class QToolButton;
+
+namespace orvane::controls {
+class PictureButton;
+}
+
+namespace orvane::ui {
+
+class DraftViewPopup;
+class PicturePane;
+class ResizeSettingsPanel;
+class SizeTool;
+
+class MainWindow : public QMainWindow, public core::ResultSink {
+  Q_OBJECT
+
+ public:
+  // `app_dir`: the folder the preset files and utils/ are found in, with a
+  // trailing "/"; empty means the program's own folder. `job` and
+  // `drag_loop` stand in for the resize job and the system's drag loop in
+  // tests. Start-up steps that fail show their error and skip the rest.
+  explicit MainWindow(const QString& app_dir = QString(), RunCommand::Job job = core::RunResize,
+                      ResultExport::DragLoop drag_loop = {});
+  ~MainWindow() override;
+
+  // core::ResultSink: the report goes to the result log, the picture to the
+  // result pane.
+  void ShowReport(const core::ResizeReport& report) override;
+  void ShowResult(const core::Bitmap& result) override;
+
+  // Loads a picture as the source, the steps that the open dialog and a drop
+  // share. Throws the reader's error (the path is taken and the placeholder
+  // gone by then; the old picture stays).
+  void loadSourceFile(const QString& path);
+  // One run with the settings the panel holds; a failed run shows its error.
+  void runResize();
+  // The Draft View popup at the tag, and its fade.
+  void showDraftView();
+  void hideDraftView();
+
+  const QString& appDir() const { return app_dir_; }
+  // The path of the source picture last chosen, as the hidden path label
+  // holds it.
+  QString sourcePath() const;
+  // The result picture; empty before the first run.
+  const core::Bitmap& resultPicture() const;
+
+  PicturePane* sourcePane() const { return source_pane_; }
+  PicturePane* resultPane() const { return result_pane_; }
+  ResizeSettingsPanel* settingsPanel() const { return settings_panel_; }
+  RunCommand* runCommand() const { return run_command_; }
+  ResultExport* resultExport() const { return result_export_; }
+  DraftViewPopup* draftView() const { return draft_view_.get(); }
+  SizeTool* sizeTool() const { return size_tool_.get(); }
+
+  // The web address the header's web-site button offers to open.
+  static QString webSiteAddress();
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+
+ private:
+  void buildLayout();
+  QWidget* buildHeader(QWidget* parent);
+  void buildSourcePane(QWidget* parent);
+  void buildResultPane(QWidget* parent);
+  QWidget* buildSettingsArea(QWidget* parent);
+  void connectParts();
+  void startUp();
+  void loadSizePresets();
+  void placeHeaderControls();
+  void placeResultTitleControls();
+
+  void openPicture();
+  void applyFilterPreset(const QString& name);
+  void offerWebSite();
+  void showOrHideSizeTool();
+  void keepSizeToolAtItsButton();
+
+  QString app_dir_;
+  settings::IniFile filter_preset_ini_;
+
+  QWidget* header_ = nullptr;
+  QLabel* maker_label_ = nullptr;
+  QLabel* version_label_ = nullptr;
+  QToolButton* web_site_button_ = nullptr;
+  QSplitter* settings_splitter_ = nullptr;
+  PicturePane* source_pane_ = nullptr;
+  QLabel* source_path_label_ = nullptr;
+  PicturePane* result_pane_ = nullptr;
+  QLabel* drag_out_handle_ = nullptr;
+  QLabel* draft_view_tag_ = nullptr;
+  QScrollArea* settings_scroll_ = nullptr;
+  ResizeSettingsPanel* settings_panel_ = nullptr;
+  controls::PictureButton* go_button_ = nullptr;
+  QLabel* status_text_ = nullptr;
+
+  RunCommand* run_command_ = nullptr;
+  ResultExport* result_export_ = nullptr;
+  // The two small windows live as long as this one and are only shown and
+  // hidden.
+  std::unique_ptr<DraftViewPopup> draft_view_;
+  std::unique_ptr<SizeTool> size_tool_;
+};
+
+}  // namespace orvane::ui

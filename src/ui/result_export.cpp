@@ -1,0 +1,83 @@
+// Saving by dialog and the drag-out of a temporary file.
+#include "result_export.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDrag>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+#include <memory>
+
+#include "io/picture_io.h"
+
+namespace orvane::ui {
+
+ResultExport::ResultExport(QWidget* window, DragLoop drag_loop)
+    : QObject(window), window_(window), drag_loop_(std::move(drag_loop)) {}
+
+QStringList ResultExport::saveDialogFilters() {
+  return {"PNG イメージ (*.png)", "GIF 画像 (*.gif)", "JPEG イメージファイル (*.jpg)",
+          "JPEG イメージファイル (*.jpeg)", "ビットマップ (*.bmp)"};
+}
+
+QString ResultExport::dragOutPath(const QString& source_path) {
+  QString folder = QDir::tempPath();
+  if (!folder.endsWith('/')) folder += '/';
+  return folder + QString::fromStdString(io::SuggestedFileName(source_path.toStdString()));
+}
+
+bool ResultExport::save(const core::Bitmap& result, const QString& path) {
+  if (result.Empty()) return false;
+  io::SaveImageByExtension(result, path.toStdString());
+  return true;
+}
+
+void ResultExport::saveWithDialog(const core::Bitmap& result, const QString& source_path) {
+  if (result.Empty()) {
+    // Nothing to save yet: say so rather than write an empty file.
+    QMessageBox::information(window_, QApplication::applicationName(),
+                             "保存する結果がまだありません。先にリサイズを実行してください。");
+    return;
+  }
+  QFileDialog dialog(window_);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  dialog.setOption(QFileDialog::DontUseNativeDialog,
+                   !qEnvironmentVariableIsEmpty("ORVANE_PLAIN_DIALOGS"));
+  dialog.setNameFilters(saveDialogFilters());
+  dialog.selectNameFilter(saveDialogFilters().first());
+  dialog.selectFile(QString::fromStdString(io::SuggestedFileName(source_path.toStdString())));
+  dialog.setSizeGripEnabled(true);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  save(result, dialog.selectedFiles().first());
+}
+
+void ResultExport::dragOut(const core::Bitmap& result, const QString& source_path,
+                           QObject* drag_source) {
+  if (result.Width() == 0) return;
+  const QString path = dragOutPath(source_path);
+  save(result, path);
+  // The file lives only while the drag lasts; a drop target copies it.
+  struct RemoveWhenDone {
+    QString path;
+    ~RemoveWhenDone() { QFile::remove(path); }
+  } remove{path};
+  auto* mime = new QMimeData();
+  mime->setUrls({QUrl::fromLocalFile(path)});
+  auto* drag = new QDrag(drag_source);
+  drag->setMimeData(mime);
+  if (drag_loop_) {
+    const std::unique_ptr<QDrag> owned(drag);
+    drag_loop_(drag);
+  } else {
+    // The window system's drag loop deletes the drag when it ends.
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+  }
+}
+
+}  // namespace orvane::ui

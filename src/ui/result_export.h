@@ -1,0 +1,51 @@
+// ResultExport: the ways a result leaves the program — the save dialog and
+// the drag of a temporary PNG file out of the window. Both write through
+// io::SaveImageByExtension, so the file name's extension picks the format.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "core/bitmap.h"
+
+class QDrag;
+class QWidget;
+
+namespace orvane::ui {
+
+class ResultExport : public QObject {
+  Q_OBJECT
+
+ public:
+  // Runs a drag until it ends; the default is the window system's drag loop
+  // (copy only). Tests give their own, which sees the drag while its file
+  // exists.
+  using DragLoop = std::function<void(QDrag*)>;
+
+  explicit ResultExport(QWidget* window, DragLoop drag_loop = {});
+
+  // The save dialog's five file types, PNG first.
+  static QStringList saveDialogFilters();
+  // Where a drag-out writes its file: the temporary folder and the name
+  // suggested for the source.
+  static QString dragOutPath(const QString& source_path);
+
+  // Writes the result by the name's extension; false (nothing written) when
+  // there is no result yet. Throws the writer's errors.
+  bool save(const core::Bitmap& result, const QString& path);
+  // Asks for a file name, suggesting one from the source's, and saves there.
+  // Without a result it says so instead.
+  void saveWithDialog(const core::Bitmap& result, const QString& source_path);
+  // Writes the result as a temporary PNG file and offers it in a drag from
+  // `drag_source`; the file is removed when the drag ends. Without a result
+  // nothing happens. Throws the writer's errors (no drag starts then).
+  void dragOut(const core::Bitmap& result, const QString& source_path, QObject* drag_source);
+
+ private:
+  QWidget* window_;
+  DragLoop drag_loop_;
+};
+
+}  // namespace orvane::ui

@@ -1,0 +1,50 @@
+// The result log's table, gauge and corner label.
+#include "result_log.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+
+#include "controls/level_gauge.h"
+#include "window_parts.h"
+
+namespace orvane::ui {
+
+ResultLogBox::ResultLogBox(QWidget* parent) : QGroupBox("Result Log", parent) {
+  setObjectName("GroupBox3");
+  table_ = Named(new QTableWidget(4, 2, this), "ResultLog");
+  table_->setGeometry(16, 16, 194, 103);
+  table_->setHorizontalHeaderLabels({"キー", "値"});
+  table_->verticalHeader()->hide();
+  table_->setColumnWidth(0, 111);
+  table_->setColumnWidth(1, 77);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  const char* keys[] = {"Source Size (x,y)", "Destination Size (x,y)", "Canvas Size (x,y)",
+                        "Scalling Ratio"};
+  for (int r = 0; r < 4; ++r) {
+    table_->setItem(r, 0, new QTableWidgetItem(QString::fromLatin1(keys[r])));
+    table_->setItem(r, 1, new QTableWidgetItem(QString()));
+    table_->setRowHeight(r, 18);
+  }
+  gauge_ = Named(new controls::LevelGauge(this), "MusicGauge1");
+  gauge_->setGeometry(216, 17, 25, 72);
+  corner_label_ = Named(new QLabel("Q", this), "Panel10");
+  corner_label_->setAlignment(Qt::AlignCenter);
+  corner_label_->setFrameShape(QFrame::Panel);
+  corner_label_->setFrameShadow(QFrame::Raised);
+  corner_label_->setGeometry(216, 95, 25, 25);
+}
+
+void ResultLogBox::showReport(const core::ResizeReport& report) {
+  auto value = [&](int row, const std::string& text) {
+    table_->item(row, 1)->setText(QString::fromStdString(text));
+  };
+  value(0, core::FormatSize(report.source_width, report.source_height));
+  value(1, core::FormatSize(report.scaled_width, report.scaled_height));
+  value(2, core::FormatSize(report.canvas_width, report.canvas_height));
+  value(3, core::FormatRatio(report.scale_ratio));
+  gauge_->setProgress(core::GaugeValue(report.scale_ratio));
+}
+
+}  // namespace orvane::ui

@@ -1,0 +1,47 @@
+// What the windows share: naming a widget after its place in the design, the
+// re-entrancy flag of change handlers, the design's fonts and pictures.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+
+class QWidget;
+
+namespace orvane::ui {
+
+// Gives a widget its object name (its name in the design, which tests and
+// scripts look it up by) and returns it.
+template <typename T>
+T* Named(T* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+// Sets a re-entrancy flag for its lifetime, however the scope ends.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+// The design's Tahoma (or its metric twin) at a pixel height.
+QFont TahomaFont(int pixel_height = 11, bool bold = false);
+
+// One of the window's compiled-in pictures, by file name.
+QImage DesignImage(const QString& name);
+// A glyph picture whose magenta pixels are transparent.
+QPixmap DesignGlyph(const QString& name);
+
+// Fills the widget's background with `color` (the widget must fill its
+// background, as a panel does).
+void SetBackgroundColor(QWidget* widget, const QColor& color);
+
+}  // namespace orvane::ui

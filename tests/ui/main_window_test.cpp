@@ -1,0 +1,609 @@
+// The main window as a user meets it: start-up state, the preset lists,
+// loading pictures, panning, colour pick, the size boxes, the swap label,
+// saving and drag-out, the Draft View and the size tool. Widgets are found by
+// their design names, and the buttons that start work are clicked.
+#include "ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDrag>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <stdexcept>
+
+#include "controls/close_cross.h"
+#include "controls/color_box.h"
+#include "controls/fit_image.h"
+#include "controls/image_view.h"
+#include "controls/picture_button.h"
+#include "controls/radio_group.h"
+#include "controls/spin_edit.h"
+#include "core/color.h"
+#include "modal_answerer.h"
+#include "ui/draft_view_popup.h"
+#include "ui/resize_settings_panel.h"
+#include "ui/result_export.h"
+#include "ui/size_tool.h"
+
+namespace orvane::ui {
+namespace {
+
+using controls::SpinEdit;
+
+// The widget of that design name under `root`; a missing one fails the test.
+template <class T>
+T* Find(const QWidget* root, const char* name) {
+  T* widget = root->findChild<T*>(QString::fromLatin1(name));
+  if (!widget) throw std::logic_error(std::string("no widget named ") + name);
+  return widget;
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    Write("resize.ini", "Full HD=1920x1080\nsquare=100x100\n");
+    Write("filterpreset.ini",
+          "[soft]\nUseWarp=0\nUseSharp=1\nWarpX2=1\nWarpValue=2\nSharpValue=6\n"
+          "[empty]\n");
+  }
+
+  void Write(const QString& name, const QByteArray& text) {
+    QFile f(dir_.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+
+  // A picture file of the given size: a gradient, with a known pixel at (2, 3).
+  QString PictureFile(const QString& name, int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, 128));
+    if (w > 3 && h > 4) image.setPixel(2, 3, qRgb(12, 34, 56));
+    const QString path = dir_.filePath(name);
+    EXPECT_TRUE(image.save(path));
+    return path;
+  }
+
+  std::unique_ptr<MainWindow> MakeWindow(ResultExport::DragLoop drag_loop = {}) {
+    return std::make_unique<MainWindow>(dir_.path() + "/", core::RunResize, std::move(drag_loop));
+  }
+
+  QTemporaryDir dir_;
+};
+
+SpinEdit* WidthBox(const QWidget* w) { return Find<SpinEdit>(w, "SpinWidth"); }
+SpinEdit* HeightBox(const QWidget* w) { return Find<SpinEdit>(w, "SpinHeight"); }
+controls::ImageView* SourceView(const QWidget* w) { return Find<controls::ImageView>(w, "Image1"); }
+
+void Click(QWidget* widget) {
+  QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+}
+
+int ComboIndexOf(QComboBox* combo, const QString& prefix) {
+  for (int i = 0; i < combo->count(); ++i)
+    if (combo->itemText(i).startsWith(prefix)) return i;
+  return -1;
+}
+
+TEST_F(MainWindowTest, StartsWithTheDesignedSettings) {
+  auto window = MakeWindow();
+  EXPECT_EQ(window->windowTitle(), "Orvane");
+  EXPECT_EQ(Find<QLabel>(window.get(), "LabelVersion")->text(), "Version 1.00");
+  auto* filter_limit = Find<QToolButton>(window.get(), "SpeedFilterLimit");
+  EXPECT_EQ(filter_limit->text(), "拡大・原寸のみ\r\nフィルタをかける");
+  EXPECT_TRUE(filter_limit->isChecked());
+  EXPECT_EQ(Find<controls::RadioGroup>(window.get(), "RadioGroupWidth")->itemIndex(), 1);
+  EXPECT_EQ(Find<controls::RadioGroup>(window.get(), "RadioGroupWidthOpt")->itemIndex(), 1);
+  auto* method = Find<controls::RadioGroup>(window.get(), "RadioGroupMethod");
+  EXPECT_EQ(method->itemIndex(), 5);
+  ASSERT_EQ(method->count(), 7);
+  EXPECT_EQ(method->item(5)->text(), "Lanczos3");
+  EXPECT_EQ(method->item(4)->text(), "B-Spline");
+  EXPECT_EQ(Find<controls::ColorBox>(window.get(), "ColorBoxWidth")->selectedColor(), core::kBlack);
+  auto* log = Find<QTableWidget>(window.get(), "ResultLog");
+  EXPECT_EQ(log->rowCount(), 4);
+  EXPECT_EQ(log->item(3, 0)->text(), "Scalling Ratio");
+  EXPECT_TRUE(Find<QLabel>(window.get(), "Image5")->isVisibleTo(window.get()));
+  EXPECT_EQ(Find<QLabel>(window.get(), "LabelSrcPath")->text(), "LabelSrcPath");
+  EXPECT_EQ(SourceView(window.get())->size(), QSize(1, 1));
+
+  // The first size entry (a monitor, or the first line of resize.ini) is
+  // applied to the size boxes.
+  EXPECT_EQ(Find<QComboBox>(window.get(), "ComboDestSize")->currentIndex(), 0);
+  EXPECT_GT(WidthBox(window.get())->readValue(), 1);
+  const core::ResizeSettings s = window->settingsPanel()->settings();
+  EXPECT_EQ(s.size_mode, core::SizeMode::Box);
+  EXPECT_EQ(s.box_fill, core::BoxFill::FrostedGlass);
+  EXPECT_EQ(s.filter_index, 5);
+  EXPECT_TRUE(s.warp_on);
+  EXPECT_EQ(s.warp_level, 5);
+  EXPECT_FALSE(s.warp_boost);
+  EXPECT_FALSE(s.sharp_on);
+  EXPECT_EQ(s.sharp_level, 3);
+  EXPECT_TRUE(s.only_when_enlarging);
+}
+
+// Each control reaches its own field: a distinct value in every control, and
+// every field must show the value of its control and no other.
+TEST_F(MainWindowTest, EverySettingsControlFeedsItsField) {
+  auto window = MakeWindow();
+  const QWidget* w = window.get();
+  WidthBox(w)->setClampedValue(1234);
+  HeightBox(w)->setClampedValue(567);
+  Find<controls::RadioGroup>(w, "RadioGroupMethod")->setItemIndex(2);
+  Find<controls::RadioGroup>(w, "RadioGroupWidth")->setItemIndex(4);
+  Find<controls::RadioGroup>(w, "RadioGroupWidthOpt")->setItemIndex(0);
+  Find<controls::ColorBox>(w, "ColorBoxWidth")->setSelectedColor(core::RGB(1, 2, 3));
+  Find<QCheckBox>(w, "CheckBoxWarp")->setChecked(false);
+  Find<QSlider>(w, "TrackBarWarp")->setValue(7);
+  Find<QToolButton>(w, "SpeedWarpBoost")->setChecked(true);
+  Find<QCheckBox>(w, "CheckBoxSharp")->setChecked(true);
+  Find<QSlider>(w, "TrackBarSharp")->setValue(6);
+  Find<QToolButton>(w, "SpeedFilterLimit")->setChecked(false);
+
+  const core::ResizeSettings s = window->settingsPanel()->settings();
+  EXPECT_EQ(s.dest_width, 1234);
+  EXPECT_EQ(s.dest_height, 567);
+  EXPECT_EQ(s.filter_index, 2);
+  EXPECT_EQ(s.size_mode, core::SizeMode::Fit);
+  EXPECT_EQ(s.box_fill, core::BoxFill::Color);
+  EXPECT_EQ(s.box_color, core::RGB(1, 2, 3));
+  EXPECT_FALSE(s.warp_on);
+  EXPECT_EQ(s.warp_level, 7);
+  EXPECT_TRUE(s.warp_boost);
+  EXPECT_TRUE(s.sharp_on);
+  EXPECT_EQ(s.sharp_level, 6);
+  EXPECT_FALSE(s.only_when_enlarging);
+}
+
+TEST_F(MainWindowTest, FailedStartUpStepShowsItsErrorAndSkipsTheRest) {
+  Write("resize.ini", "Full HD=1920x1080\nbroken=12xabc\n");
+  std::unique_ptr<MainWindow> window;
+  {
+    testing::ModalAnswerer boxes;
+    window = MakeWindow();
+    EXPECT_EQ(boxes.Shown(), "'abc' は整数ではありません");
+  }
+  // The window still opens, as designed before the later steps.
+  EXPECT_EQ(Find<QLabel>(window.get(), "LabelVersion")->text(), "Version");
+  EXPECT_EQ(Find<QToolButton>(window.get(), "SpeedFilterLimit")->text(), "拡大時のみ");
+  EXPECT_EQ(SourceView(window.get())->size(), QSize(73, 73));
+  EXPECT_FALSE(Find<QScrollArea>(window.get(), "ScrollBox1")->viewport()->acceptDrops());
+  // The entries read before the bad line are listed.
+  EXPECT_GE(ComboIndexOf(Find<QComboBox>(window.get(), "ComboDestSize"), "Full HD"), 0);
+}
+
+TEST_F(MainWindowTest, SizeListEndsWithOriginalAndFillsTheSizeBoxes) {
+  auto window = MakeWindow();
+  auto* combo = Find<QComboBox>(window.get(), "ComboDestSize");
+  EXPECT_EQ(combo->itemText(combo->count() - 1), "原寸");
+  const int square = ComboIndexOf(combo, "square");
+  ASSERT_GE(square, 0);
+  EXPECT_EQ(combo->itemText(square), "square [100×100]");
+  window->settingsPanel()->selectSizeEntry(square);
+  EXPECT_EQ(WidthBox(window.get())->readValue(), 100);
+  EXPECT_EQ(HeightBox(window.get())->readValue(), 100);
+
+  // "Original" takes the loaded picture's own size, then follows each load.
+  window->settingsPanel()->selectSizeEntry(combo->count() - 1);
+  window->loadSourceFile(PictureFile("p.png", 64, 48));
+  EXPECT_EQ(WidthBox(window.get())->readValue(), 64);
+  EXPECT_EQ(HeightBox(window.get())->readValue(), 48);
+}
+
+TEST_F(MainWindowTest, FilterPresetClickSetsTheFiveControls) {
+  auto window = MakeWindow();
+  window->show();
+  auto* list = Find<QListWidget>(window.get(), "ListFilterPreset");
+  ASSERT_EQ(list->count(), 2);
+  auto click_item = [&](int row) {
+    list->scrollToItem(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->item(row)).center());
+  };
+  click_item(0);
+  const core::ResizeSettings soft = window->settingsPanel()->settings();
+  EXPECT_FALSE(soft.warp_on);
+  EXPECT_TRUE(soft.sharp_on);
+  EXPECT_TRUE(soft.warp_boost);
+  EXPECT_EQ(soft.warp_level, 2);
+  EXPECT_EQ(soft.sharp_level, 6);
+  // A preset without keys takes the defaults: all off, levels 1.
+  click_item(1);
+  const core::ResizeSettings empty = window->settingsPanel()->settings();
+  EXPECT_FALSE(empty.warp_on);
+  EXPECT_FALSE(empty.sharp_on);
+  EXPECT_FALSE(empty.warp_boost);
+  EXPECT_EQ(empty.warp_level, 1);
+  EXPECT_EQ(empty.sharp_level, 1);
+}
+
+TEST_F(MainWindowTest, LoadingShowsThePictureAndHidesThePlaceholderForGood) {
+  auto window = MakeWindow();
+  const QString path = PictureFile("photo.png", 120, 90);
+  window->loadSourceFile(path);
+  EXPECT_EQ(window->sourcePath(), path);
+  EXPECT_FALSE(Find<QLabel>(window.get(), "Image5")->isVisibleTo(window.get()));
+  EXPECT_EQ(SourceView(window.get())->size(), QSize(120, 90));
+
+  // A failed load: the path is taken, the old picture stays, the error
+  // reaches the caller (the handlers show it) with the reader's text.
+  const QString bad = dir_.filePath("notes.xyz");
+  Write("notes.xyz", "not a picture");
+  try {
+    window->loadSourceFile(bad);
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), "拡張子 .xyz の画像形式は処理できません");
+  }
+  EXPECT_EQ(window->sourcePath(), bad);
+  EXPECT_EQ(SourceView(window.get())->size(), QSize(120, 90));
+  EXPECT_FALSE(Find<QLabel>(window.get(), "Image5")->isVisibleTo(window.get()));
+}
+
+TEST_F(MainWindowTest, LoadButtonOpensTheDialogAndLoadsTheChosenFile) {
+  auto window = MakeWindow();
+  window->show();
+  const QString path = PictureFile("chosen.png", 33, 22);
+  testing::ModalAnswerer answer({}, [&](QDialog* dialog) {
+    auto* files = qobject_cast<QFileDialog*>(dialog);
+    ASSERT_NE(files, nullptr);
+    files->selectFile(path);
+    QMetaObject::invokeMethod(files, "accept");
+  });
+  Click(Find<controls::PictureButton>(window.get(), "PictureButtonLoad"));
+  EXPECT_EQ(answer.Dialogs(), 1);
+  EXPECT_EQ(window->sourcePath(), path);
+  EXPECT_EQ(SourceView(window.get())->size(), QSize(33, 22));
+}
+
+TEST_F(MainWindowTest, DroppingFilesLoadsTheFirst) {
+  auto window = MakeWindow();
+  const QString first = PictureFile("first.png", 30, 20);
+  const QString second = PictureFile("second.png", 50, 40);
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+  QWidget* target = Find<QScrollArea>(window.get(), "ScrollBox1")->viewport();
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
+  EXPECT_EQ(window->sourcePath(), first);
+  EXPECT_EQ(SourceView(window.get())->size(), QSize(30, 20));
+}
+
+TEST_F(MainWindowTest, SwapLabelExchangesWidthAndHeight) {
+  auto window = MakeWindow();
+  window->show();
+  window->settingsPanel()->setDestinationSize(1920, 1080);
+  Click(Find<QLabel>(window.get(), "Label8"));
+  EXPECT_EQ(WidthBox(window.get())->readValue(), 1080);
+  EXPECT_EQ(HeightBox(window.get())->readValue(), 1920);
+  // An emptied box reads as 1 and swaps as 1.
+  WidthBox(window.get())->setEditText("");
+  Click(Find<QLabel>(window.get(), "Label8"));
+  EXPECT_EQ(WidthBox(window.get())->readValue(), 1920);
+  EXPECT_EQ(HeightBox(window.get())->readValue(), 1);
+}
+
+TEST_F(MainWindowTest, EmptiedSizeBoxStaysEmptyAndReadsAsTheMinimum) {
+  auto window = MakeWindow();
+  WidthBox(window.get())->setEditText("");
+  EXPECT_EQ(WidthBox(window.get())->editText(), "");
+  EXPECT_EQ(WidthBox(window.get())->readValue(), 1);
+  EXPECT_EQ(window->settingsPanel()->settings().dest_width, 1);
+}
+
+TEST_F(MainWindowTest, DraggingPansTheViewWithinItsRange) {
+  auto window = MakeWindow();
+  window->show();
+  window->loadSourceFile(PictureFile("wide.png", 1500, 900));
+  QCoreApplication::processEvents();
+  auto* box = Find<QScrollArea>(window.get(), "ScrollBox1");
+  QScrollBar* h = box->horizontalScrollBar();
+  QScrollBar* v = box->verticalScrollBar();
+  ASSERT_GT(h->maximum(), 100);
+  ASSERT_GT(v->maximum(), 100);
+  controls::ImageView* view = SourceView(window.get());
+  emit view->mousePressed(Qt::LeftButton, QPoint(200, 120));
+  emit view->mouseMoved(QPoint(150, 100));  // 50 left, 20 up: the picture follows
+  EXPECT_EQ(h->value(), 50);
+  EXPECT_EQ(v->value(), 20);
+  emit view->mouseMoved(QPoint(-5000, -5000));
+  EXPECT_EQ(h->value(), h->maximum());
+  EXPECT_EQ(v->value(), v->maximum());
+  emit view->mouseReleased(Qt::LeftButton, QPoint(0, 0));
+  emit view->mouseMoved(QPoint(5000, 5000));  // not dragging: nothing moves
+  EXPECT_EQ(h->value(), h->maximum());
+
+  // A picture smaller than the view has nothing to pan.
+  window->loadSourceFile(PictureFile("small.png", 20, 20));
+  QCoreApplication::processEvents();
+  emit view->mousePressed(Qt::LeftButton, QPoint(10, 10));
+  emit view->mouseMoved(QPoint(0, 0));
+  EXPECT_EQ(h->value(), 0);
+  EXPECT_EQ(v->value(), 0);
+}
+
+TEST_F(MainWindowTest, DoubleClickPicksTheColourUnderTheAnchor) {
+  auto window = MakeWindow();
+  window->loadSourceFile(PictureFile("pick.png", 40, 30));
+  window->show();
+  controls::ImageView* view = SourceView(window.get());
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(2, 3));
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(2, 3));
+  QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(2, 3));
+  EXPECT_EQ(Find<controls::ColorBox>(window.get(), "ColorBoxWidth")->selectedColor(),
+            core::RGB(12, 34, 56));
+}
+
+TEST_F(MainWindowTest, RunButtonFillsTheLogTheGaugeAndTheResultView) {
+  auto window = MakeWindow();
+  window->show();
+  window->loadSourceFile(PictureFile("run.png", 80, 60));
+  window->settingsPanel()->setDestinationSize(192, 108);
+  Find<QCheckBox>(window.get(), "CheckBoxWarp")->setChecked(false);
+  Click(Find<controls::PictureButton>(window.get(), "PictureButtonGo"));
+  auto* log = Find<QTableWidget>(window.get(), "ResultLog");
+  EXPECT_EQ(log->item(0, 1)->text(), "(80,60)");
+  EXPECT_EQ(log->item(1, 1)->text(), "(144,108)");
+  EXPECT_EQ(log->item(2, 1)->text(), "(192,108)");
+  EXPECT_EQ(log->item(3, 1)->text(), "1.80");
+  EXPECT_EQ(Find<controls::ImageView>(window.get(), "Image2")->size(), QSize(192, 108));
+  EXPECT_EQ(window->resultPicture().Width(), 192);
+}
+
+TEST_F(MainWindowTest, RunWithoutAPictureShowsTheJobsError) {
+  auto window = MakeWindow();
+  window->show();
+  testing::ModalAnswerer boxes;
+  Click(Find<controls::PictureButton>(window.get(), "PictureButtonGo"));
+  EXPECT_EQ(boxes.Shown(), "不正な浮動小数点数演算命令");
+  EXPECT_EQ(boxes.Icon(), QMessageBox::Critical);
+}
+
+TEST_F(MainWindowTest, SaveButtonSavesWhereTheDialogSays) {
+  auto window = MakeWindow();
+  window->show();
+  auto* save = Find<controls::PictureButton>(window.get(), "PictureButton2");
+  {
+    // Before any result: a message instead of a dialog.
+    testing::ModalAnswerer answer;
+    Click(save);
+    EXPECT_EQ(answer.Boxes(), 1);
+    EXPECT_EQ(answer.Dialogs(), 0);
+  }
+  window->loadSourceFile(PictureFile("beach.jpg.png", 40, 30));
+  window->settingsPanel()->setDestinationSize(64, 48);
+  window->runResize();
+  const QString target = dir_.filePath("saved.bmp");
+  QString suggested;
+  testing::ModalAnswerer answer({}, [&](QDialog* dialog) {
+    auto* files = qobject_cast<QFileDialog*>(dialog);
+    ASSERT_NE(files, nullptr);
+    suggested = files->selectedFiles().value(0);
+    files->selectFile(target);
+    QMetaObject::invokeMethod(files, "accept");
+  });
+  Click(save);
+  EXPECT_TRUE(suggested.endsWith("beach.jpg_HD.png")) << suggested.toStdString();
+  EXPECT_EQ(QImage(target).size(), QSize(64, 48));
+}
+
+TEST_F(MainWindowTest, SaveAndDragOutWriteThroughTheExtension) {
+  QString dragged;
+  bool file_was_there = false;
+  auto window = MakeWindow([&](QDrag* drag) {
+    ASSERT_EQ(drag->mimeData()->urls().size(), 1);
+    dragged = drag->mimeData()->urls().first().toLocalFile();
+    file_was_there = !QImage(dragged).isNull();
+  });
+  ResultExport* exporter = window->resultExport();
+  EXPECT_FALSE(exporter->save(window->resultPicture(), dir_.filePath("none.png")));
+  EXPECT_FALSE(QFile::exists(dir_.filePath("none.png")));
+  auto* handle = Find<QLabel>(window.get(), "Image4");
+  QTest::mousePress(handle, Qt::LeftButton);  // no result yet: nothing happens
+  EXPECT_TRUE(dragged.isEmpty());
+
+  window->loadSourceFile(PictureFile("beach.jpg.png", 40, 30));
+  window->settingsPanel()->setDestinationSize(64, 48);
+  window->runResize();
+  ASSERT_EQ(window->resultPicture().Width(), 64);
+
+  for (const char* name : {"out.PNG", "out.Jpeg", "out.gif", "out.bmp"}) {
+    ASSERT_TRUE(exporter->save(window->resultPicture(), dir_.filePath(name)));
+    EXPECT_FALSE(QImage(dir_.filePath(name)).isNull()) << name;
+  }
+  exporter->save(window->resultPicture(), dir_.filePath("out.tif"));
+  EXPECT_FALSE(QFile::exists(dir_.filePath("out.tif")));
+  EXPECT_EQ(ResultExport::saveDialogFilters().first(), "PNG イメージ (*.png)");
+  EXPECT_EQ(ResultExport::saveDialogFilters().size(), 5);
+
+  // Any button starts the drag; the file exists only while it lasts.
+  const QString temp = ResultExport::dragOutPath(window->sourcePath());
+  EXPECT_TRUE(temp.endsWith("/beach.jpg_HD.png")) << temp.toStdString();
+  QTest::mousePress(handle, Qt::RightButton);
+  EXPECT_EQ(dragged, temp);
+  EXPECT_TRUE(file_was_there);
+  EXPECT_FALSE(QFile::exists(temp));
+}
+
+TEST_F(MainWindowTest, WebSiteButtonAsksFirst) {
+  auto window = MakeWindow();
+  window->show();
+  testing::ModalAnswerer answer;  // answers No: nothing is opened
+  Click(Find<QToolButton>(window.get(), "BitGoHP"));
+  EXPECT_EQ(answer.Shown(), "作者のWebサイトを開きますか？");
+}
+
+TEST_F(MainWindowTest, DraftViewShowsTheResultAndHides) {
+  auto window = MakeWindow();
+  window->show();
+  auto* tag = Find<QLabel>(window.get(), "Panel8");
+  window->showDraftView();
+  DraftViewPopup* popup = window->draftView();
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_TRUE(popup->pictureArea()->picture().isNull());
+  EXPECT_EQ(tag->palette().color(QPalette::Window), QColor(66, 66, 255));
+  const QPoint p = tag->mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(popup->pos(), QPoint(p.x() - popup->width() + 50, p.y() + 20));
+  window->hideDraftView();
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_EQ(tag->palette().color(QPalette::Window), QColor(0, 0, 128));
+}
+
+TEST(DraftViewPopup, ShrinksLargePicturesAndCentresSmallOnes) {
+  DraftViewPopup popup;
+  EXPECT_EQ(popup.size(), QSize(367, 237));
+  EXPECT_EQ(popup.pictureArea()->geometry(), QRect(11, 41, 345, 185));
+  // The frame's grey surroundings are outside the window's shape; the tail's
+  // tip is inside.
+  EXPECT_FALSE(popup.mask().contains(QPoint(5, 5)));
+  EXPECT_TRUE(popup.mask().contains(QPoint(353, 3)));
+  popup.pictureArea()->setPicture(QImage(690, 185, QImage::Format_RGB32));
+  EXPECT_EQ(popup.pictureArea()->pictureRect(), QRect(0, 46, 345, 92));
+  popup.pictureArea()->setPicture(QImage(100, 50, QImage::Format_RGB32));
+  EXPECT_EQ(popup.pictureArea()->pictureRect(), QRect(122, 67, 100, 50));
+}
+
+class SizeToolTest : public MainWindowTest {
+ protected:
+  // Opens the tool with a click on its toggle, as a user does.
+  void Open(MainWindow& window) {
+    window.show();
+    Click(Find<QToolButton>(&window, "SpeedShowSizeAdv"));
+  }
+};
+
+TEST_F(SizeToolTest, StartsAtOneHundredPercentOnThePixelTab) {
+  auto window = MakeWindow();
+  SizeTool* tool = window->sizeTool();
+  EXPECT_EQ(tool->zoomText()->text(), "100");
+  EXPECT_EQ(tool->zoomSlider()->value(), 1000);
+  EXPECT_EQ(tool->widthBox()->readValue(), 1);
+  EXPECT_EQ(tool->heightBox()->readValue(), 1);
+  EXPECT_EQ(Find<QTabWidget>(tool, "PageControl1")->currentWidget(),
+            Find<QWidget>(tool, "TabSheet2"));
+  EXPECT_EQ(tool->size(), QSize(330, 150));
+}
+
+TEST_F(SizeToolTest, OpeningDerivesHeightFromTheSourceAspect) {
+  auto window = MakeWindow();
+  window->loadSourceFile(PictureFile("s.png", 800, 600));
+  window->settingsPanel()->setDestinationSize(1920, 1080);
+  Open(*window);
+  SizeTool* tool = window->sizeTool();
+  EXPECT_TRUE(tool->isVisible());
+  const QPoint p = Find<QToolButton>(window.get(), "SpeedShowSizeAdv")->mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(tool->pos(), QPoint(p.x() - 12, p.y() + 15));
+  EXPECT_EQ(tool->widthBox()->readValue(), 1920);
+  EXPECT_EQ(tool->heightBox()->readValue(), 1440);
+  EXPECT_EQ(tool->zoomSlider()->value(), 2400);
+  EXPECT_EQ(tool->zoomText()->text(), "240");
+  EXPECT_EQ(WidthBox(window.get())->readValue(), 1920);
+  EXPECT_EQ(HeightBox(window.get())->readValue(), 1440);
+
+  QTest::mouseClick(Find<controls::CloseCross>(tool, "Button1"), Qt::LeftButton);
+  EXPECT_FALSE(tool->isVisible());
+  EXPECT_FALSE(Find<QToolButton>(window.get(), "SpeedShowSizeAdv")->isChecked());
+}
+
+TEST_F(SizeToolTest, PercentTextRules) {
+  auto window = MakeWindow();
+  window->loadSourceFile(PictureFile("s.png", 800, 600));
+  SizeTool* tool = window->sizeTool();
+  struct Case {
+    const char* typed;
+    int position;
+    const char* text;
+    int width, height;
+  };
+  // Each row starts from the previous row's state.
+  const Case cases[] = {
+      {"350", 3000, "300", 2400, 1800},      // pulled to the maximum
+      {"abc", 1000, "100", 800, 600},        // not a number: 100 %
+      {"100.04", 1000, "100.04", 800, 600},  // same position: text kept, nothing else
+      {"0", 0, "0", 1, 1},                   // sizes pulled up to 1
+      {"12.34", 123, "12.3", 98, 74},
+  };
+  for (const Case& c : cases) {
+    tool->zoomText()->setText(c.typed);
+    QTest::keyClick(tool->zoomText(), Qt::Key_Return);
+    EXPECT_EQ(tool->zoomSlider()->value(), c.position) << c.typed;
+    EXPECT_EQ(tool->zoomText()->text(), c.text) << c.typed;
+    EXPECT_EQ(WidthBox(window.get())->readValue(), c.width) << c.typed;
+    EXPECT_EQ(HeightBox(window.get())->readValue(), c.height) << c.typed;
+  }
+  tool->show();
+  QTest::mouseClick(Find<QPushButton>(tool, "Button2"), Qt::LeftButton);
+  EXPECT_EQ(tool->zoomSlider()->value(), 1000);
+  EXPECT_EQ(WidthBox(window.get())->readValue(), 800);
+  EXPECT_EQ(HeightBox(window.get())->readValue(), 600);
+}
+
+TEST_F(SizeToolTest, PixelBoxesKeepTheAspect) {
+  auto window = MakeWindow();
+  window->loadSourceFile(PictureFile("wide.png", 5000, 2500));
+  SizeTool* tool = window->sizeTool();
+  tool->heightBox()->setClampedValue(1000);
+  EXPECT_EQ(tool->widthBox()->readValue(), 2000);
+  EXPECT_EQ(tool->zoomSlider()->value(), 400);
+  EXPECT_EQ(WidthBox(window.get())->readValue(), 2000);
+  EXPECT_EQ(HeightBox(window.get())->readValue(), 1000);
+
+  // Emptying a box leaves it empty and changes nothing else.
+  tool->widthBox()->setEditText("");
+  EXPECT_EQ(tool->widthBox()->editText(), "");
+  EXPECT_EQ(tool->heightBox()->readValue(), 1000);
+  EXPECT_EQ(WidthBox(window.get())->readValue(), 2000);
+
+  // Actual size: each box pulled into its range alone; the zoom stays.
+  tool->show();
+  Find<QTabWidget>(tool, "PageControl1")->setCurrentIndex(1);
+  QTest::mouseClick(Find<QPushButton>(tool, "Button3"), Qt::LeftButton);
+  EXPECT_EQ(tool->widthBox()->readValue(), 4096);
+  EXPECT_EQ(tool->heightBox()->readValue(), 2500);
+  EXPECT_EQ(WidthBox(window.get())->readValue(), 4096);
+  EXPECT_EQ(HeightBox(window.get())->readValue(), 2500);
+  EXPECT_EQ(tool->zoomSlider()->value(), 400);
+}
+
+TEST_F(SizeToolTest, WithoutAPictureTheBoxesStayEqual) {
+  auto window = MakeWindow();
+  SizeTool* tool = window->sizeTool();
+  tool->widthBox()->setClampedValue(640);
+  EXPECT_EQ(tool->heightBox()->readValue(), 640);
+  tool->heightBox()->setClampedValue(77);
+  EXPECT_EQ(tool->widthBox()->readValue(), 77);
+}
+
+TEST_F(SizeToolTest, OpeningHidesTheDraftView) {
+  auto window = MakeWindow();
+  window->show();
+  window->showDraftView();
+  ASSERT_TRUE(window->draftView()->isVisible());
+  Open(*window);
+  EXPECT_FALSE(window->draftView()->isVisible());
+}
+
+}  // namespace
+}  // namespace orvane::ui
