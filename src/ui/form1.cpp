@@ -471,9 +471,12 @@ void TForm1::LoadSizePresets() {
   const std::string path = (app_dir_ + "resize.ini").toStdString();
   const std::string text = settings::ReadSizePresetFile(path);
   std::vector<settings::SizePresetEntry> entries;
+  std::vector<settings::MonitorInfo> monitors;
+  for (const platform::Monitor& m : platform::Monitors())
+    monitors.push_back({m.name, m.width, m.height});
   std::exception_ptr failure;
   try {
-    settings::BuildSizePresets(settings::SplitPresetLines(text), platform::Monitors(), entries);
+    settings::BuildSizePresets(settings::SplitPresetLines(text), monitors, entries);
   } catch (...) {
     failure = std::current_exception();
   }
