@@ -15,7 +15,7 @@ TForm1::TForm1(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint),
       Shape1(new TShape(this)),
       Label1(new QLabel(this)),
-      Animate1(new platform::TAnimate(this)) {
+      Animate1(new platform::AnimationPlayer(this)) {
   setWindowTitle(QStringLiteral("Form1"));
   setWindowOpacity(200.0 / 255.0);
   QFont font(QStringLiteral("Tahoma"));
@@ -82,11 +82,11 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm1::FormShow() {
-  Animate1->SetResName(QStringLiteral("Loading"));
-  Animate1->Play(1, Animate1->FrameCount(), 0);
+  Animate1->setResourceName(QStringLiteral("Loading"));
+  Animate1->play(1, Animate1->frameCount(), 0);
 }
 
-void TForm1::FormClose() { Animate1->Stop(); }
+void TForm1::FormClose() { Animate1->stop(); }
 
 std::intptr_t TForm1::WndProc(std::uint32_t msg, std::uintptr_t, std::intptr_t) {
   if (msg == platform::WM_QUIT) WMQuit();

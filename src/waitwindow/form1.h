@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <cstdint>
 
-#include "platform/avi_player.h"
+#include "platform/animation_player.h"
 #include "platform/window_messages.h"
 #include "shape.h"
 
@@ -23,7 +23,7 @@ class TForm1 : public QDialog {
 
   TShape* Shape1;
   QLabel* Label1;
-  platform::TAnimate* Animate1;
+  platform::AnimationPlayer* Animate1;
 
  protected:
   void showEvent(QShowEvent* event) override;

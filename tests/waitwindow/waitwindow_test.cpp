@@ -123,7 +123,7 @@ TEST(Form1Test, ShowsAnimatedAtItsPlaceAndClosesOnTheQuitMessage) {
   std::optional<std::intptr_t> answer;
   std::thread sender;
   QTimer::singleShot(300ms, &form, [&] {
-    wasPlaying = form.isVisible() && form.Animate1->Active() && form.Animate1->FrameCount() == 8;
+    wasPlaying = form.isVisible() && form.Animate1->isActive() && form.Animate1->frameCount() == 8;
     // From another thread, so the message takes the same road as one from another process.
     sender = std::thread(
         [&] { answer = platform::SendMessageTimeout(handle, platform::WM_QUIT, 0, 0, 5s); });
@@ -136,7 +136,7 @@ TEST(Form1Test, ShowsAnimatedAtItsPlaceAndClosesOnTheQuitMessage) {
   EXPECT_TRUE(answer.has_value());
   EXPECT_EQ(result, QDialog::Rejected);
   EXPECT_FALSE(form.isVisible());
-  EXPECT_FALSE(form.Animate1->Active()) << "closing must stop the animation";
+  EXPECT_FALSE(form.Animate1->isActive()) << "closing must stop the animation";
 }
 
 // The test's own "main window": an endpoint that records WM_WAITWINDOW_HANDLE.
