@@ -1,3 +1,5 @@
+// Font substitutes for the design's Windows fonts, and the one way the windows make a font of
+// the design.
 #include "fonts.h"
 
 #include <QFile>

@@ -7,20 +7,21 @@
 
 namespace orvane::platform {
 
-std::vector<settings::MonitorInfo> Monitors() {
-  std::vector<settings::MonitorInfo> out;
+std::vector<Monitor> Monitors() {
+  std::vector<Monitor> out;
   if (!QGuiApplication::instance()) return out;
   for (QScreen* screen : QGuiApplication::screens()) {
-    settings::MonitorInfo m;
+    Monitor monitor;
     // The model names the display the way its maker does; fall back to the
     // connector name when the screen does not report one.
     QString name = screen->model().trimmed();
     if (name.isEmpty()) name = screen->name();
-    m.name = name.toStdString();
+    monitor.name = name.toStdString();
+    // Qt measures screens in device-independent pixels; a preset wants the real ones.
     const qreal ratio = screen->devicePixelRatio();
-    m.width = int(std::lround(screen->geometry().width() * ratio));
-    m.height = int(std::lround(screen->geometry().height() * ratio));
-    out.push_back(std::move(m));
+    monitor.width = int(std::lround(screen->geometry().width() * ratio));
+    monitor.height = int(std::lround(screen->geometry().height() * ratio));
+    out.push_back(std::move(monitor));
   }
   return out;
 }

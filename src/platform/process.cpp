@@ -28,20 +28,20 @@ int ExitCodeOf(int status) {
 
 // Owns the spawn attribute objects so that every return path destroys them.
 struct SpawnSetup {
-  posix_spawn_file_actions_t Actions;
-  posix_spawnattr_t Attr;
-  bool Ok = false;
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  bool ok = false;
 
   SpawnSetup() {
-    if (posix_spawn_file_actions_init(&Actions) != 0) return;
-    if (posix_spawnattr_init(&Attr) != 0) {
-      posix_spawn_file_actions_destroy(&Actions);
+    if (posix_spawn_file_actions_init(&actions) != 0) return;
+    if (posix_spawnattr_init(&attr) != 0) {
+      posix_spawn_file_actions_destroy(&actions);
       return;
     }
-    Ok = true;
+    ok = true;
     // Nothing but the standard descriptors crosses over, like a launch without handle
     // inheritance; sockets of ours that lack close-on-exec must not leak into the child.
-    posix_spawn_file_actions_addclosefrom_np(&Actions, 3);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // Start the child with no blocked signals and SIGPIPE/SIGCHLD at their defaults, whatever
     // this process has done to them.
     sigset_t none, defaults;
@@ -49,14 +49,14 @@ struct SpawnSetup {
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGCHLD);
-    posix_spawnattr_setsigmask(&Attr, &none);
-    posix_spawnattr_setsigdefault(&Attr, &defaults);
-    posix_spawnattr_setflags(&Attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   }
   ~SpawnSetup() {
-    if (!Ok) return;
-    posix_spawnattr_destroy(&Attr);
-    posix_spawn_file_actions_destroy(&Actions);
+    if (!ok) return;
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
   }
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
@@ -65,56 +65,56 @@ struct SpawnSetup {
 }  // namespace
 
 ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept
-    : FPid(std::exchange(other.FPid, -1)),
-      FReaped(std::exchange(other.FReaped, false)),
-      FExitCode(std::exchange(other.FExitCode, std::nullopt)) {}
+    : pid_(std::exchange(other.pid_, -1)),
+      reaped_(std::exchange(other.reaped_, false)),
+      exit_code_(std::exchange(other.exit_code_, std::nullopt)) {}
 
 ProcessHandle& ProcessHandle::operator=(ProcessHandle&& other) noexcept {
   if (this != &other) {
     Close();
-    FPid = std::exchange(other.FPid, -1);
-    FReaped = std::exchange(other.FReaped, false);
-    FExitCode = std::exchange(other.FExitCode, std::nullopt);
+    pid_ = std::exchange(other.pid_, -1);
+    reaped_ = std::exchange(other.reaped_, false);
+    exit_code_ = std::exchange(other.exit_code_, std::nullopt);
   }
   return *this;
 }
 
 bool ProcessHandle::Reap(bool block) {
-  if (FReaped) return true;
+  if (reaped_) return true;
   int status = 0;
   pid_t r;
   do {
-    r = ::waitpid(FPid, &status, block ? 0 : WNOHANG);
+    r = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
   } while (r < 0 && errno == EINTR);
-  if (r == FPid) {
-    FExitCode = ExitCodeOf(status);
-    FReaped = true;
+  if (r == pid_) {
+    exit_code_ = ExitCodeOf(status);
+    reaped_ = true;
   } else if (r < 0) {
     // ECHILD: someone else collected it; there is nothing left to reap.
-    FReaped = true;
+    reaped_ = true;
   }
-  return FReaped;
+  return reaped_;
 }
 
 void ProcessHandle::Close() {
-  if (FPid <= 0) return;
+  if (pid_ <= 0) return;
   if (!Reap(false)) {
     // Still running: one detached thread per such child blocks on its pid alone and exits
     // with it. If this process ends first, the child is re-parented and reaped by init.
-    std::thread([pid = FPid] {
+    std::thread([pid = pid_] {
       int status;
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
     }).detach();
   }
-  FPid = -1;
-  FReaped = false;
-  FExitCode.reset();
+  pid_ = -1;
+  reaped_ = false;
+  exit_code_.reset();
 }
 
-QStringList SplitCommandLine(const QString& commandLine) {
+QStringList SplitCommandLine(const QString& command_line) {
   QStringList out;
-  const QString& s = commandLine;
+  const QString& s = command_line;
   const qsizetype n = s.size();
   qsizetype i = 0;
   if (n == 0) return out;
@@ -163,8 +163,9 @@ QStringList SplitCommandLine(const QString& commandLine) {
   return out;
 }
 
-ProcessHandle LaunchProcess(const QString& path, const QString& arguments, std::uint16_t showMode) {
-  static_cast<void>(showMode);
+ProcessHandle LaunchProcess(const QString& path, const QString& arguments,
+                            std::uint16_t show_mode) {
+  static_cast<void>(show_mode);
   QStringList args =
       SplitCommandLine(QStringLiteral("\"") + path + QStringLiteral("\" ") + arguments);
   if (args.isEmpty() || args[0].isEmpty()) return {};
@@ -177,19 +178,19 @@ ProcessHandle LaunchProcess(const QString& path, const QString& arguments, std::
   argv.push_back(nullptr);
 
   SpawnSetup setup;
-  if (!setup.Ok) return {};
+  if (!setup.ok) return {};
   pid_t pid = -1;
   // glibc reports a failed exec (missing file, no permission) as the result of posix_spawn.
-  if (posix_spawn(&pid, argv[0], &setup.Actions, &setup.Attr, argv.data(), environ) != 0) return {};
+  if (posix_spawn(&pid, argv[0], &setup.actions, &setup.attr, argv.data(), environ) != 0) return {};
   return ProcessHandle(pid);
 }
 
-bool TerminateProcess(ProcessHandle& process, std::uint32_t exitCode) {
-  if (!process || process.FReaped) return false;
+bool TerminateProcess(ProcessHandle& process, std::uint32_t exit_code) {
+  if (!process || process.reaped_) return false;
   // The pid cannot have been reused: it stays ours until we reap it below.
-  ::kill(process.FPid, SIGKILL);
+  ::kill(process.pid_, SIGKILL);
   process.Reap(true);
-  process.FExitCode = static_cast<int>(exitCode);
+  process.exit_code_ = static_cast<int>(exit_code);
   return true;
 }
 
@@ -200,7 +201,7 @@ std::optional<int> WaitForProcess(ProcessHandle& process, std::chrono::milliseco
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return process.FExitCode;
+  return process.exit_code_;
 }
 
 }  // namespace orvane::platform

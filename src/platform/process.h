@@ -20,7 +20,7 @@ namespace orvane::platform {
 class ProcessHandle {
  public:
   ProcessHandle() = default;
-  explicit ProcessHandle(pid_t pid) : FPid(pid) {}
+  explicit ProcessHandle(pid_t pid) : pid_(pid) {}
   ProcessHandle(ProcessHandle&& other) noexcept;
   ProcessHandle& operator=(ProcessHandle&& other) noexcept;
   ProcessHandle(const ProcessHandle&) = delete;
@@ -28,27 +28,27 @@ class ProcessHandle {
   ~ProcessHandle() { Close(); }
 
   // False for "none" (nothing was started, or the handle was closed).
-  explicit operator bool() const { return FPid > 0; }
-  pid_t Pid() const { return FPid; }
+  explicit operator bool() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
 
   // The exit code once the child has been reaped: its own exit status, the code given to
   // TerminateProcess, or 128 + signal number for a child killed by someone else.
-  std::optional<int> ExitCode() const { return FExitCode; }
+  std::optional<int> ExitCode() const { return exit_code_; }
 
   // Lets go of the child (see the file comment); the handle becomes none.
   void Close();
 
  private:
-  friend bool TerminateProcess(ProcessHandle& process, std::uint32_t exitCode);
+  friend bool TerminateProcess(ProcessHandle& process, std::uint32_t exit_code);
   friend std::optional<int> WaitForProcess(ProcessHandle& process,
                                            std::chrono::milliseconds timeout);
 
   // Reaps the child if it has ended (or, with `block`, once it ends). True when reaped.
   bool Reap(bool block);
 
-  pid_t FPid = -1;
-  bool FReaped = false;
-  std::optional<int> FExitCode;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  std::optional<int> exit_code_;
 };
 
 // Splits a command line the way Windows programs split theirs: the first token is the program
@@ -56,18 +56,18 @@ class ProcessHandle {
 // plain there); in the rest, blanks separate arguments outside quotes, 2n backslashes before a
 // quote give n backslashes and the quote opens or closes quoting, 2n+1 give n and a literal
 // quote, other backslashes are literal, and "" inside quotes is a literal quote.
-QStringList SplitCommandLine(const QString& commandLine);
+QStringList SplitCommandLine(const QString& command_line);
 
 // Starts the program named by the quoted `path` with the command line
 // "\"path\" arguments", split by SplitCommandLine, without a shell, with the caller's
-// environment and current folder and no descriptors beyond 0, 1 and 2. `showMode` is accepted
+// environment and current folder and no descriptors beyond 0, 1 and 2. `show_mode` is accepted
 // for the caller's sake; programs place their own windows here. Returns none when the program
 // cannot be started (missing, not executable); nothing is reported.
-ProcessHandle LaunchProcess(const QString& path, const QString& arguments, std::uint16_t showMode);
+ProcessHandle LaunchProcess(const QString& path, const QString& arguments, std::uint16_t show_mode);
 
-// Kills the child at once and reaps it; its exit code becomes `exitCode`. False for none or a
+// Kills the child at once and reaps it; its exit code becomes `exit_code`. False for none or a
 // child that had already been reaped.
-bool TerminateProcess(ProcessHandle& process, std::uint32_t exitCode);
+bool TerminateProcess(ProcessHandle& process, std::uint32_t exit_code);
 
 // Waits up to `timeout` for the child to end and reaps it. Returns its exit code, or nullopt
 // when it still runs (or the handle is none).

@@ -43,26 +43,26 @@ constexpr int kRequestWaitMs = 1000;
 enum class Kind : std::uint32_t { Post = 1, Send = 2, Rect = 3 };
 
 struct WireRequest {
-  std::uint32_t Magic;
-  std::uint32_t Kind;
-  std::uint32_t Msg;
-  std::uint32_t Reserved;
-  std::uint64_t WParam;
-  std::int64_t LParam;
+  std::uint32_t magic;
+  std::uint32_t kind;
+  std::uint32_t msg;
+  std::uint32_t reserved;
+  std::uint64_t wparam;
+  std::int64_t lparam;
 };
 
 struct WireReply {
-  std::uint32_t Magic;
-  std::uint32_t Kind;
-  std::int64_t Result;
+  std::uint32_t magic;
+  std::uint32_t kind;
+  std::int64_t result;
   std::int32_t left, top, right, bottom;
 };
 
 static_assert(sizeof(WireRequest) == 32 && sizeof(WireReply) == 32);
 
 // Endpoints living in this process, for sends from their own thread.
-std::mutex gRegistryMutex;
-std::map<WindowHandle, MessageEndpoint*> gRegistry;
+std::mutex registry_mutex;
+std::map<WindowHandle, MessageEndpoint*> registry;
 
 bool IsPrivateDir(const std::string& path) {
   struct stat st {};
@@ -143,9 +143,9 @@ UniqueFd Connect(WindowHandle handle) {
   return fd;
 }
 
-WireRequest MakeRequest(Kind kind, std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
+WireRequest MakeRequest(Kind kind, std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam) {
   return WireRequest{kMagic, static_cast<std::uint32_t>(kind), msg, 0,
-                     wParam, static_cast<std::int64_t>(lParam)};
+                     wparam, static_cast<std::int64_t>(lparam)};
 }
 
 // Sends `request` and waits for the matching reply.
@@ -156,7 +156,7 @@ std::optional<WireReply> Transact(WindowHandle handle, const WireRequest& reques
   if (!fd || !WritePacket(fd.Get(), &request, sizeof request, deadline)) return std::nullopt;
   WireReply reply{};
   if (!WaitFor(fd.Get(), POLLIN, deadline) || !ReadPacket(fd.Get(), &reply, sizeof reply) ||
-      reply.Magic != kMagic || reply.Kind != request.Kind)
+      reply.magic != kMagic || reply.kind != request.kind)
     return std::nullopt;
   return reply;
 }
@@ -172,19 +172,19 @@ WindowHandle RandomHandle() {
 // thread before letting go of it.
 struct MessageEndpoint::Shared {
   struct Pending {
-    WireRequest Request;
-    UniqueFd ReplyTo;  // invalid for posts
+    WireRequest request;
+    UniqueFd reply_to;  // invalid for posts
   };
 
-  std::string Path;
-  UniqueFd Listen;
-  UniqueFd Wake;  // eventfd: the UI thread has queued work
-  UniqueFd Stop;  // eventfd: the listener must end
-  std::thread Listener;
+  std::string path;
+  UniqueFd listen_socket;
+  UniqueFd wake_event;  // eventfd: the UI thread has queued work
+  UniqueFd stop_event;  // eventfd: the listener must end
+  std::thread listener;
 
-  std::mutex Mutex;
-  WindowRect Rect;
-  std::deque<Pending> Queue;
+  std::mutex mutex;
+  WindowRect window_rect;
+  std::deque<Pending> queue;
 
   void Serve();
   void HandleConnection(UniqueFd conn);
@@ -192,21 +192,21 @@ struct MessageEndpoint::Shared {
 
 void MessageEndpoint::Shared::Serve() {
   for (;;) {
-    pollfd fds[2] = {{Listen.Get(), POLLIN, 0}, {Stop.Get(), POLLIN, 0}};
+    pollfd fds[2] = {{listen_socket.Get(), POLLIN, 0}, {stop_event.Get(), POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (fds[1].revents) return;
     if (!(fds[0].revents & POLLIN)) continue;
-    UniqueFd conn(::accept4(Listen.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    UniqueFd conn(::accept4(listen_socket.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (conn) HandleConnection(std::move(conn));
   }
 }
 
 void MessageEndpoint::Shared::HandleConnection(UniqueFd conn) {
   if (!PeerIsSameUser(conn.Get())) return;
-  pollfd fds[2] = {{conn.Get(), POLLIN, 0}, {Stop.Get(), POLLIN, 0}};
+  pollfd fds[2] = {{conn.Get(), POLLIN, 0}, {stop_event.Get(), POLLIN, 0}};
   int r;
   do {
     r = ::poll(fds, 2, kRequestWaitMs);
@@ -214,28 +214,28 @@ void MessageEndpoint::Shared::HandleConnection(UniqueFd conn) {
   if (r <= 0 || fds[1].revents || !(fds[0].revents & POLLIN)) return;
 
   WireRequest request{};
-  if (!ReadPacket(conn.Get(), &request, sizeof request) || request.Magic != kMagic) return;
-  switch (static_cast<Kind>(request.Kind)) {
+  if (!ReadPacket(conn.Get(), &request, sizeof request) || request.magic != kMagic) return;
+  switch (static_cast<Kind>(request.kind)) {
     case Kind::Rect: {
       WindowRect rect;
       {
-        std::lock_guard lock(Mutex);
-        rect = Rect;
+        std::lock_guard lock(mutex);
+        rect = window_rect;
       }
-      WireReply reply{kMagic, request.Kind, 1, rect.left, rect.top, rect.right, rect.bottom};
+      WireReply reply{kMagic, request.kind, 1, rect.left, rect.top, rect.right, rect.bottom};
       WritePacket(conn.Get(), &reply, sizeof reply, Clock::now());
       return;
     }
     case Kind::Post:
     case Kind::Send: {
       {
-        std::lock_guard lock(Mutex);
-        Queue.push_back({request, request.Kind == static_cast<std::uint32_t>(Kind::Send)
+        std::lock_guard lock(mutex);
+        queue.push_back({request, request.kind == static_cast<std::uint32_t>(Kind::Send)
                                       ? std::move(conn)
                                       : UniqueFd()});
       }
       std::uint64_t one = 1;
-      [[maybe_unused]] auto n = ::write(Wake.Get(), &one, sizeof one);
+      [[maybe_unused]] auto n = ::write(wake_event.Get(), &one, sizeof one);
       return;
     }
   }
@@ -259,75 +259,75 @@ std::string EndpointPath(WindowHandle handle) {
   return folder + "/" + std::to_string(handle);
 }
 
-bool PostMessage(WindowHandle handle, std::uint32_t msg, std::uintptr_t wParam,
-                 std::intptr_t lParam) {
+bool PostMessage(WindowHandle handle, std::uint32_t msg, std::uintptr_t wparam,
+                 std::intptr_t lparam) {
   UniqueFd fd = Connect(handle);
   if (!fd) return false;
-  WireRequest request = MakeRequest(Kind::Post, msg, wParam, lParam);
+  WireRequest request = MakeRequest(Kind::Post, msg, wparam, lparam);
   return WritePacket(fd.Get(), &request, sizeof request,
                      Clock::now() + std::chrono::milliseconds(kRequestWaitMs));
 }
 
 std::optional<std::intptr_t> SendMessageTimeout(WindowHandle handle, std::uint32_t msg,
-                                                std::uintptr_t wParam, std::intptr_t lParam,
+                                                std::uintptr_t wparam, std::intptr_t lparam,
                                                 std::chrono::milliseconds timeout) {
   {
-    std::unique_lock lock(gRegistryMutex);
-    auto it = gRegistry.find(handle);
-    if (it != gRegistry.end() && it->second->thread() == QThread::currentThread()) {
+    std::unique_lock lock(registry_mutex);
+    auto it = registry.find(handle);
+    if (it != registry.end() && it->second->thread() == QThread::currentThread()) {
       MessageEndpoint* endpoint = it->second;
       lock.unlock();
-      return endpoint->Dispatch(msg, wParam, lParam);
+      return endpoint->Dispatch(msg, wparam, lparam);
     }
   }
-  auto reply = Transact(handle, MakeRequest(Kind::Send, msg, wParam, lParam), timeout);
+  auto reply = Transact(handle, MakeRequest(Kind::Send, msg, wparam, lparam), timeout);
   if (!reply) return std::nullopt;
-  return static_cast<std::intptr_t>(reply->Result);
+  return static_cast<std::intptr_t>(reply->result);
 }
 
-std::intptr_t SendMessage(WindowHandle handle, std::uint32_t msg, std::uintptr_t wParam,
-                          std::intptr_t lParam) {
-  return SendMessageTimeout(handle, msg, wParam, lParam, kSendTimeout).value_or(0);
+std::intptr_t SendMessage(WindowHandle handle, std::uint32_t msg, std::uintptr_t wparam,
+                          std::intptr_t lparam) {
+  return SendMessageTimeout(handle, msg, wparam, lparam, kSendTimeout).value_or(0);
 }
 
 bool GetWindowRect(WindowHandle handle, WindowRect& rect) {
   auto reply = Transact(handle, MakeRequest(Kind::Rect, 0, 0, 0), kSendTimeout);
-  if (!reply || reply->Result != 1) return false;
+  if (!reply || reply->result != 1) return false;
   rect = WindowRect{reply->left, reply->top, reply->right, reply->bottom};
   return true;
 }
 
-MessageEndpoint::MessageEndpoint(MessageHandler handler, WindowRectSource rectSource,
+MessageEndpoint::MessageEndpoint(MessageHandler handler, WindowRectSource rect_source,
                                  QObject* parent, WindowHandle wanted)
     : QObject(parent),
-      FHandler(std::move(handler)),
-      FRectSource(std::move(rectSource)),
-      FShared(std::make_shared<Shared>()) {
-  Shared& s = *FShared;
-  s.Wake = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  s.Stop = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  if (!s.Wake || !s.Stop) throw std::runtime_error("cannot create a message endpoint");
+      handler_(std::move(handler)),
+      rect_source_(std::move(rect_source)),
+      shared_(std::make_shared<Shared>()) {
+  Shared& s = *shared_;
+  s.wake_event = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  s.stop_event = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!s.wake_event || !s.stop_event) throw std::runtime_error("cannot create a message endpoint");
   if (MessageFolder().empty()) throw std::runtime_error("no private folder for message endpoints");
 
   // A name already bound is either a live window (pick another number) or the leftover of a
   // process that died without cleaning up (nobody accepts on it: take it over).
-  for (int attempt = 0; attempt < 64 && FHandle == 0; ++attempt) {
+  for (int attempt = 0; attempt < 64 && handle_ == 0; ++attempt) {
     WindowHandle candidate = (attempt == 0 && wanted > 0) ? wanted : RandomHandle();
     sockaddr_un addr;
     std::string path = EndpointPath(candidate);
     if (!MakeAddress(path, addr)) throw std::runtime_error("message folder path is too long");
     UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd) throw std::runtime_error("cannot create a message socket");
-    auto bindIt = [&] {
+    auto bind_it = [&] {
       return ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     };
-    bool bound = bindIt();
+    bool bound = bind_it();
     if (!bound && errno == EADDRINUSE) {
       UniqueFd probe(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
       if (probe && ::connect(probe.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 &&
           errno == ECONNREFUSED) {
         ::unlink(path.c_str());
-        bound = bindIt();
+        bound = bind_it();
       }
     }
     if (!bound) continue;
@@ -335,48 +335,48 @@ MessageEndpoint::MessageEndpoint(MessageHandler handler, WindowRectSource rectSo
       ::unlink(path.c_str());
       continue;
     }
-    s.Listen = std::move(fd);
-    s.Path = path;
-    FHandle = candidate;
+    s.listen_socket = std::move(fd);
+    s.path = path;
+    handle_ = candidate;
   }
-  if (FHandle == 0) throw std::runtime_error("cannot register a message endpoint");
+  if (handle_ == 0) throw std::runtime_error("cannot register a message endpoint");
 
   if (parent && parent->isWidgetType()) parent->installEventFilter(this);
   UpdateWindowRect();
 
-  FNotifier = new QSocketNotifier(s.Wake.Get(), QSocketNotifier::Read, this);
-  connect(FNotifier, &QSocketNotifier::activated, this, &MessageEndpoint::DeliverQueued);
-  s.Listener = std::thread([shared = FShared.get()] { shared->Serve(); });
+  notifier_ = new QSocketNotifier(s.wake_event.Get(), QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, &MessageEndpoint::DeliverQueued);
+  s.listener = std::thread([shared = shared_.get()] { shared->Serve(); });
 
-  std::lock_guard lock(gRegistryMutex);
-  gRegistry[FHandle] = this;
+  std::lock_guard lock(registry_mutex);
+  registry[handle_] = this;
 }
 
 MessageEndpoint::~MessageEndpoint() {
   {
-    std::lock_guard lock(gRegistryMutex);
-    gRegistry.erase(FHandle);
+    std::lock_guard lock(registry_mutex);
+    registry.erase(handle_);
   }
-  Shared& s = *FShared;
+  Shared& s = *shared_;
   std::uint64_t one = 1;
-  [[maybe_unused]] auto n = ::write(s.Stop.Get(), &one, sizeof one);
-  if (s.Listener.joinable()) s.Listener.join();
+  [[maybe_unused]] auto n = ::write(s.stop_event.Get(), &one, sizeof one);
+  if (s.listener.joinable()) s.listener.join();
   // Unlink before closing, so that no newcomer can take the name while we still listen on it.
-  ::unlink(s.Path.c_str());
+  ::unlink(s.path.c_str());
 }
 
 void MessageEndpoint::UpdateWindowRect() {
-  if (!FRectSource) return;
-  WindowRect rect = FRectSource();
-  std::lock_guard lock(FShared->Mutex);
-  FShared->Rect = rect;
+  if (!rect_source_) return;
+  WindowRect rect = rect_source_();
+  std::lock_guard lock(shared_->mutex);
+  shared_->window_rect = rect;
 }
 
-std::intptr_t MessageEndpoint::Dispatch(std::uint32_t msg, std::uintptr_t wParam,
-                                        std::intptr_t lParam) {
+std::intptr_t MessageEndpoint::Dispatch(std::uint32_t msg, std::uintptr_t wparam,
+                                        std::intptr_t lparam) {
   // The handler may destroy this endpoint (closing its window); keep it alive for the call.
-  MessageHandler handler = FHandler;
-  return handler ? handler(msg, wParam, lParam) : 0;
+  MessageHandler handler = handler_;
+  return handler ? handler(msg, wparam, lparam) : 0;
 }
 
 bool MessageEndpoint::eventFilter(QObject* watched, QEvent* event) {
@@ -395,14 +395,14 @@ bool MessageEndpoint::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MessageEndpoint::DeliverQueued() {
-  std::shared_ptr<Shared> shared = FShared;
+  std::shared_ptr<Shared> shared = shared_;
   std::uint64_t count;
-  [[maybe_unused]] auto n = ::read(shared->Wake.Get(), &count, sizeof count);
+  [[maybe_unused]] auto n = ::read(shared->wake_event.Get(), &count, sizeof count);
 
   std::deque<Shared::Pending> batch;
   {
-    std::lock_guard lock(shared->Mutex);
-    batch.swap(shared->Queue);
+    std::lock_guard lock(shared->mutex);
+    batch.swap(shared->queue);
   }
   QPointer<MessageEndpoint> self(this);
   for (auto& item : batch) {
@@ -410,11 +410,11 @@ void MessageEndpoint::DeliverQueued() {
     // senders see their connections close unanswered.
     if (!self) break;
     std::intptr_t result =
-        Dispatch(item.Request.Msg, static_cast<std::uintptr_t>(item.Request.WParam),
-                 static_cast<std::intptr_t>(item.Request.LParam));
-    if (item.ReplyTo) {
-      WireReply reply{kMagic, item.Request.Kind, static_cast<std::int64_t>(result), 0, 0, 0, 0};
-      WritePacket(item.ReplyTo.Get(), &reply, sizeof reply, Clock::now());
+        Dispatch(item.request.msg, static_cast<std::uintptr_t>(item.request.wparam),
+                 static_cast<std::intptr_t>(item.request.lparam));
+    if (item.reply_to) {
+      WireReply reply{kMagic, item.request.kind, static_cast<std::int64_t>(result), 0, 0, 0, 0};
+      WritePacket(item.reply_to.Get(), &reply, sizeof reply, Clock::now());
     }
   }
 }

@@ -35,7 +35,7 @@ struct WindowRect {
 
 // Receives one message; the result goes back to a SendMessage caller (posts discard it).
 using MessageHandler =
-    std::function<std::intptr_t(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam)>;
+    std::function<std::intptr_t(std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam)>;
 // Gives the window's outer rectangle (frame included) in screen coordinates.
 using WindowRectSource = std::function<WindowRect()>;
 
@@ -52,19 +52,19 @@ std::string EndpointPath(WindowHandle handle);
 
 // Queues a message for `handle`'s window and returns at once. True when the receiving process
 // accepted it; the receiver's result is not reported.
-bool PostMessage(WindowHandle handle, std::uint32_t msg, std::uintptr_t wParam,
-                 std::intptr_t lParam);
+bool PostMessage(WindowHandle handle, std::uint32_t msg, std::uintptr_t wparam,
+                 std::intptr_t lparam);
 
 // Delivers a message and waits until the receiver's handler has returned, at most `timeout`.
 // Returns the handler's result, or nullopt when there is no such window or it did not answer
 // in time (a hung peer). Sending to an endpoint of the calling thread calls its handler directly.
 std::optional<std::intptr_t> SendMessageTimeout(WindowHandle handle, std::uint32_t msg,
-                                                std::uintptr_t wParam, std::intptr_t lParam,
+                                                std::uintptr_t wparam, std::intptr_t lparam,
                                                 std::chrono::milliseconds timeout);
 
 // SendMessageTimeout with kSendTimeout; 0 when the message could not be delivered.
-std::intptr_t SendMessage(WindowHandle handle, std::uint32_t msg, std::uintptr_t wParam,
-                          std::intptr_t lParam);
+std::intptr_t SendMessage(WindowHandle handle, std::uint32_t msg, std::uintptr_t wparam,
+                          std::intptr_t lparam);
 
 // The outer rectangle of `handle`'s window in screen coordinates, asked of the process that
 // owns it. False (rect untouched) when no live window has that handle.
@@ -78,20 +78,20 @@ class MessageEndpoint : public QObject {
  public:
   // When `parent` is a widget, the cached rectangle follows its moves and resizes. `wanted`, if
   // non-zero, is tried first as the handle (taken over when only a dead process left it behind).
-  MessageEndpoint(MessageHandler handler, WindowRectSource rectSource, QObject* parent = nullptr,
+  MessageEndpoint(MessageHandler handler, WindowRectSource rect_source, QObject* parent = nullptr,
                   WindowHandle wanted = 0);
   ~MessageEndpoint() override;
 
   MessageEndpoint(const MessageEndpoint&) = delete;
   MessageEndpoint& operator=(const MessageEndpoint&) = delete;
 
-  WindowHandle Handle() const { return FHandle; }
+  WindowHandle Handle() const { return handle_; }
 
   // Re-reads the rectangle source; call after moving a window that is not the parent widget.
   void UpdateWindowRect();
 
   // Runs the handler on the calling thread (used for sends within the endpoint's own thread).
-  std::intptr_t Dispatch(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
+  std::intptr_t Dispatch(std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,11 +101,11 @@ class MessageEndpoint : public QObject {
 
   void DeliverQueued();
 
-  MessageHandler FHandler;
-  WindowRectSource FRectSource;
-  WindowHandle FHandle = 0;
-  std::shared_ptr<Shared> FShared;
-  QSocketNotifier* FNotifier = nullptr;
+  MessageHandler handler_;
+  WindowRectSource rect_source_;
+  WindowHandle handle_ = 0;
+  std::shared_ptr<Shared> shared_;
+  QSocketNotifier* notifier_ = nullptr;
 };
 
 }  // namespace orvane::platform

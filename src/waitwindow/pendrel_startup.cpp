@@ -1,8 +1,8 @@
 // Pendrel's start-up sequence and the pure rules it uses.
 #include "pendrel_startup.h"
 
-#include "form1.h"
 #include "platform/wait_window_protocol.h"
+#include "wait_window.h"
 
 namespace orvane::waitwindow {
 namespace {
@@ -61,34 +61,34 @@ platform::WindowHandle ParseCallerHandle(const QStringList& args) {
 }
 
 QPoint CenterOnCaller(const platform::WindowRect& caller, QSize client) {
-  std::int32_t spanX =
+  std::int32_t span_x =
       Wrap32(std::int64_t(Wrap32(std::int64_t(caller.right) - caller.left)) - client.width());
-  std::int32_t spanY =
+  std::int32_t span_y =
       Wrap32(std::int64_t(Wrap32(std::int64_t(caller.bottom) - caller.top)) - client.height());
   // C++ integer division truncates toward zero, which is the rule wanted here.
-  return QPoint(Wrap32(std::int64_t(spanX / 2) + caller.left),
-                Wrap32(std::int64_t(spanY / 2) + caller.top));
+  return QPoint(Wrap32(std::int64_t(span_x / 2) + caller.left),
+                Wrap32(std::int64_t(span_y / 2) + caller.top));
 }
 
-QPoint Form1Position(const std::optional<platform::WindowRect>& callerRect) {
-  return callerRect ? CenterOnCaller(*callerRect, kClientSize) : kDesignedPosition;
+QPoint WaitWindowPosition(const std::optional<platform::WindowRect>& caller_rect) {
+  return caller_rect ? CenterOnCaller(*caller_rect, kClientSize) : kDesignedPosition;
 }
 
 int RunPendrel(const QStringList& args) {
   const platform::WindowHandle caller = ParseCallerHandle(args);
-  TForm1 Form1;  // its window handle exists from here on, while it is still hidden
+  WaitWindow window;  // its window handle exists from here on, while it is still hidden
 
-  std::optional<platform::WindowRect> callerRect;
+  std::optional<platform::WindowRect> caller_rect;
   if (caller != 0) {
     // Neither result is checked with the caller: a failed post just means nobody will close us
     // politely, and a caller window that cannot be asked leaves us at the designed position.
     platform::PostMessage(caller, platform::WM_WAITWINDOW_HANDLE,
-                          static_cast<std::uintptr_t>(Form1.Handle()), 0);
+                          static_cast<std::uintptr_t>(window.messageHandle()), 0);
     platform::WindowRect rect;
-    if (platform::GetWindowRect(caller, rect)) callerRect = rect;
+    if (platform::GetWindowRect(caller, rect)) caller_rect = rect;
   }
-  Form1.move(Form1Position(callerRect));
-  Form1.exec();
+  window.move(WaitWindowPosition(caller_rect));
+  window.exec();
   return 0;
 }
 

@@ -13,9 +13,9 @@
 
 namespace orvane::waitwindow {
 
-// Where Form1 shows when there is no caller to centre on.
+// Where the wait window shows when there is no caller to centre on.
 inline constexpr QPoint kDesignedPosition{175, 91};
-// Form1's client size, which is also its outer size (it has no border).
+// The wait window's client size, which is also its outer size (it has no border).
 inline constexpr QSize kClientSize{296, 64};
 
 // Converts text to a 32-bit integer: optional leading blanks, an optional sign, then decimal
@@ -32,9 +32,9 @@ platform::WindowHandle ParseCallerHandle(const QStringList& args);
 // Halves truncate toward zero; the arithmetic wraps at 32 bits like the rectangle's own.
 QPoint CenterOnCaller(const platform::WindowRect& caller, QSize client);
 
-// Where Form1 goes: centred on the caller's rectangle, or at the designed position when the
-// caller's rectangle could not be read (no caller, or a handle that names no window).
-QPoint Form1Position(const std::optional<platform::WindowRect>& callerRect);
+// Where the wait window goes: centred on the caller's rectangle, or at the designed position
+// when the caller's rectangle could not be read (no caller, or a handle that names no window).
+QPoint WaitWindowPosition(const std::optional<platform::WindowRect>& caller_rect);
 
 // Runs Pendrel with the given arguments inside an existing QApplication; returns the exit code.
 int RunPendrel(const QStringList& args);

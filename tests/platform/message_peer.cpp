@@ -5,7 +5,7 @@
 //                                handle to TARGET, answer messages until WM_QUIT arrives
 //   message_peer hang TARGET     the same, but never process events afterwards
 //
-// The endpoint's window rectangle is kPeerRect; message kDoubleMsg answers wParam * 2 and
+// The endpoint's window rectangle is kPeerRect; message kDoubleMsg answers wparam * 2 and
 // WM_QUIT answers kQuitAnswer.
 #include "message_peer.h"
 
@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
   if (mode != u"serve" && mode != u"hang") return 2;
 
   MessageEndpoint endpoint(
-      [&](std::uint32_t msg, std::uintptr_t wParam, std::intptr_t) -> std::intptr_t {
-        if (msg == orvane::testing::kDoubleMsg) return static_cast<std::intptr_t>(wParam * 2);
+      [&](std::uint32_t msg, std::uintptr_t wparam, std::intptr_t) -> std::intptr_t {
+        if (msg == orvane::testing::kDoubleMsg) return static_cast<std::intptr_t>(wparam * 2);
         if (msg == WM_QUIT) {
           app.quit();
           return orvane::testing::kQuitAnswer;

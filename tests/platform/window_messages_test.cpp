@@ -28,39 +28,39 @@ using orvane::testing::PumpFor;
 using orvane::testing::PumpUntil;
 
 struct Received {
-  std::uint32_t Msg;
-  std::uintptr_t WParam;
-  std::intptr_t LParam;
+  std::uint32_t msg;
+  std::uintptr_t wparam;
+  std::intptr_t lparam;
 };
 
-// An endpoint standing for the test's own window, recording what reaches it.
-class Inbox {
- public:
+// An endpoint standing for the test's own window, recording what reaches it. A struct: the
+// tests read and take over its parts directly.
+struct Inbox {
   explicit Inbox(WindowRect rect = {}, QObject* parent = nullptr, WindowHandle wanted = 0)
-      : Endpoint(std::make_unique<MessageEndpoint>(
+      : endpoint(std::make_unique<MessageEndpoint>(
             [this](std::uint32_t msg, std::uintptr_t w, std::intptr_t l) -> std::intptr_t {
-              Messages.push_back({msg, w, l});
-              return 100 + static_cast<std::intptr_t>(Messages.size());
+              messages.push_back({msg, w, l});
+              return 100 + static_cast<std::intptr_t>(messages.size());
             },
             [rect] { return rect; }, parent, wanted)) {}
 
-  WindowHandle Handle() const { return Endpoint->Handle(); }
+  WindowHandle Handle() const { return endpoint->Handle(); }
 
   // Waits for the peer's WM_WAITWINDOW_HANDLE and returns the handle it carries (0 if none).
   WindowHandle AwaitPeerHandle() {
     WindowHandle peer = 0;
     PumpUntil(
         [&] {
-          for (const Received& m : Messages)
-            if (m.Msg == WM_WAITWINDOW_HANDLE) peer = static_cast<WindowHandle>(m.WParam);
+          for (const Received& m : messages)
+            if (m.msg == WM_WAITWINDOW_HANDLE) peer = static_cast<WindowHandle>(m.wparam);
           return peer != 0;
         },
         10s);
     return peer;
   }
 
-  std::unique_ptr<MessageEndpoint> Endpoint;
-  std::vector<Received> Messages;
+  std::unique_ptr<MessageEndpoint> endpoint;
+  std::vector<Received> messages;
 };
 
 ProcessHandle StartPeer(const QString& mode, WindowHandle target, const QString& rest = {}) {
@@ -79,13 +79,13 @@ TEST(WindowMessagesTest, PostFromAnotherProcessArrivesOnlyWhenEventsAreProcessed
       StartPeer(QStringLiteral("post"), inbox.Handle(), QStringLiteral("0x401 42 -7"));
   ASSERT_TRUE(peer);
   ASSERT_EQ(WaitForProcess(peer, 10s), 0) << "the post was not accepted";
-  EXPECT_TRUE(inbox.Messages.empty()) << "handler ran outside event processing";
+  EXPECT_TRUE(inbox.messages.empty()) << "handler ran outside event processing";
 
-  ASSERT_TRUE(PumpUntil([&] { return !inbox.Messages.empty(); }, 5s));
-  ASSERT_EQ(inbox.Messages.size(), 1u);
-  EXPECT_EQ(inbox.Messages[0].Msg, 0x401u);
-  EXPECT_EQ(inbox.Messages[0].WParam, 42u);
-  EXPECT_EQ(inbox.Messages[0].LParam, -7);
+  ASSERT_TRUE(PumpUntil([&] { return !inbox.messages.empty(); }, 5s));
+  ASSERT_EQ(inbox.messages.size(), 1u);
+  EXPECT_EQ(inbox.messages[0].msg, 0x401u);
+  EXPECT_EQ(inbox.messages[0].wparam, 42u);
+  EXPECT_EQ(inbox.messages[0].lparam, -7);
 }
 
 TEST(WindowMessagesTest, SendAndWindowRectAreAnsweredByThePeerWhichThenGoesAway) {
@@ -148,8 +148,8 @@ TEST(WindowMessagesTest, EndpointLeftByAKilledProcessDoesNotBlockANewOne) {
   Inbox reborn({}, nullptr, dead);
   EXPECT_EQ(reborn.Handle(), dead);
   EXPECT_TRUE(PostMessage(dead, 0x402, 5, 6));
-  ASSERT_TRUE(PumpUntil([&] { return !reborn.Messages.empty(); }, 5s));
-  EXPECT_EQ(reborn.Messages[0].Msg, 0x402u);
+  ASSERT_TRUE(PumpUntil([&] { return !reborn.messages.empty(); }, 5s));
+  EXPECT_EQ(reborn.messages[0].msg, 0x402u);
 }
 
 TEST(WindowMessagesTest, LiveEndpointIsNotTakenOver) {
@@ -172,7 +172,7 @@ TEST(WindowMessagesTest, HandlesAreDistinctInRangeAndVanishWithTheirWindow) {
     seen.insert(h);
   }
   EXPECT_EQ(seen.size(), 20u);
-  for (auto& inbox : inboxes) static_cast<void>(inbox->Endpoint.release());  // owned by `window`
+  for (auto& inbox : inboxes) static_cast<void>(inbox->endpoint.release());  // owned by `window`
   window.reset();
   for (WindowHandle h : seen) EXPECT_FALSE(EndpointExists(h));
 }
@@ -180,8 +180,8 @@ TEST(WindowMessagesTest, HandlesAreDistinctInRangeAndVanishWithTheirWindow) {
 TEST(WindowMessagesTest, SendWithinTheOwningThreadCallsTheHandlerDirectly) {
   Inbox inbox;
   EXPECT_EQ(SendMessage(inbox.Handle(), 0x401, 9, 8), 101);
-  ASSERT_EQ(inbox.Messages.size(), 1u);
-  EXPECT_EQ(inbox.Messages[0].WParam, 9u);
+  ASSERT_EQ(inbox.messages.size(), 1u);
+  EXPECT_EQ(inbox.messages[0].wparam, 9u);
 }
 
 TEST(WindowMessagesTest, MalformedPacketsAreIgnored) {
@@ -204,10 +204,10 @@ TEST(WindowMessagesTest, MalformedPacketsAreIgnored) {
     ::close(fd);
   }
   ASSERT_TRUE(PostMessage(inbox.Handle(), 0x403, 1, 2));
-  ASSERT_TRUE(PumpUntil([&] { return !inbox.Messages.empty(); }, 5s));
+  ASSERT_TRUE(PumpUntil([&] { return !inbox.messages.empty(); }, 5s));
   PumpFor(200ms);
-  ASSERT_EQ(inbox.Messages.size(), 1u);
-  EXPECT_EQ(inbox.Messages[0].Msg, 0x403u);
+  ASSERT_EQ(inbox.messages.size(), 1u);
+  EXPECT_EQ(inbox.messages[0].msg, 0x403u);
 }
 
 TEST(WindowMessagesTest, EndpointsLiveOnlyInAPrivateFolder) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QTimer>
 #include <chrono>
 #include <optional>
@@ -14,8 +15,8 @@
 #include "platform/process.h"
 #include "platform/wait_window_protocol.h"
 #include "platform/window_messages.h"
-#include "waitwindow/form1.h"
 #include "waitwindow/pendrel_startup.h"
+#include "waitwindow/wait_window.h"
 
 namespace orvane::waitwindow {
 namespace {
@@ -92,18 +93,18 @@ INSTANTIATE_TEST_SUITE_P(
 struct PlaceCase {
   const char* name;
   std::optional<WindowRect> caller;
-  QPoint topLeft;
+  QPoint top_left;
   friend void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class Form1PositionTest : public ::testing::TestWithParam<PlaceCase> {};
+class WaitWindowPositionTest : public ::testing::TestWithParam<PlaceCase> {};
 
-TEST_P(Form1PositionTest, CentresOnTheCallerOrUsesTheDesignedPlace) {
-  EXPECT_EQ(Form1Position(GetParam().caller), GetParam().topLeft);
+TEST_P(WaitWindowPositionTest, CentresOnTheCallerOrUsesTheDesignedPlace) {
+  EXPECT_EQ(WaitWindowPosition(GetParam().caller), GetParam().top_left);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Form1PositionTest,
+    Cases, WaitWindowPositionTest,
     ::testing::Values(PlaceCase{"NoCaller", std::nullopt, QPoint(175, 91)},
                       PlaceCase{"Typical", WindowRect{100, 50, 900, 650}, QPoint(352, 318)},
                       PlaceCase{"NarrowerTruncatesTowardZero", WindowRect{0, 0, 201, 63},
@@ -112,41 +113,66 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"EmptyRect", WindowRect{}, QPoint(-148, -32)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Form1Test, ShowsAnimatedAtItsPlaceAndClosesOnTheQuitMessage) {
-  TForm1 form;
-  const WindowHandle handle = form.Handle();
-  ASSERT_GT(handle, 0);
-  EXPECT_EQ(form.size(), QSize(296, 64));
-  EXPECT_EQ(form.pos(), QPoint(175, 91));
+// The window's parts, found the way scripts find them: by the design's names.
+struct WaitWindowParts {
+  explicit WaitWindowParts(WaitWindow& window)
+      : face(window.findChild<BorderedRect*>(QStringLiteral("Shape1"))),
+        caption(window.findChild<QLabel*>(QStringLiteral("Label1"))),
+        animation(window.findChild<platform::AnimationPlayer*>(QStringLiteral("Animate1"))) {}
 
-  bool wasPlaying = false;
+  BorderedRect* face;
+  QLabel* caption;
+  platform::AnimationPlayer* animation;
+};
+
+TEST(WaitWindowTest, PartsCarryTheDesignNames) {
+  WaitWindow window;
+  EXPECT_EQ(window.objectName(), QStringLiteral("Form1"));
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Form1"));
+  const WaitWindowParts parts(window);
+  ASSERT_TRUE(parts.face && parts.caption && parts.animation);
+  EXPECT_EQ(parts.face->geometry(), QRect(0, 0, 296, 64));
+  EXPECT_EQ(parts.caption->text(), QStringLiteral("Now Processing..."));
+  EXPECT_EQ(parts.animation->geometry(), QRect(8, 8, 48, 48));
+}
+
+TEST(WaitWindowTest, ShowsAnimatedAtItsPlaceAndClosesOnTheQuitMessage) {
+  WaitWindow window;
+  const WindowHandle handle = window.messageHandle();
+  ASSERT_GT(handle, 0);
+  EXPECT_EQ(window.size(), QSize(296, 64));
+  EXPECT_EQ(window.pos(), QPoint(175, 91));
+  const WaitWindowParts parts(window);
+  ASSERT_TRUE(parts.animation);
+
+  bool was_playing = false;
   std::optional<std::intptr_t> answer;
   std::thread sender;
-  QTimer::singleShot(300ms, &form, [&] {
-    wasPlaying = form.isVisible() && form.Animate1->Active() && form.Animate1->FrameCount() == 8;
+  QTimer::singleShot(300ms, &window, [&] {
+    was_playing =
+        window.isVisible() && parts.animation->isActive() && parts.animation->frameCount() == 8;
     // From another thread, so the message takes the same road as one from another process.
     sender = std::thread(
         [&] { answer = platform::SendMessageTimeout(handle, platform::WM_QUIT, 0, 0, 5s); });
   });
-  QTimer::singleShot(10s, &form, [&] { form.done(-1); });  // only if the message is lost
-  const int result = form.exec();
+  QTimer::singleShot(10s, &window, [&] { window.done(-1); });  // only if the message is lost
+  const int result = window.exec();
   if (sender.joinable()) sender.join();
 
-  EXPECT_TRUE(wasPlaying);
+  EXPECT_TRUE(was_playing);
   EXPECT_TRUE(answer.has_value());
   EXPECT_EQ(result, QDialog::Rejected);
-  EXPECT_FALSE(form.isVisible());
-  EXPECT_FALSE(form.Animate1->Active()) << "closing must stop the animation";
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(parts.animation->isActive()) << "closing must stop the animation";
 }
 
 // The test's own "main window": an endpoint that records WM_WAITWINDOW_HANDLE.
-class Caller {
- public:
+struct Caller {
   explicit Caller(WindowRect rect)
-      : Endpoint(
-            [this](std::uint32_t msg, std::uintptr_t wParam, std::intptr_t) -> std::intptr_t {
+      : endpoint(
+            [this](std::uint32_t msg, std::uintptr_t wparam, std::intptr_t) -> std::intptr_t {
               if (msg == platform::WM_WAITWINDOW_HANDLE) {
-                Reported.push_back(static_cast<WindowHandle>(wParam));
+                reported.push_back(static_cast<WindowHandle>(wparam));
               }
               return 0;
             },
@@ -155,16 +181,16 @@ class Caller {
   platform::ProcessHandle LaunchPendrel() {
     return platform::LaunchProcess(
         QStringLiteral(PENDREL_PATH),
-        QStringLiteral("/Kgotefthzc %1 /show").arg(static_cast<std::uint32_t>(Endpoint.Handle())),
+        QStringLiteral("/Kgotefthzc %1 /show").arg(static_cast<std::uint32_t>(endpoint.Handle())),
         5);
   }
 
   bool AwaitReport() {
-    return PumpUntil([&] { return !Reported.empty(); }, 20s);
+    return PumpUntil([&] { return !reported.empty(); }, 20s);
   }
 
-  platform::MessageEndpoint Endpoint;
-  std::vector<WindowHandle> Reported;
+  platform::MessageEndpoint endpoint;
+  std::vector<WindowHandle> reported;
 };
 
 TEST(PendrelProcessTest, ReportsCentresOnTheCallerAndExitsOnTheQuitMessage) {
@@ -174,8 +200,8 @@ TEST(PendrelProcessTest, ReportsCentresOnTheCallerAndExitsOnTheQuitMessage) {
   ASSERT_TRUE(pendrel);
 
   ASSERT_TRUE(caller.AwaitReport()) << "no WM_WAITWINDOW_HANDLE from Pendrel";
-  ASSERT_EQ(caller.Reported.size(), 1u);
-  const WindowHandle wait = caller.Reported[0];
+  ASSERT_EQ(caller.reported.size(), 1u);
+  const WindowHandle wait = caller.reported[0];
   ASSERT_GT(wait, 0);
 
   // Pendrel reports before it places itself; give it a moment to move.
@@ -200,7 +226,7 @@ TEST(PendrelProcessTest, CanBeTerminatedWhileShowing) {
   EXPECT_TRUE(platform::TerminateProcess(pendrel, 0));
   EXPECT_EQ(pendrel.ExitCode(), 0);
   EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1").arg(pid))) << "not reaped";
-  EXPECT_FALSE(platform::PostMessage(caller.Reported[0], platform::WM_QUIT, 0, 0));
+  EXPECT_FALSE(platform::PostMessage(caller.reported[0], platform::WM_QUIT, 0, 0));
 }
 
 }  // namespace

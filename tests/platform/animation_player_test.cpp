@@ -1,6 +1,6 @@
 // The AVI reader on the committed busy clip and on broken variants of it, and the animation
 // control's playback.
-#include "platform/avi_player.h"
+#include "platform/animation_player.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ qsizetype ChunkData(const QByteArray& data, const char* id) {
   return at + 8;
 }
 
-TEST(AviPlayerTest, BusyClipHasTheRequiredShape) {
+TEST(ParseAviTest, BusyClipHasTheRequiredShape) {
   QString error;
   auto clip = ParseAvi(LoadingClip(), &error);
   ASSERT_TRUE(clip) << error.toStdString();
@@ -60,7 +60,7 @@ TEST(AviPlayerTest, BusyClipHasTheRequiredShape) {
   EXPECT_EQ(clip->frames[0].pixel(0, 0), qRgb(240, 240, 240));
 }
 
-TEST(AviPlayerTest, RowsAreStoredBottomUp) {
+TEST(ParseAviTest, RowsAreStoredBottomUp) {
   QByteArray data = LoadingClip();
   const qsizetype frame = ChunkData(data, "00db");
   data[frame] = char(255);  // first stored row, first pixel
@@ -70,7 +70,7 @@ TEST(AviPlayerTest, RowsAreStoredBottomUp) {
   EXPECT_NE(clip->frames[0].pixelIndex(0, 0), 255);
 }
 
-TEST(AviPlayerTest, EveryTruncationIsRejectedExceptDroppingTheIndex) {
+TEST(ParseAviTest, EveryTruncationIsRejectedExceptDroppingTheIndex) {
   const QByteArray full = LoadingClip();
   const qsizetype idx1 = full.indexOf("idx1");
   ASSERT_GT(idx1, 0);
@@ -138,55 +138,55 @@ INSTANTIATE_TEST_SUITE_P(
                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AnimateTest, FindsItsClipByNameWithoutRegardToCase) {
-  TAnimate animate;
-  EXPECT_TRUE(animate.SetResName(QStringLiteral("Loading")));
-  EXPECT_EQ(animate.FrameCount(), 8);
-  EXPECT_TRUE(animate.SetResName(QStringLiteral("loading")));
-  EXPECT_FALSE(animate.SetResName(QStringLiteral("Saving")));
-  EXPECT_FALSE(animate.IsOpen());
-  animate.Play(1, 8, 0);
-  EXPECT_FALSE(animate.Active());
+TEST(AnimationPlayerTest, FindsItsClipByNameWithoutRegardToCase) {
+  AnimationPlayer player;
+  EXPECT_TRUE(player.setResourceName(QStringLiteral("Loading")));
+  EXPECT_EQ(player.frameCount(), 8);
+  EXPECT_TRUE(player.setResourceName(QStringLiteral("loading")));
+  EXPECT_FALSE(player.setResourceName(QStringLiteral("Saving")));
+  EXPECT_FALSE(player.isOpen());
+  player.play(1, 8, 0);
+  EXPECT_FALSE(player.isActive());
 }
 
-TEST(AnimateTest, PlaysTheRangeTheGivenNumberOfTimesAtTheClipRate) {
-  TAnimate animate;
-  ASSERT_TRUE(animate.SetResName(QStringLiteral("LOADING")));
+TEST(AnimationPlayerTest, PlaysTheRangeTheGivenNumberOfTimesAtTheClipRate) {
+  AnimationPlayer player;
+  ASSERT_TRUE(player.setResourceName(QStringLiteral("LOADING")));
   std::vector<int> shown;
-  animate.Play(3, 5, 2);
+  player.play(3, 5, 2);
   auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(PumpUntil(
       [&] {
-        if (shown.empty() || shown.back() != animate.CurrentFrame())
-          shown.push_back(animate.CurrentFrame());
-        return !animate.Active();
+        if (shown.empty() || shown.back() != player.currentFrame())
+          shown.push_back(player.currentFrame());
+        return !player.isActive();
       },
       5s));
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(shown, (std::vector<int>{3, 4, 5, 3, 4, 5}));
   EXPECT_GE(took, 500ms);  // five steps of 100 ms
-  EXPECT_EQ(animate.CurrentFrame(), 5);
+  EXPECT_EQ(player.currentFrame(), 5);
 }
 
-TEST(AnimateTest, EndlessPlayWrapsUntilStopped) {
-  TAnimate animate;
-  ASSERT_TRUE(animate.SetResName(QStringLiteral("Loading")));
-  animate.Play(1, animate.FrameCount(), 0);
+TEST(AnimationPlayerTest, EndlessPlayWrapsUntilStopped) {
+  AnimationPlayer player;
+  ASSERT_TRUE(player.setResourceName(QStringLiteral("Loading")));
+  player.play(1, player.frameCount(), 0);
   bool wrapped = false;
-  int last = animate.CurrentFrame();
+  int last = player.currentFrame();
   ASSERT_TRUE(PumpUntil(
       [&] {
-        wrapped = wrapped || animate.CurrentFrame() < last;
-        last = animate.CurrentFrame();
+        wrapped = wrapped || player.currentFrame() < last;
+        last = player.currentFrame();
         return wrapped;
       },
       5s));
-  EXPECT_TRUE(animate.Active());
-  animate.Stop();
-  const int stoppedAt = animate.CurrentFrame();
+  EXPECT_TRUE(player.isActive());
+  player.stop();
+  const int stopped_at = player.currentFrame();
   PumpFor(300ms);
-  EXPECT_FALSE(animate.Active());
-  EXPECT_EQ(animate.CurrentFrame(), stoppedAt);
+  EXPECT_FALSE(player.isActive());
+  EXPECT_EQ(player.currentFrame(), stopped_at);
 }
 
 }  // namespace

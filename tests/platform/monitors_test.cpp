@@ -1,0 +1,42 @@
+// The monitor list on the offscreen platform's three made-up screens (see CMakeLists.txt): one
+// plain, one at twice the pixel density and one at one and a half times, none with a model.
+#include "platform/monitors.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace orvane::platform {
+
+// Beside Monitor, where Google Test looks for it.
+void PrintTo(const Monitor& m, std::ostream* os) {
+  *os << m.name << " " << m.width << "x" << m.height;
+}
+
+namespace {
+
+TEST(MonitorsTest, ListsEveryScreenInOrderWithItsNameAndSizeInDevicePixels) {
+  // Qt measures the screens in device-independent pixels: 1920 x 1080 at density 2 is a panel
+  // of 3840 x 2160, and 1366 x 768 at 1.5 is 2049 x 1152.
+  const std::map<std::string, Monitor> by_name = {
+      {"Left", {"Left", 1280, 800}},
+      {"Right", {"Right", 3840, 2160}},
+      {"Odd", {"Odd", 2049, 1152}},
+  };
+  std::vector<Monitor> expected;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    ASSERT_EQ(by_name.count(screen->name().toStdString()), 1u)
+        << "not the screens ctest gives this program: " << screen->name().toStdString();
+    expected.push_back(by_name.at(screen->name().toStdString()));
+  }
+  ASSERT_EQ(expected.size(), 3u);
+  EXPECT_EQ(Monitors(), expected);
+}
+
+}  // namespace
+}  // namespace orvane::platform
