@@ -104,26 +104,26 @@ void LevelGauge::peakTimerTick() {
 }
 
 bool LevelGauge::paint() {
-  const int W = width();
-  const int H = height();
-  if (W <= 0 || H <= 0) return false;
+  const int gauge_width = width();
+  const int gauge_height = height();
+  if (gauge_width <= 0 || gauge_height <= 0) return false;
   // Created once; a paint at the same size reuses both buffers.
   if (zone_bitmap_.size() != size()) zone_bitmap_ = QImage(size(), QImage::Format_RGB32);
   if (bar_bitmap_.size() != size()) bar_bitmap_ = QImage(size(), QImage::Format_RGB32);
 
   bar_bitmap_.fill(kBlack);
 
-  // The bar: rows H - d .. H - 1 with a one-pixel black outline around a
+  // The bar: rows gauge_height - d .. gauge_height - 1 with a one-pixel black outline around a
   // white inside; a bar taller than the gauge loses its top outline.
   const double level = percent();
-  const long double d = std::nearbyintl(static_cast<long double>(level) * H / 100.0L);
+  const long double d = std::nearbyintl(static_cast<long double>(level) * gauge_height / 100.0L);
   if (d >= 1) {
-    const int top = d > H ? -1 : H - int(d);
-    for (int y = std::max(top, 0); y < H; ++y) {
+    const int top = d > gauge_height ? -1 : gauge_height - int(d);
+    for (int y = std::max(top, 0); y < gauge_height; ++y) {
       QRgb* line = reinterpret_cast<QRgb*>(bar_bitmap_.scanLine(y));
-      const bool edgeRow = y == top || y == H - 1;
-      for (int x = 0; x < W; ++x) {
-        line[x] = edgeRow || x == 0 || x == W - 1 ? kBlack : kWhite;
+      const bool edge_row = y == top || y == gauge_height - 1;
+      for (int x = 0; x < gauge_width; ++x) {
+        line[x] = edge_row || x == 0 || x == gauge_width - 1 ? kBlack : kWhite;
       }
     }
   }
@@ -134,34 +134,34 @@ bool LevelGauge::paint() {
       peak_value_ = level;
     }
     if (peak_value_ > 0) {
-      const int y = levelToY(double(static_cast<long double>(peak_value_) / 100.0L * H));
-      if (y >= 0 && y < H) FillRows(bar_bitmap_, y, y + 1, kWhite);
+      const int y = levelToY(double(static_cast<long double>(peak_value_) / 100.0L * gauge_height));
+      if (y >= 0 && y < gauge_height) FillRows(bar_bitmap_, y, y + 1, kWhite);
     }
   }
 
-  // Zone heights: divided, then multiplied, then rounded, then taken from H.
-  const long double heightAB = std::nearbyintl(H * (static_cast<long double>(zone_ab_) / 100.0L));
-  const long double heightBC = std::nearbyintl(H * (static_cast<long double>(zone_bc_) / 100.0L));
-  const int yAB = levelToY(double(heightAB));
-  const int yBC = levelToY(double(heightBC));
+  // Zone heights: divided, then multiplied, then rounded, then taken from gauge_height.
+  const long double height_ab = std::nearbyintl(gauge_height * (static_cast<long double>(zone_ab_) / 100.0L));
+  const long double height_bc = std::nearbyintl(gauge_height * (static_cast<long double>(zone_bc_) / 100.0L));
+  const int y_ab = levelToY(double(height_ab));
+  const int y_bc = levelToY(double(height_bc));
   zone_bitmap_.fill(ToRgb(zone_a_color_));
-  FillRows(zone_bitmap_, yAB, H, ToRgb(zone_b_color_));
-  FillRows(zone_bitmap_, yBC, H, ToRgb(zone_c_color_));
+  FillRows(zone_bitmap_, y_ab, gauge_height, ToRgb(zone_b_color_));
+  FillRows(zone_bitmap_, y_bc, gauge_height, ToRgb(zone_c_color_));
 
   // White in the mask takes the zone colour, black stays black.
-  for (int y = 0; y < H; ++y) {
+  for (int y = 0; y < gauge_height; ++y) {
     QRgb* bar = reinterpret_cast<QRgb*>(bar_bitmap_.scanLine(y));
     const QRgb* zone = reinterpret_cast<const QRgb*>(zone_bitmap_.constScanLine(y));
-    for (int x = 0; x < W; ++x) bar[x] &= zone[x];
+    for (int x = 0; x < gauge_width; ++x) bar[x] &= zone[x];
   }
 
   // The frame's bottom edge would lie one row below the bitmap, so only the
   // left column, the top row and the right column are drawn.
   FillRows(bar_bitmap_, 0, 1, kBlack);
-  for (int y = 0; y < H; ++y) {
+  for (int y = 0; y < gauge_height; ++y) {
     QRgb* line = reinterpret_cast<QRgb*>(bar_bitmap_.scanLine(y));
     line[0] = kBlack;
-    line[W - 1] = kBlack;
+    line[gauge_width - 1] = kBlack;
   }
   return true;
 }

@@ -482,20 +482,20 @@ QImage PictureButton::renderToImage() {
 }
 
 void PictureButton::drawButton(QImage& canvas) {
-  const int W = canvas.width();
-  const int H = canvas.height();
+  const int width = canvas.width();
+  const int height = canvas.height();
   const int s = pressOffset();
   QPainter p(&canvas);
 
-  Edges r{0, 0, W, H};
+  Edges r{0, 0, width, height};
   BevelFrameFor(p, r, bevel_outer_);
   BevelFrameFor(p, r, bevel_inner_);
 
   core::Color fill = current_color_;
   if (pressed_) fill = leave_offset_ != 0 ? color_ : in_color_;
   if (focus_style_ == FocusStyle::InColor && hasFocus()) fill = in_color_;
-  const QColor fillColor = ToQColor(fill);
-  FillEdges(p, r, fillColor);
+  const QColor fill_color = ToQColor(fill);
+  FillEdges(p, r, fill_color);
 
   if (!picture_.isNull()) {
     const int pw = picture_.width();
@@ -507,17 +507,17 @@ void PictureButton::drawButton(QImage& canvas) {
       temp.fill(Qt::white);
       {
         QPainter tp(&temp);
-        const QRect overlap = QRect(0, 0, pw, ph).intersected(QRect(0, 0, W, H));
-        tp.fillRect(overlap, fillColor);
+        const QRect overlap = QRect(0, 0, pw, ph).intersected(QRect(0, 0, width, height));
+        tp.fillRect(overlap, fill_color);
         if (!brush_hollow_) tp.fillRect(overlap, ToQColor(current_color_));
         tp.drawImage(0, 0, picture_);
       }
-      const int B = 2;
-      const QRect target(B + s, B + s, (W - 2 * B) - (B + s), (H - 2 * B) - (B + s));
+      const int margin = 2;
+      const QRect target(margin + s, margin + s, (width - 2 * margin) - (margin + s), (height - 2 * margin) - (margin + s));
       if (target.width() > 0 && target.height() > 0) p.drawImage(target, temp);
     } else {
-      const int x = picture_left_ != -1 ? picture_left_ : HalfRoundedToEven(W - pw);
-      const int y = picture_top_ != -1 ? picture_top_ : HalfRoundedToEven(H - ph);
+      const int x = picture_left_ != -1 ? picture_left_ : HalfRoundedToEven(width - pw);
+      const int y = picture_top_ != -1 ? picture_top_ : HalfRoundedToEven(height - ph);
       p.drawImage(x + s, y + s, picture_);
     }
   }
@@ -526,9 +526,9 @@ void PictureButton::drawButton(QImage& canvas) {
     p.setFont(font());
     brush_hollow_ = true;
     const QSize extent = QFontMetrics(font()).size(kTextFlags, caption_);
-    const int x = caption_left_ != -1 ? caption_left_ : (W - extent.width()) / 2;
-    const int y = caption_top_ != -1 ? caption_top_ : (H - extent.height()) / 2;
-    const QRect clip(x + s, y + s, W - (x + s), H - (y + s));
+    const int x = caption_left_ != -1 ? caption_left_ : (width - extent.width()) / 2;
+    const int y = caption_top_ != -1 ? caption_top_ : (height - extent.height()) / 2;
+    const QRect clip(x + s, y + s, width - (x + s), height - (y + s));
     if (clip.width() > 0 && clip.height() > 0) {
       p.save();
       p.setClipRect(clip);
@@ -539,7 +539,7 @@ void PictureButton::drawButton(QImage& canvas) {
   }
 
   if (button_style_ == ButtonStyle::StdButton) {
-    r = {0, 0, W, H};
+    r = {0, 0, width, height};
     if (s == 1) {
       BevelFrame(p, r, core::kSysBtnShadow, core::kSysBtnShadow);
       BevelFrame(p, r, core::kSysBtnFace, core::kSysBtnFace);
@@ -548,7 +548,7 @@ void PictureButton::drawButton(QImage& canvas) {
       BevelFrame(p, r, core::kSysBtnHighlight, core::kSysBtnShadow);
     }
   } else {
-    r = {s, s, W - s, H - s};
+    r = {s, s, width - s, height - s};
   }
   p.end();
 

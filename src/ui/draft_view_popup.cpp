@@ -20,16 +20,8 @@ bool WindowOpacitySupported() {
 DraftViewPopup::DraftViewPopup(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowDoesNotAcceptFocus) {
-  setObjectName("PopImg");
-  setWindowTitle("PopImg");
-  setAttribute(Qt::WA_ShowWithoutActivating);
-  setFont(TahomaFont());
-
-  frame_ = Named(new controls::ShapingFrame(this), "FormRgn1");
-  frame_->setPicture(DesignImage("popup_frame.png"));
+  frame_ = SetUpShapedWindow(this, "PopImg", "popup_frame.png");
   frame_->setTransparentColor(core::RGB(255, 255, 255));
-  frame_->move(0, 0);
-  setFixedSize(frame_->size());
 
   picture_area_ = Named(new controls::FitImage(this), "Image1");
   picture_area_->setGeometry(kMargin, kTopMargin, width() - 2 * kMargin,

@@ -60,14 +60,7 @@ SizeTool::SizeTool(std::function<QSize()> source_size, std::function<QSize()> de
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       source_size_(std::move(source_size)),
       destination_size_(std::move(destination_size)) {
-  setObjectName("ResizeAdvDlg");
-  setWindowTitle("ResizeAdvDlg");
-  setAttribute(Qt::WA_ShowWithoutActivating);
-  setFont(TahomaFont());
-
-  frame_ = Named(new controls::ShapingFrame(this), "FormRgn1");
-  frame_->setPicture(DesignImage("size_tool_frame.png"));
-  setFixedSize(frame_->size());
+  frame_ = SetUpShapedWindow(this, "ResizeAdvDlg", "size_tool_frame.png");
 
   tabs_ = Named(new QTabWidget(this), "PageControl1");
   tabs_->setGeometry(9, 41, 313, 86);

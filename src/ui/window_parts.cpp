@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+#include "controls/shaping_frame.h"
 #include "platform/fonts.h"
 
 namespace orvane::ui {
@@ -19,6 +20,19 @@ QPixmap DesignGlyph(const QString& name) {
   QPixmap pixmap = QPixmap::fromImage(image);
   pixmap.setMask(pixmap.createMaskFromColor(QColor(255, 0, 255)));
   return pixmap;
+}
+
+controls::ShapingFrame* SetUpShapedWindow(QWidget* window, const char* name,
+                                          const QString& frame_picture) {
+  window->setObjectName(QString::fromLatin1(name));
+  window->setWindowTitle(QString::fromLatin1(name));
+  window->setAttribute(Qt::WA_ShowWithoutActivating);
+  window->setFont(TahomaFont());
+  auto* frame = Named(new controls::ShapingFrame(window), "FormRgn1");
+  frame->setPicture(DesignImage(frame_picture));
+  frame->move(0, 0);
+  window->setFixedSize(frame->size());
+  return frame;
 }
 
 void SetBackgroundColor(QWidget* widget, const QColor& color) {

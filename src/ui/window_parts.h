@@ -10,6 +10,10 @@
 
 class QWidget;
 
+namespace orvane::controls {
+class ShapingFrame;
+}
+
 namespace orvane::ui {
 
 // Gives a widget its object name (its name in the design, which tests and
@@ -39,6 +43,13 @@ QFont TahomaFont(int pixel_height = 11, bool bold = false);
 QImage DesignImage(const QString& name);
 // A glyph picture whose magenta pixels are transparent.
 QPixmap DesignGlyph(const QString& name);
+
+// Sets up one of the small shaped windows that float over the main window:
+// its design name (also its never-seen title), no activation when shown, the
+// design font, and the frame picture that gives it its size and, once its
+// region is built, its outline. Returns the frame.
+controls::ShapingFrame* SetUpShapedWindow(QWidget* window, const char* name,
+                                          const QString& frame_picture);
 
 // Fills the widget's background with `color` (the widget must fill its
 // background, as a panel does).
