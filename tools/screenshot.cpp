@@ -13,8 +13,7 @@
 #include <QToolButton>
 #include <cstdio>
 
-#include "controls/system_colors.h"
-#include "platform/fonts.h"
+#include "ui/application.h"
 #include "ui/draft_view_popup.h"
 #include "ui/main_window.h"
 #include "ui/resize_settings_panel.h"
@@ -59,15 +58,13 @@ bool Save(const QPixmap& pixmap, const QDir& out, const char* name) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName("Orvane");
   if (argc < 2) {
     std::fprintf(stderr, "usage: orvane-screenshot OUTDIR [PICTURE]\n");
     return 2;
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
   QDir().mkpath(out.path());
-  orvane::platform::InstallFontSubstitutes();
-  orvane::controls::LoadSystemColors();
+  orvane::ui::SetUpApplication(app);
 
   // The installation folder holds resize.ini, filterpreset.ini and utils/.
   const QString app_dir = QCoreApplication::applicationDirPath() + "/../bin/";

@@ -53,7 +53,6 @@ LevelGauge::LevelGauge(QWidget* parent) : QWidget(parent) {
   peak_timer_.setInterval(1);
   peak_timer_.setSingleShot(false);
   connect(&peak_timer_, &QTimer::timeout, this, &LevelGauge::peakTimerTick);
-  peak_timer_.start();
 }
 
 void LevelGauge::setZoneAB(double value) {
@@ -99,6 +98,9 @@ void LevelGauge::peakTimerTick() {
   if (peak_ticks_ >= peak_hold_time_ && peak_value_ > 0) {
     peak_value_ = 0.0;
     peak_ticks_ = 0;
+    // Nothing is held any more: the timer sleeps until the next capture, so
+    // an idle gauge does not wake the program a thousand times a second.
+    peak_timer_.stop();
     repaint();
   }
 }
@@ -132,6 +134,7 @@ bool LevelGauge::paint() {
     if (level >= peak_threshold_ && level >= peak_value_) {
       peak_ticks_ = 0;
       peak_value_ = level;
+      if (!peak_timer_.isActive()) peak_timer_.start();
     }
     if (peak_value_ > 0) {
       const int y = levelToY(double(static_cast<long double>(peak_value_) / 100.0L * gauge_height));
@@ -140,8 +143,10 @@ bool LevelGauge::paint() {
   }
 
   // Zone heights: divided, then multiplied, then rounded, then taken from gauge_height.
-  const long double height_ab = std::nearbyintl(gauge_height * (static_cast<long double>(zone_ab_) / 100.0L));
-  const long double height_bc = std::nearbyintl(gauge_height * (static_cast<long double>(zone_bc_) / 100.0L));
+  const long double height_ab =
+      std::nearbyintl(gauge_height * (static_cast<long double>(zone_ab_) / 100.0L));
+  const long double height_bc =
+      std::nearbyintl(gauge_height * (static_cast<long double>(zone_bc_) / 100.0L));
   const int y_ab = levelToY(double(height_ab));
   const int y_bc = levelToY(double(height_bc));
   zone_bitmap_.fill(ToRgb(zone_a_color_));

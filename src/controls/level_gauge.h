@@ -19,7 +19,7 @@ class LevelGauge : public QWidget {
 
  public:
   // Zones at 80 % and 60 %, red, yellow and lime, peak hold on for 1000 ticks
-  // from 80 %, values 0 to 100, Progress 0. The peak timer runs from here on.
+  // from 80 %, values 0 to 100, Progress 0.
   explicit LevelGauge(QWidget* parent = nullptr);
 
   // Zone boundaries in percent of the height from the bottom. Repaint at once.
@@ -66,7 +66,8 @@ class LevelGauge : public QWidget {
   // The held peak in percent (0 = none) and the ticks since it was captured.
   double peakValue() const { return peak_value_; }
   std::uint32_t peakTicks() const { return peak_ticks_; }
-  // Repeating, 1 ms, running from creation; each timeout is one PeakTimerTick.
+  // Repeating, 1 ms, running while a peak is held (ticks count nothing that
+  // shows otherwise); each timeout is one peakTimerTick.
   const QTimer& peakTimer() const { return peak_timer_; }
   // One tick: counts, and drops the peak (repainting at once) when the count
   // reaches PeakHoldTime.

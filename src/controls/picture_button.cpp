@@ -98,6 +98,10 @@ QImage MadeTransparent(const QImage& picture) {
 
 bool LeftButtonDown() { return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton); }
 
+ShiftState CurrentShiftState() {
+  return {QGuiApplication::queryKeyboardModifiers(), QGuiApplication::mouseButtons()};
+}
+
 struct RestBevels {
   BevelCut outer, inner;
 };
@@ -238,12 +242,14 @@ void PictureButton::showPressed(bool down) {
       setBevelInner(down ? BevelCut::None : BevelCut::Raised);
       break;
     case ButtonStyle::IeLike:
-      setBevelOuter(down ? BevelCut::Lowered : (pointerInside() ? BevelCut::Raised : BevelCut::None));
+      setBevelOuter(down ? BevelCut::Lowered
+                         : (pointerInside() ? BevelCut::Raised : BevelCut::None));
       break;
     case ButtonStyle::SpeedButtonLike:
       // A toggle: a mouse click runs the release twice (click, then button
       // up), which leaves the bevel where it started.
-      setBevelOuter(down ? BevelCut::Lowered : (bevel_outer_ == BevelCut::Raised ? BevelCut::None : BevelCut::Raised));
+      setBevelOuter(down ? BevelCut::Lowered
+                         : (bevel_outer_ == BevelCut::Raised ? BevelCut::None : BevelCut::Raised));
       break;
     case ButtonStyle::StdButton:
       // Its frame follows the press offset when it is drawn.
@@ -251,9 +257,7 @@ void PictureButton::showPressed(bool down) {
   }
 }
 
-bool PictureButton::pointerInside() const {
-  return rect().contains(mapFromGlobal(QCursor::pos()));
-}
+bool PictureButton::pointerInside() const { return rect().contains(mapFromGlobal(QCursor::pos())); }
 
 void PictureButton::performClick() {
   pressed_ = false;
@@ -284,7 +288,7 @@ void PictureButton::reportClickError(const std::exception_ptr& error) {
   }
 }
 
-void PictureButton::doMouseEnter(Qt::KeyboardModifiers shift, QPoint pos) {
+void PictureButton::doMouseEnter(ShiftState shift, QPoint pos) {
   emit mouseEntered(shift, pos);
   if (button_style_ == ButtonStyle::IeLike || button_style_ == ButtonStyle::SpeedButtonLike) {
     setBevelOuter(LeftButtonDown() ? BevelCut::Lowered : BevelCut::Raised);
@@ -300,11 +304,13 @@ void PictureButton::doMouseEnter(Qt::KeyboardModifiers shift, QPoint pos) {
   }
 }
 
-void PictureButton::doMouseLeave(Qt::KeyboardModifiers shift, QPoint pos) {
+void PictureButton::doMouseLeave(ShiftState shift, QPoint pos) {
   emit mouseLeft(shift, pos);
   if (button_style_ == ButtonStyle::IeLike) setBevelOuter(BevelCut::None);
-  if (button_style_ == ButtonStyle::SpeedButtonLike) setBevelOuter(LeftButtonDown() ? BevelCut::Raised : BevelCut::None);
-  if (button_style_ == ButtonStyle::IeLike || button_style_ == ButtonStyle::SpeedButtonLike || button_style_ == ButtonStyle::StdButton) {
+  if (button_style_ == ButtonStyle::SpeedButtonLike)
+    setBevelOuter(LeftButtonDown() ? BevelCut::Raised : BevelCut::None);
+  if (button_style_ == ButtonStyle::IeLike || button_style_ == ButtonStyle::SpeedButtonLike ||
+      button_style_ == ButtonStyle::StdButton) {
     leave_offset_ = pressed_ ? -1 : 0;
     repaint();
   }
@@ -317,13 +323,13 @@ void PictureButton::doMouseLeave(Qt::KeyboardModifiers shift, QPoint pos) {
 void PictureButton::pointerEntered(QPoint pos) {
   if (pointer_over_) return;
   pointer_over_ = true;
-  doMouseEnter(QGuiApplication::queryKeyboardModifiers(), pos);
+  doMouseEnter(CurrentShiftState(), pos);
 }
 
 void PictureButton::pointerLeft(QPoint pos) {
   if (!pointer_over_) return;
   pointer_over_ = false;
-  doMouseLeave(QGuiApplication::queryKeyboardModifiers(), pos);
+  doMouseLeave(CurrentShiftState(), pos);
 }
 
 void PictureButton::enterEvent(QEnterEvent* e) {
@@ -513,7 +519,8 @@ void PictureButton::drawButton(QImage& canvas) {
         tp.drawImage(0, 0, picture_);
       }
       const int margin = 2;
-      const QRect target(margin + s, margin + s, (width - 2 * margin) - (margin + s), (height - 2 * margin) - (margin + s));
+      const QRect target(margin + s, margin + s, (width - 2 * margin) - (margin + s),
+                         (height - 2 * margin) - (margin + s));
       if (target.width() > 0 && target.height() > 0) p.drawImage(target, temp);
     } else {
       const int x = picture_left_ != -1 ? picture_left_ : HalfRoundedToEven(width - pw);

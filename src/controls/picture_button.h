@@ -27,6 +27,14 @@ enum class FocusStyle { None, StdButton, InColor };
 // One of the two panel bevels the button keeps as drawing state.
 enum class BevelCut { None, Lowered, Raised };
 
+// What the pointer notifications report as their shift state: the modifier
+// keys and the mouse buttons held at that moment.
+struct ShiftState {
+  Qt::KeyboardModifiers keys;
+  Qt::MouseButtons buttons;
+  friend bool operator==(const ShiftState&, const ShiftState&) = default;
+};
+
 class PictureButton : public QWidget {
   Q_OBJECT
 
@@ -122,10 +130,10 @@ class PictureButton : public QWidget {
 
  signals:
   void clicked();
-  // The pointer entered or left: keyboard modifiers and the pointer position
-  // in client coordinates at that moment.
-  void mouseEntered(Qt::KeyboardModifiers shift, QPoint pos);
-  void mouseLeft(Qt::KeyboardModifiers shift, QPoint pos);
+  // The pointer entered or left: the keys and mouse buttons held and the
+  // pointer position in client coordinates at that moment.
+  void mouseEntered(controls::ShiftState shift, QPoint pos);
+  void mouseLeft(controls::ShiftState shift, QPoint pos);
   // The OnClick handler of a click started by the user threw; the message is
   // its what() text.
   void clickFailed(const QString& message);
@@ -133,8 +141,8 @@ class PictureButton : public QWidget {
  protected:
   // The pointer-entered and pointer-left notifications (emit the signal, then
   // update the bevels, the press offset and the current colour).
-  virtual void doMouseEnter(Qt::KeyboardModifiers shift, QPoint pos);
-  virtual void doMouseLeave(Qt::KeyboardModifiers shift, QPoint pos);
+  virtual void doMouseEnter(ShiftState shift, QPoint pos);
+  virtual void doMouseLeave(ShiftState shift, QPoint pos);
   // Changes one bevel to show the button held (down) or released.
   void showPressed(bool down);
 

@@ -62,7 +62,14 @@ int SpinEdit::valueFromText(const QString& text) const {
 void SpinEdit::fixup(QString&) const {}
 
 void SpinEdit::focusOutEvent(QFocusEvent* event) {
-  // Out-of-range numbers are pulled into the range; an empty box stays empty.
+  // An emptied box stays empty (it reads as the minimum meanwhile): the spin
+  // box's own handling would write the value back into it.
+  if (lineEdit()->text().isEmpty()) {
+    QWidget::focusOutEvent(event);
+    emit editingFinished();
+    return;
+  }
+  // Out-of-range numbers are pulled into the range.
   bool ok = false;
   const int v = lineEdit()->text().trimmed().toInt(&ok);
   QSpinBox::focusOutEvent(event);

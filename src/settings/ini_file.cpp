@@ -59,7 +59,9 @@ IniFile IniFile::FromText(const std::string& text) {
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
       const std::string name = Trim(line.substr(1, line.size() - 2));
       ini.section_order_.push_back(name);
+      // A later section of the same name replaces the earlier one whole.
       section = &ini.values_[Lower(name)];
+      section->clear();
       continue;
     }
     if (!section) continue;

@@ -3,8 +3,9 @@
 // empty lines skipped; "[name]" starts a section (name trimmed); "key=value"
 // with both sides trimmed and no comments after the value; lines before the
 // first section ignored; names and keys without regard to case; a later
-// section or key of the same name wins, while section listings keep every
-// occurrence in file order. A byte-order mark is not special.
+// section of the same name replaces the earlier one whole and a later key
+// its earlier value, while section listings keep every occurrence in file
+// order. A byte-order mark is not special.
 #pragma once
 
 #include <map>

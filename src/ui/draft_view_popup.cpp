@@ -2,7 +2,6 @@
 #include "draft_view_popup.h"
 
 #include <QGuiApplication>
-#include <QThread>
 
 #include "controls/fit_image.h"
 #include "controls/shaping_frame.h"
@@ -17,9 +16,10 @@ bool WindowOpacitySupported() {
   return platform == "xcb" || platform.startsWith("wayland");
 }
 
-DraftViewPopup::DraftViewPopup(QWidget* parent)
+DraftViewPopup::DraftViewPopup(bool fades, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowDoesNotAcceptFocus) {
+                          Qt::WindowDoesNotAcceptFocus),
+      fades_(fades) {
   frame_ = SetUpShapedWindow(this, "PopImg", "popup_frame.png");
   frame_->setTransparentColor(core::RGB(255, 255, 255));
 
@@ -27,6 +27,9 @@ DraftViewPopup::DraftViewPopup(QWidget* parent)
   picture_area_->setGeometry(kMargin, kTopMargin, width() - 2 * kMargin,
                              height() - kTopMargin - kMargin);
   picture_area_->raise();
+  fade_timer_.setTimerType(Qt::PreciseTimer);
+  fade_timer_.setInterval(1);
+  connect(&fade_timer_, &QTimer::timeout, this, &DraftViewPopup::stepFade);
   shapeFromFrame();
 }
 
@@ -42,6 +45,8 @@ void DraftViewPopup::shapeFromFrame() {
 }
 
 void DraftViewPopup::showAt(QPoint pos, const QImage& picture) {
+  fade_timer_.stop();
+  fade_level_ = -1;
   move(pos);
   picture_area_->setPicture(picture);
   hide();
@@ -51,13 +56,26 @@ void DraftViewPopup::showAt(QPoint pos, const QImage& picture) {
 }
 
 void DraftViewPopup::fadeOut() {
-  if (WindowOpacitySupported() && isVisible()) {
-    // 256 steps of about a millisecond.
-    for (int opacity = 255; opacity >= 0; --opacity) {
-      setWindowOpacity(opacity / 255.0);
-      QThread::msleep(1);
-    }
+  if (!fades_ || !isVisible()) {
+    hide();
+    return;
   }
+  if (fade_level_ >= 0) return;  // already fading
+  fade_level_ = 255;
+  setWindowOpacity(1.0);
+  fade_timer_.start();
+}
+
+void DraftViewPopup::stepFade() {
+  // One step a tick: between two steps the event loop runs, which is what
+  // sends each opacity to the window system (a loop here would send only the
+  // last one, and freeze the window meanwhile).
+  --fade_level_;
+  if (fade_level_ >= 0) {
+    setWindowOpacity(fade_level_ / 255.0);
+    return;
+  }
+  fade_timer_.stop();
   hide();
   setWindowOpacity(1.0);
 }

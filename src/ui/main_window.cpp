@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
@@ -45,6 +46,7 @@ constexpr int kResultPaneWidth = 424;
 constexpr int kSettingsHeight = 238;
 const QColor kNavy(0, 0, 128);
 const QColor kDraftViewHover(66, 66, 255);
+const QString kOpenAPictureFirst = "先に「イメージを開く」で画像を読み込んでください";
 
 QString WithTrailingSlash(QString folder) {
   if (!folder.endsWith('/')) folder += '/';
@@ -65,7 +67,11 @@ MainWindow::MainWindow(const QString& app_dir, RunCommand::Job job,
   run_command_ = new RunCommand(app_dir_ + "utils/pendrel.dll", this, std::move(job));
   result_export_ = new ResultExport(this, std::move(drag_loop));
   buildLayout();
+  // Freely resizable: the parts' own minimum sizes do not hold the window.
+  layout()->setSizeConstraint(QLayout::SetNoConstraint);
+  setMinimumSize(0, 0);
   resize(kDesignClientWidth, kDesignClientHeight);
+  centreOnScreen();
   startUp();
   Guarded(nullptr, [this] { run_command_->openEndpoint(); });
   draft_view_ = std::make_unique<DraftViewPopup>();
@@ -75,6 +81,13 @@ MainWindow::MainWindow(const QString& app_dir, RunCommand::Job job,
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::centreOnScreen() {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect desktop = screen->availableGeometry();
+    move(desktop.center() - QPoint(width() / 2, height() / 2));
+  }
+}
 
 void MainWindow::buildLayout() {
   auto* body = Named(new QWidget(this), "Panel1");
@@ -217,6 +230,7 @@ QWidget* MainWindow::buildSettingsArea(QWidget* parent) {
   go_button_ = Named(new controls::PictureButton(area), "PictureButtonGo");
   go_button_->setFixedWidth(66);
   go_button_->setPicture(DesignImage("button_run.png"));
+  go_button_->setButtonStyle(controls::ButtonStyle::Groove);
   go_button_->setCursor(Qt::PointingHandCursor);
   row->addWidget(go_button_);
   return area;
@@ -235,6 +249,7 @@ void MainWindow::connectParts() {
   for (PicturePane* pane : {source_pane_, result_pane_})
     connect(pane, &PicturePane::colorPicked, settings_panel_, &ResizeSettingsPanel::setBoxColor);
   connect(go_button_, &controls::PictureButton::clicked, this, &MainWindow::runResize);
+  connect(result_export_, &ResultExport::statusMessage, status_text_, &QLabel::setText);
   connect(settings_panel_, &ResizeSettingsPanel::filterPresetChosen, this,
           [this](const QString& name) { Guarded(this, [&] { applyFilterPreset(name); }); });
   connect(settings_panel_, &ResizeSettingsPanel::sizeToolToggled, this,
@@ -331,7 +346,9 @@ void MainWindow::openPicture() {
 void MainWindow::runResize() {
   const std::optional<std::string> error =
       run_command_->run(settings_panel_->settings(), source_pane_->picture(), *this);
-  if (error) ShowError(this, std::runtime_error(*error));
+  if (!error) return;
+  if (source_pane_->picture().Empty()) status_text_->setText(kOpenAPictureFirst);
+  ShowError(this, std::runtime_error(*error));
 }
 
 void MainWindow::ShowReport(const core::ResizeReport& report) {
@@ -348,9 +365,9 @@ void MainWindow::applyFilterPreset(const QString& name) {
 }
 
 void MainWindow::offerWebSite() {
-  const auto answer = QMessageBox::question(this, "確認", "作者のWebサイトを開きますか？",
-                                            QMessageBox::Yes | QMessageBox::No);
-  if (answer == QMessageBox::No) return;
+  QMessageBox question(QMessageBox::Information, "確認", "作者のWebサイトを開きますか？",
+                       QMessageBox::Yes | QMessageBox::No, this);
+  if (question.exec() == QMessageBox::No) return;
   QDesktopServices::openUrl(QUrl(webSiteAddress()));
 }
 

@@ -82,6 +82,7 @@ class MainWindow : public QMainWindow, public core::ResultSink {
   void moveEvent(QMoveEvent* event) override;
 
  private:
+  void centreOnScreen();
   void buildLayout();
   QWidget* buildHeader(QWidget* parent);
   void buildSourcePane(QWidget* parent);

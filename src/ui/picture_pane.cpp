@@ -54,6 +54,7 @@ PicturePane::PicturePane(const QString& title, const QImage& button_picture, con
   button_ = Named(new controls::PictureButton(this), names.button);
   button_->setFixedHeight(48);
   button_->setPicture(button_picture);
+  button_->setButtonStyle(controls::ButtonStyle::Groove);
   button_->setCursor(Qt::PointingHandCursor);
   layout->addWidget(button_);
 

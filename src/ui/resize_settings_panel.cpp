@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include "controls/choice_list.h"
 #include "controls/color_box.h"
 #include "controls/radio_group.h"
 #include "controls/spin_edit.h"
@@ -131,14 +132,10 @@ QWidget* ResizeSettingsPanel::buildFilterGroup() {
   sharp_check_->setChecked(defaults.sharp_on);
   sharp_level_ = level_slider("TrackBarSharp", 95, defaults.sharp_level, "Label4", "Label5");
 
-  filter_presets_ = Named(new QListWidget(group), "ListFilterPreset");
+  filter_presets_ = Named(new controls::ChoiceList(group), "ListFilterPreset");
   filter_presets_->setGeometry(200, 16, 81, 105);
-  auto chosen = [this] {
-    if (QListWidgetItem* item = filter_presets_->currentItem())
-      emit filterPresetChosen(item->text());
-  };
-  connect(filter_presets_, &QListWidget::itemClicked, this, chosen);
-  connect(filter_presets_, &QListWidget::currentRowChanged, this, chosen);
+  connect(filter_presets_, &controls::ChoiceList::itemChosen, this,
+          [this](int row) { emit filterPresetChosen(filter_presets_->item(row)->text()); });
 
   filter_limit_ = Named(new QToolButton(group), "SpeedFilterLimit");
   filter_limit_->setCheckable(true);

@@ -17,11 +17,11 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QListWidget;
 class QSlider;
 class QToolButton;
 
 namespace orvane::controls {
+class ChoiceList;
 class ColorBox;
 class RadioGroup;
 class SpinEdit;
@@ -101,7 +101,7 @@ class ResizeSettingsPanel : public QWidget {
   QSlider* warp_level_;
   QCheckBox* sharp_check_;
   QSlider* sharp_level_;
-  QListWidget* filter_presets_;
+  controls::ChoiceList* filter_presets_;
   QToolButton* filter_limit_;
   controls::RadioGroup* filter_method_;
   ResultLogBox* result_log_;

@@ -6,6 +6,7 @@
 #include <QDrag>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
@@ -15,6 +16,22 @@
 #include "io/picture_io.h"
 
 namespace orvane::ui {
+namespace {
+
+// A save dialog that gives a name typed without an extension the extension
+// of the file type chosen at the moment the name is accepted, so that the
+// question before replacing a file is asked about the file really written.
+class SaveDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    setDefaultSuffix(ResultExport::filterExtension(selectedNameFilter()).mid(1));
+    QFileDialog::accept();
+  }
+};
+
+}  // namespace
 
 ResultExport::ResultExport(QWidget* window, DragLoop drag_loop)
     : QObject(window), window_(window), drag_loop_(std::move(drag_loop)) {}
@@ -43,7 +60,7 @@ void ResultExport::saveWithDialog(const core::Bitmap& result, const QString& sou
                              "保存する結果がまだありません。先にリサイズを実行してください。");
     return;
   }
-  QFileDialog dialog(window_);
+  SaveDialog dialog(window_);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
@@ -51,10 +68,30 @@ void ResultExport::saveWithDialog(const core::Bitmap& result, const QString& sou
                    !qEnvironmentVariableIsEmpty("ORVANE_PLAIN_DIALOGS"));
   dialog.setNameFilters(saveDialogFilters());
   dialog.selectNameFilter(saveDialogFilters().first());
+  // Start where the source picture is, when there is one.
+  const QFileInfo source(source_path);
+  if (source.isAbsolute() && source.dir().exists()) dialog.setDirectory(source.dir());
   dialog.selectFile(QString::fromStdString(io::SuggestedFileName(source_path.toStdString())));
   dialog.setSizeGripEnabled(true);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  save(result, dialog.selectedFiles().first());
+  QString path = dialog.selectedFiles().first();
+  // Dialogs that ignore the default suffix (some desktops' own) return the
+  // name as typed.
+  if (QFileInfo(path).suffix().isEmpty()) path += filterExtension(dialog.selectedNameFilter());
+  if (!io::IsWritableExtension(path.toStdString())) {
+    emit statusMessage(QString("%1 の形式では保存できません（PNG / GIF / JPEG / BMP のみ）")
+                           .arg(QFileInfo(path).fileName()));
+    return;
+  }
+  save(result, path);
+  emit statusMessage(QString("%1 に保存しました").arg(QDir::toNativeSeparators(path)));
+}
+
+QString ResultExport::filterExtension(const QString& filter) {
+  const int star = filter.lastIndexOf("*.");
+  const int close = filter.lastIndexOf(')');
+  if (star < 0 || close < star) return QString();
+  return filter.mid(star + 1, close - star - 1);
 }
 
 void ResultExport::dragOut(const core::Bitmap& result, const QString& source_path,

@@ -35,13 +35,23 @@ class ResultExport : public QObject {
   // Writes the result by the name's extension; false (nothing written) when
   // there is no result yet. Throws the writer's errors.
   bool save(const core::Bitmap& result, const QString& path);
-  // Asks for a file name, suggesting one from the source's, and saves there.
-  // Without a result it says so instead.
+  // Asks for a file name, suggesting one from the source's in the source's
+  // folder, and saves there. A name typed without an extension gets the
+  // chosen file type's. Without a result it says so instead. What was
+  // written, or why nothing was, is reported through statusMessage.
   void saveWithDialog(const core::Bitmap& result, const QString& source_path);
   // Writes the result as a temporary PNG file and offers it in a drag from
   // `drag_source`; the file is removed when the drag ends. Without a result
   // nothing happens. Throws the writer's errors (no drag starts then).
   void dragOut(const core::Bitmap& result, const QString& source_path, QObject* drag_source);
+
+  // The extension a save dialog's file type stands for (".png" for
+  // "PNG イメージ (*.png)").
+  static QString filterExtension(const QString& filter);
+
+ signals:
+  // A line for the status bar about what a save did.
+  void statusMessage(const QString& text);
 
  private:
   QWidget* window_;

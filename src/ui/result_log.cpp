@@ -29,6 +29,7 @@ ResultLogBox::ResultLogBox(QWidget* parent) : QGroupBox("Result Log", parent) {
   }
   gauge_ = Named(new controls::LevelGauge(this), "MusicGauge1");
   gauge_->setGeometry(216, 17, 25, 72);
+  gauge_->setPeakHold(false);
   corner_label_ = Named(new QLabel("Q", this), "Panel10");
   corner_label_->setAlignment(Qt::AlignCenter);
   corner_label_->setFrameShape(QFrame::Panel);

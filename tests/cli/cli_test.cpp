@@ -113,6 +113,9 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
 TEST(CliOptions, DefaultsAreTheWindowsAndPresetsYieldToExplicitOptions) {
   const std::string ini = ::testing::TempDir() + "/orvane-presets.ini";
   std::ofstream(ini) << "[Soft]\nUseWarp=1\nUseSharp=1\nWarpX2=1\nWarpValue=2\nSharpValue=6\n";
+  // A later section of the same name replaces the first whole.
+  const std::string twice = ::testing::TempDir() + "/orvane-presets-twice.ini";
+  std::ofstream(twice) << "[Soft]\nUseWarp=1\nUseSharp=1\nWarpValue=2\n[soft]\nSharpValue=6\n";
   struct Case {
     std::vector<std::string> args;
     bool warp, sharp, boost;
@@ -127,6 +130,7 @@ TEST(CliOptions, DefaultsAreTheWindowsAndPresetsYieldToExplicitOptions) {
        2,
        6},
       {{"-s", "10x10", "--sharp", "7", "--no-warp", "x.png"}, false, true, false, 5, 7},
+      {{"-s", "10x10", "--preset", "SOFT", "--presets", twice, "x.png"}, false, false, false, 1, 6},
   };
   for (const auto& c : cases) {
     std::vector<std::string> storage = {"orvane-cli"};

@@ -160,16 +160,27 @@ TEST_F(GaugeTest, PeakHoldOffHidesTheMarkerButTheCountRuns) {
   EXPECT_EQ(gauge.peakValue(), 0.0);
 }
 
-TEST_F(GaugeTest, PeakTimerDropsThePeakFromTheEventLoop) {
+TEST_F(GaugeTest, PeakTimerRunsOnlyWhileAPeakIsHeld) {
   const QTimer& timer = gauge.peakTimer();
-  EXPECT_TRUE(timer.isActive());
   EXPECT_FALSE(timer.isSingleShot());
   EXPECT_EQ(timer.interval(), 1);
+  EXPECT_FALSE(timer.isActive());  // nothing held: an idle gauge sleeps
+  gauge.setProgress(50);
+  gauge.renderToImage();
+  EXPECT_FALSE(timer.isActive());  // below the threshold nothing is captured
   gauge.setPeakHoldTime(20);
   gauge.setProgress(90);
   gauge.renderToImage();
   ASSERT_GT(gauge.peakValue(), 0.0);
+  EXPECT_TRUE(timer.isActive());
+  // The event loop drops the peak, and the timer stops with it.
   EXPECT_TRUE(QTest::qWaitFor([&] { return gauge.peakValue() == 0.0; }, 5000));
+  EXPECT_FALSE(timer.isActive());
+  // Without peak hold nothing is captured, so nothing wakes the timer.
+  gauge.setPeakHold(false);
+  gauge.setProgress(95);
+  gauge.renderToImage();
+  EXPECT_FALSE(timer.isActive());
 }
 
 TEST_F(GaugeTest, BitmapsAreCreatedOnceAndReused) {

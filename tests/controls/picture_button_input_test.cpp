@@ -137,11 +137,13 @@ TEST_P(HoverTest, OuterBevelThroughAClick) {
 INSTANTIATE_TEST_SUITE_P(
     Styles, HoverTest,
     ::testing::Values(
-        HoverCase{"IELike", ButtonStyle::IeLike, BevelCut::Raised, BevelCut::Lowered, BevelCut::Raised, BevelCut::Raised, BevelCut::None, BevelCut::Raised},
+        HoverCase{"IELike", ButtonStyle::IeLike, BevelCut::Raised, BevelCut::Lowered,
+                  BevelCut::Raised, BevelCut::Raised, BevelCut::None, BevelCut::Raised},
         // The release runs twice and toggles twice: back to none.
-        HoverCase{"SpBtnLike", ButtonStyle::SpeedButtonLike, BevelCut::Raised, BevelCut::Lowered, BevelCut::Raised, BevelCut::None, BevelCut::None,
-                  BevelCut::Raised},
-        HoverCase{"Raised", ButtonStyle::Raised, BevelCut::Raised, BevelCut::Lowered, BevelCut::Raised, BevelCut::Raised, BevelCut::Raised, BevelCut::Raised}),
+        HoverCase{"SpBtnLike", ButtonStyle::SpeedButtonLike, BevelCut::Raised, BevelCut::Lowered,
+                  BevelCut::Raised, BevelCut::None, BevelCut::None, BevelCut::Raised},
+        HoverCase{"Raised", ButtonStyle::Raised, BevelCut::Raised, BevelCut::Lowered,
+                  BevelCut::Raised, BevelCut::Raised, BevelCut::Raised, BevelCut::Raised}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SpaceCase {
@@ -176,16 +178,24 @@ TEST_P(SpaceTest, PressedLookAndClick) {
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, SpaceTest,
-    ::testing::Values(SpaceCase{"None", ButtonStyle::None, BevelCut::Lowered, BevelCut::None, BevelCut::None, BevelCut::None},
-                      SpaceCase{"Lowered", ButtonStyle::Lowered, BevelCut::Lowered, BevelCut::Lowered, BevelCut::Lowered, BevelCut::None},
-                      SpaceCase{"Raised", ButtonStyle::Raised, BevelCut::Lowered, BevelCut::None, BevelCut::Raised, BevelCut::None},
-                      SpaceCase{"Frame", ButtonStyle::Frame, BevelCut::None, BevelCut::Lowered, BevelCut::Raised, BevelCut::Lowered},
-                      SpaceCase{"Groove", ButtonStyle::Groove, BevelCut::Lowered, BevelCut::None, BevelCut::Lowered, BevelCut::Raised},
+    ::testing::Values(SpaceCase{"None", ButtonStyle::None, BevelCut::Lowered, BevelCut::None,
+                                BevelCut::None, BevelCut::None},
+                      SpaceCase{"Lowered", ButtonStyle::Lowered, BevelCut::Lowered,
+                                BevelCut::Lowered, BevelCut::Lowered, BevelCut::None},
+                      SpaceCase{"Raised", ButtonStyle::Raised, BevelCut::Lowered, BevelCut::None,
+                                BevelCut::Raised, BevelCut::None},
+                      SpaceCase{"Frame", ButtonStyle::Frame, BevelCut::None, BevelCut::Lowered,
+                                BevelCut::Raised, BevelCut::Lowered},
+                      SpaceCase{"Groove", ButtonStyle::Groove, BevelCut::Lowered, BevelCut::None,
+                                BevelCut::Lowered, BevelCut::Raised},
                       // Released with the pointer away from it.
-                      SpaceCase{"IELike", ButtonStyle::IeLike, BevelCut::Lowered, BevelCut::None, BevelCut::None, BevelCut::None},
+                      SpaceCase{"IELike", ButtonStyle::IeLike, BevelCut::Lowered, BevelCut::None,
+                                BevelCut::None, BevelCut::None},
                       // The key release and the click both toggle: none again.
-                      SpaceCase{"SpBtnLike", ButtonStyle::SpeedButtonLike, BevelCut::Lowered, BevelCut::None, BevelCut::None, BevelCut::None},
-                      SpaceCase{"StdButton", ButtonStyle::StdButton, BevelCut::None, BevelCut::None, BevelCut::None, BevelCut::None}),
+                      SpaceCase{"SpBtnLike", ButtonStyle::SpeedButtonLike, BevelCut::Lowered,
+                                BevelCut::None, BevelCut::None, BevelCut::None},
+                      SpaceCase{"StdButton", ButtonStyle::StdButton, BevelCut::None, BevelCut::None,
+                                BevelCut::None, BevelCut::None}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ButtonTest, AnotherKeyAbandonsSpace) {
@@ -344,12 +354,17 @@ TEST_F(ButtonTest, ColorSetsTheCurrentColour) {
   EXPECT_EQ(PixelAt(5, 5), qRgb(255, 0, 0));
 }
 
-TEST_F(ButtonTest, MouseEnterAndLeaveReportThePosition) {
+TEST_F(ButtonTest, MouseEnterAndLeaveReportThePositionAndWhatIsHeld) {
   std::vector<QPoint> entered, left;
-  QObject::connect(button, &PictureButton::mouseEntered,
-                   [&](Qt::KeyboardModifiers, QPoint p) { entered.push_back(p); });
-  QObject::connect(button, &PictureButton::mouseLeft,
-                   [&](Qt::KeyboardModifiers, QPoint p) { left.push_back(p); });
+  std::vector<ShiftState> entered_shift, left_shift;
+  QObject::connect(button, &PictureButton::mouseEntered, [&](ShiftState shift, QPoint p) {
+    entered.push_back(p);
+    entered_shift.push_back(shift);
+  });
+  QObject::connect(button, &PictureButton::mouseLeft, [&](ShiftState shift, QPoint p) {
+    left.push_back(p);
+    left_shift.push_back(shift);
+  });
   Show();
   PointTo({7, 8});
   EXPECT_TRUE(button->pointerInside());
@@ -357,6 +372,17 @@ TEST_F(ButtonTest, MouseEnterAndLeaveReportThePosition) {
   EXPECT_FALSE(button->pointerInside());
   EXPECT_EQ(entered, std::vector<QPoint>{QPoint(7, 8)});
   EXPECT_EQ(left, std::vector<QPoint>{kAway});
+  EXPECT_EQ(entered_shift.back(), (ShiftState{Qt::NoModifier, Qt::NoButton}));
+
+  // Dragged off and back with the left button held: the shift state says so.
+  Press({5, 5});
+  QTest::mouseMove(button, kAway);
+  QTest::mouseMove(button, QPoint(6, 6));
+  ASSERT_EQ(left_shift.size(), 2u);
+  ASSERT_EQ(entered_shift.size(), 3u);
+  EXPECT_TRUE(left_shift.back().buttons.testFlag(Qt::LeftButton));
+  EXPECT_TRUE(entered_shift.back().buttons.testFlag(Qt::LeftButton));
+  Release({6, 6});
 }
 
 TEST_F(ButtonTest, AcceleratorClicksWhenEnabled) {

@@ -97,7 +97,7 @@ TEST(FilterPresets, ValueRules) {
 TEST(IniFile, SectionsCommentsDuplicatesAndBom) {
   const IniFile ini = IniFile::FromText(
       "UseWarp=1\n"
-      "[ Soft ]\rWarpValue=2\r"
+      "[ Soft ]\rWarpValue=2\rUseSharp=1\r"
       "; WarpValue=6\n"
       "WarpValue=3\n"
       "no key here\n"
@@ -105,7 +105,10 @@ TEST(IniFile, SectionsCommentsDuplicatesAndBom) {
       "[Hard]\nWarpValue=5\n"
       "[soft]\nWarpValue=4\n");
   ASSERT_EQ(ini.Sections(), (std::vector<std::string>{"Soft", "Hard", "soft"}));
-  EXPECT_EQ(ini.ReadInteger("Soft", "WarpValue", 1), 4);  // the later section wins
+  // The later section wins whole: nothing of the first one is left.
+  EXPECT_EQ(ini.ReadInteger("Soft", "WarpValue", 1), 4);
+  EXPECT_FALSE(ini.ReadString("Soft", "UseSharp").has_value());
+  EXPECT_FALSE(ReadFilterPreset(ini, "Soft").use_sharp);
   EXPECT_EQ(ini.ReadInteger("HARD", "warpvalue", 1), 5);
   EXPECT_FALSE(ini.ReadString("Soft", "UseWarp").has_value());  // before any section
 

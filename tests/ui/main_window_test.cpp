@@ -10,14 +10,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -25,18 +28,23 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "controls/close_cross.h"
 #include "controls/color_box.h"
 #include "controls/fit_image.h"
 #include "controls/image_view.h"
+#include "controls/level_gauge.h"
 #include "controls/picture_button.h"
 #include "controls/radio_group.h"
 #include "controls/spin_edit.h"
 #include "core/color.h"
 #include "modal_answerer.h"
+#include "ui/application.h"
 #include "ui/draft_view_popup.h"
 #include "ui/resize_settings_panel.h"
 #include "ui/result_export.h"
@@ -101,6 +109,27 @@ int ComboIndexOf(QComboBox* combo, const QString& prefix) {
   for (int i = 0; i < combo->count(); ++i)
     if (combo->itemText(i).startsWith(prefix)) return i;
   return -1;
+}
+
+TEST_F(MainWindowTest, OpensCentredAndFreelyResizable) {
+  auto window = MakeWindow();
+  const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE((window->geometry().center() - desktop.center()).manhattanLength(), 2);
+  EXPECT_EQ(window->minimumSize(), QSize(0, 0));
+  window->show();
+  window->resize(120, 90);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->size(), QSize(120, 90));
+}
+
+TEST_F(MainWindowTest, PictureButtonsHaveTheGrooveLookAndTheGaugeNoPeakHold) {
+  auto window = MakeWindow();
+  for (const char* name : {"PictureButtonGo", "PictureButtonLoad", "PictureButton2"}) {
+    EXPECT_EQ(Find<controls::PictureButton>(window.get(), name)->buttonStyle(),
+              controls::ButtonStyle::Groove)
+        << name;
+  }
+  EXPECT_FALSE(Find<controls::LevelGauge>(window.get(), "MusicGauge1")->peakHold());
 }
 
 TEST_F(MainWindowTest, StartsWithTheDesignedSettings) {
@@ -214,6 +243,21 @@ TEST_F(MainWindowTest, FilterPresetClickSetsTheFiveControls) {
   window->show();
   auto* list = Find<QListWidget>(window.get(), "ListFilterPreset");
   ASSERT_EQ(list->count(), 2);
+  // Tabbing into the list applies nothing, although Qt makes a row current.
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  Find<QCheckBox>(window.get(), "CheckBoxSharp")->setFocus();
+  for (int i = 0; i < 10 && QApplication::focusWidget() != list; ++i)
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  ASSERT_GE(list->currentRow(), 0);  // what used to apply a preset
+  EXPECT_EQ(window->settingsPanel()->settings().warp_level, 5);
+  EXPECT_TRUE(window->settingsPanel()->settings().warp_on);
+  // A key that moves the selection chooses: the second preset, then the first.
+  QTest::keyClick(list, Qt::Key_End);
+  EXPECT_EQ(window->settingsPanel()->settings().warp_level, 1);
+  QTest::keyClick(list, Qt::Key_Up);
+  EXPECT_EQ(window->settingsPanel()->settings().warp_level, 2);
+  Find<QSlider>(window.get(), "TrackBarWarp")->setValue(4);
   auto click_item = [&](int row) {
     list->scrollToItem(list->item(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -372,13 +416,15 @@ TEST_F(MainWindowTest, RunButtonFillsTheLogTheGaugeAndTheResultView) {
   EXPECT_EQ(window->resultPicture().Width(), 192);
 }
 
-TEST_F(MainWindowTest, RunWithoutAPictureShowsTheJobsError) {
+TEST_F(MainWindowTest, RunWithoutAPictureShowsTheJobsErrorAndAHint) {
   auto window = MakeWindow();
   window->show();
   testing::ModalAnswerer boxes;
   Click(Find<controls::PictureButton>(window.get(), "PictureButtonGo"));
   EXPECT_EQ(boxes.Shown(), "不正な浮動小数点数演算命令");
   EXPECT_EQ(boxes.Icon(), QMessageBox::Critical);
+  EXPECT_EQ(Find<QLabel>(window.get(), "StatusBar1")->text(),
+            "先に「イメージを開く」で画像を読み込んでください");
 }
 
 TEST_F(MainWindowTest, SaveButtonSavesWhereTheDialogSays) {
@@ -395,18 +441,47 @@ TEST_F(MainWindowTest, SaveButtonSavesWhereTheDialogSays) {
   window->loadSourceFile(PictureFile("beach.jpg.png", 40, 30));
   window->settingsPanel()->setDestinationSize(64, 48);
   window->runResize();
-  const QString target = dir_.filePath("saved.bmp");
-  QString suggested;
-  testing::ModalAnswerer answer({}, [&](QDialog* dialog) {
-    auto* files = qobject_cast<QFileDialog*>(dialog);
-    ASSERT_NE(files, nullptr);
-    suggested = files->selectedFiles().value(0);
-    files->selectFile(target);
-    QMetaObject::invokeMethod(files, "accept");
-  });
-  Click(save);
-  EXPECT_TRUE(suggested.endsWith("beach.jpg_HD.png")) << suggested.toStdString();
-  EXPECT_EQ(QImage(target).size(), QSize(64, 48));
+  auto* status = Find<QLabel>(window.get(), "StatusBar1");
+  // Each row: what is typed, the file type chosen, the file that appears
+  // (none for a type we cannot write), and a word the status line shows.
+  struct Case {
+    const char* typed;
+    int filter;
+    const char* written;
+    const char* status;
+  } cases[] = {
+      {"saved.bmp", 0, "saved.bmp", "保存しました"},
+      {"plain", 0, "plain.png", "保存しました"},  // the chosen type's extension
+      {"other", 4, "other.bmp", "保存しました"},
+      {"picture.tif", 0, nullptr, "保存できません"},  // nothing written, but said so
+  };
+  for (const Case& c : cases) {
+    QString suggested, start_folder;
+    testing::ModalAnswerer answer({}, [&](QDialog* dialog) {
+      auto* files = qobject_cast<QFileDialog*>(dialog);
+      ASSERT_NE(files, nullptr);
+      suggested = QFileInfo(files->selectedFiles().value(0)).fileName();
+      start_folder = files->directory().absolutePath();
+      // The file type chosen and the name typed, as a user does.
+      auto* types = files->findChild<QComboBox*>("fileTypeCombo");
+      ASSERT_NE(types, nullptr);
+      types->setCurrentIndex(c.filter);
+      emit types->activated(c.filter);
+      auto* name_box = files->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name_box, nullptr);
+      name_box->setText(c.typed);
+      QMetaObject::invokeMethod(files, "accept");
+    });
+    Click(save);
+    EXPECT_EQ(suggested, "beach.jpg_HD.png");
+    EXPECT_EQ(start_folder, QDir(dir_.path()).absolutePath());
+    if (c.written) {
+      EXPECT_EQ(QImage(dir_.filePath(c.written)).size(), QSize(64, 48)) << c.typed;
+    } else {
+      EXPECT_FALSE(QFile::exists(dir_.filePath(c.typed))) << c.typed;
+    }
+    EXPECT_TRUE(status->text().contains(c.status)) << status->text().toStdString();
+  }
 }
 
 TEST_F(MainWindowTest, SaveAndDragOutWriteThroughTheExtension) {
@@ -453,6 +528,7 @@ TEST_F(MainWindowTest, WebSiteButtonAsksFirst) {
   testing::ModalAnswerer answer;  // answers No: nothing is opened
   Click(Find<QToolButton>(window.get(), "BitGoHP"));
   EXPECT_EQ(answer.Shown(), "作者のWebサイトを開きますか？");
+  EXPECT_EQ(answer.Icon(), QMessageBox::Information);
 }
 
 TEST_F(MainWindowTest, DraftViewShowsTheResultAndHides) {
@@ -469,6 +545,46 @@ TEST_F(MainWindowTest, DraftViewShowsTheResultAndHides) {
   window->hideDraftView();
   EXPECT_FALSE(popup->isVisible());
   EXPECT_EQ(tag->palette().color(QPalette::Window), QColor(0, 0, 128));
+}
+
+TEST(DraftViewPopup, FadesStepByStepWhileTheWindowGoesOn) {
+  DraftViewPopup popup(/*fades=*/true);
+  popup.showAt(QPoint(10, 10), QImage());
+  QElapsedTimer clock;
+  clock.start();
+  popup.fadeOut();
+  EXPECT_TRUE(popup.isVisible());  // the fade runs from the event loop
+  std::vector<int> levels;
+  int other_ticks = 0;
+  QTimer other;  // stands for the rest of the window, which must not freeze
+  QObject::connect(&other, &QTimer::timeout, [&] { ++other_ticks; });
+  other.start(5);
+  while (popup.isVisible() && clock.elapsed() < 10000) {
+    if (levels.empty() || levels.back() != popup.fadeLevel()) levels.push_back(popup.fadeLevel());
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  }
+  EXPECT_FALSE(popup.isVisible());
+  EXPECT_GE(clock.elapsed(), 256);
+  EXPECT_GT(other_ticks, 10);
+  ASSERT_GE(levels.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(levels.rbegin(), levels.rend()));  // only ever falling
+  EXPECT_EQ(popup.fadeLevel(), -1);
+  EXPECT_DOUBLE_EQ(popup.windowOpacity(), 1.0);  // ready for the next showing
+
+  // Showing again in the middle of a fade stops it.
+  popup.showAt(QPoint(10, 10), QImage());
+  popup.fadeOut();
+  QTest::qWait(30);
+  popup.showAt(QPoint(10, 10), QImage());
+  QTest::qWait(300);
+  EXPECT_TRUE(popup.isVisible());
+  EXPECT_DOUBLE_EQ(popup.windowOpacity(), 1.0);
+}
+
+TEST(QtTranslations, StandardButtonsSpeakTheUsersLanguage) {
+  ASSERT_TRUE(InstallQtTranslations(QLocale(QLocale::Japanese, QLocale::Japan)))
+      << "qt6-translations-l10n is not installed";
+  EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
 }
 
 TEST(DraftViewPopup, ShrinksLargePicturesAndCentresSmallOnes) {
