@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
   const QRect pop = form.draftView()->frameGeometry().united(frame);
   ok &= Save(screen->grabWindow(0, pop.x(), pop.y(), pop.width(), pop.height()), out,
              "orvane-draft-view.png");
-  form.draftView()->hide();
+  form.hideDraftView();
+  Settle();
 
   form.settingsPanel()->sizeToolButton()->click();
   Settle();

@@ -1,7 +1,8 @@
 // The windows ask for Windows fonts by name (Tahoma, MS UI Gothic). Here we
-// load Wine's metric twins of Tahoma where they are installed, and give every
-// design font a Japanese fallback with proportional kana, so that captions
-// take about the room they were designed for.
+// load Wine's metric twin of Tahoma where it is installed, take a family with
+// a real bold face for bold Tahoma, and give every design font the Japanese
+// fallback a Japanese desktop would use (a metric twin of MS UI Gothic), so
+// that captions take the room they were designed for.
 #pragma once
 
 #include <QFont>

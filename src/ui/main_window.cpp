@@ -158,14 +158,19 @@ QWidget* MainWindow::buildHeader(QWidget* parent) {
 }
 
 void MainWindow::placeHeaderControls() {
-  // Anchored to the header's top-right corner, as at the design width.
+  // Anchored to the header's top-right corner, as at the design width. The
+  // two labels are right-justified and size themselves to their text: each
+  // keeps the right edge its design caption gives it at its design place,
+  // in the font it really has, and a longer text grows to the left.
   const int right_gap = kDesignClientWidth - header_->width();
-  auto place_right_aligned = [&](QLabel* label, int design_right, int top) {
+  auto place_right_aligned = [&](QLabel* label, int design_left, const QString& design_caption,
+                                 int top) {
+    const int design_right = design_left + label->fontMetrics().horizontalAdvance(design_caption);
     label->adjustSize();
     label->move(design_right - right_gap - label->width(), top);
   };
-  place_right_aligned(maker_label_, 685 + 115, 16);
-  place_right_aligned(version_label_, 743 + 57, 35);
+  place_right_aligned(maker_label_, 685, "Developed by Quillon", 16);
+  place_right_aligned(version_label_, 743, "Version", 35);
   web_site_button_->move(798 - right_gap, 8);
 }
 
