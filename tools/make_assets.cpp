@@ -1,7 +1,10 @@
 // make_assets OUTDIR: draws the window's pictures (button faces, glyphs, the
 // placeholder, the header, the icon and the two balloon frames) and writes
-// them to OUTDIR. The results are committed under resources/images; run this
-// again after changing a drawing. Glyphs use magenta where they are
+// them to OUTDIR, the pictures that carry text also in English (name_en.png),
+// and the vector-drawn ones also at twice the density for high-density
+// screens (name@2x.png; the balloon frames, drawn pixel by pixel, are not).
+// The results are committed under resources/images; run this again after
+// changing a drawing. Glyphs use magenta where they are
 // transparent, as the window expects; the placeholder and button faces carry
 // real alpha.
 #include <QDir>
@@ -13,14 +16,21 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
 const QColor kMagenta(255, 0, 255);
 const QString kJapaneseFont = "Noto Sans CJK JP";
 
+// Pixels per design pixel of the pictures being drawn (1, or 2 for @2x).
+int g_density = 1;
+
+// A picture of w x h design pixels: painters on it draw in design pixels.
 QImage Canvas(int w, int h, const QColor& fill) {
-  QImage image(w, h, QImage::Format_ARGB32);
+  QImage image(w * g_density, h * g_density, QImage::Format_ARGB32);
+  image.setDevicePixelRatio(g_density);
   image.fill(fill);
   return image;
 }
@@ -159,7 +169,7 @@ void DrawPointer(QPainter& p, QPointF tip, qreal s) {
   p.restore();
 }
 
-QImage Placeholder() {
+QImage Placeholder(const QString& text) {
   QImage image = Canvas(320, 150, Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
@@ -170,7 +180,7 @@ QImage Placeholder() {
   DrawPointer(p, QPointF(162, 50), 1.6);
   p.setPen(QColor(70, 70, 80));
   p.setFont(Font(kJapaneseFont, 16, true));
-  p.drawText(QRectF(0, 100, 320, 36), Qt::AlignCenter, "ここにイメージをドラッグ＆ドロップ");
+  p.drawText(QRectF(0, 100, 320, 36), Qt::AlignCenter, text);
   return image;
 }
 
@@ -186,14 +196,22 @@ QImage ButtonFace(int w, int h, const QString& text, void (*icon)(QPainter&, con
   return image;
 }
 
-QImage RunButton() {
+// The run button's caption, written top to bottom: Japanese one character
+// under the other, English turned a quarter to read downwards.
+QImage RunButton(bool english) {
   QImage image = Canvas(48, 212, Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   DrawMagnifier(p, 21, 19, 12, 2.5);
   p.setPen(QColor(30, 30, 40));
   p.setFont(Font(kJapaneseFont, 20, true));
-  // Written top to bottom, one character under the other.
+  if (english) {
+    p.setFont(Font("DejaVu Sans", 19, true));
+    p.translate(24, 48);
+    p.rotate(90);
+    p.drawText(QRectF(0, -14, 160, 28), Qt::AlignCenter, "SCALE!");
+    return image;
+  }
   const QString text = "スケーリング！";
   qreal y = 48;
   for (QChar c : text) {
@@ -282,7 +300,7 @@ QImage DragHandle() {
   return image;
 }
 
-QImage Header() {
+QImage Header(const QString& slogan) {
   QImage image = Canvas(508, 60, Qt::white);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
@@ -297,8 +315,7 @@ QImage Header() {
   p.drawText(QRectF(16, 2, 300, 40), Qt::AlignLeft | Qt::AlignVCenter, "Orvane");
   p.setFont(Font(kJapaneseFont, 12));
   p.setPen(QColor(220, 230, 255));
-  p.drawText(QRectF(18, 38, 400, 18), Qt::AlignLeft | Qt::AlignVCenter,
-             "壁紙サイズへ、きれいに正確にリサイズ");
+  p.drawText(QRectF(18, 38, 400, 18), Qt::AlignLeft | Qt::AlignVCenter, slogan);
   return image;
 }
 
@@ -352,7 +369,7 @@ QImage PopupFrame() {
 // balloon with rounded corners over rows 22 .. 147, a tail rising to its tip
 // at (17, 3) with the vertical edge at column 17 and the slanted edge down to
 // (34, 21), and the tool's title at the bottom left.
-QImage SizeToolFrame() {
+QImage SizeToolFrame(const QString& caption) {
   QImage image = Canvas(330, 150, Qt::white);
   QPainter p(&image);
   const QColor fill(255, 226, 186), line(214, 150, 80);
@@ -371,8 +388,7 @@ QImage SizeToolFrame() {
   p.drawPoint(34, 22);
   p.setPen(QColor(120, 70, 20));
   p.setFont(Font(kJapaneseFont, 11, true));
-  p.drawText(QRect(12, 128, 250, 16), Qt::AlignLeft | Qt::AlignVCenter,
-             "サイズ計算ツール（縦横比保持）");
+  p.drawText(QRect(12, 128, 250, 16), Qt::AlignLeft | Qt::AlignVCenter, caption);
   return image;
 }
 
@@ -382,7 +398,7 @@ QImage TabIcon(bool percent) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QColor(40, 40, 60));
   p.setFont(Font("DejaVu Sans", percent ? 12 : 9, true));
-  p.drawText(image.rect(), Qt::AlignCenter, percent ? "%" : "px");
+  p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, percent ? "%" : "px");
   return image;
 }
 
@@ -397,27 +413,43 @@ int main(int argc, char** argv) {
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
   if (!out.exists() && !QDir().mkpath(out.path())) return 1;
-  const struct {
-    const char* name;
+  struct Asset {
+    std::string name;
     QImage image;
-  } assets[] = {
-      {"placeholder.png", Placeholder()},
-      {"button_load.png", ButtonFace(189, 31, "イメージを開く", DrawFolder, 15)},
-      {"button_save.png", ButtonFace(241, 30, "完了イメージを保存", DrawFloppy, 15)},
-      {"button_run.png", RunButton()},
-      {"glyph_web.png", WebGlyph()},
-      {"glyph_size_adv.png", SizeAdvGlyph()},
-      {"glyph_filter_limit.png", FilterLimitGlyph()},
-      {"drag_handle.png", DragHandle()},
-      {"header.jpg", Header()},
-      {"icon.png", Icon()},
-      {"popup_frame.png", PopupFrame()},
-      {"size_tool_frame.png", SizeToolFrame()},
-      {"tab_pixels.png", TabIcon(false)},
-      {"tab_percent.png", TabIcon(true)},
   };
+  std::vector<Asset> assets;
+  for (int density : {1, 2}) {
+    g_density = density;
+    auto add = [&](const char* name, QImage image) {
+      QString file = QString::fromLatin1(name);
+      if (density == 2) file.insert(file.lastIndexOf('.'), "@2x");
+      assets.push_back({file.toStdString(), std::move(image)});
+    };
+    add("placeholder.png", Placeholder("ここにイメージをドラッグ＆ドロップ"));
+    add("placeholder_en.png", Placeholder("Drag and drop a picture here"));
+    add("button_load.png", ButtonFace(189, 31, "イメージを開く", DrawFolder, 15));
+    add("button_load_en.png", ButtonFace(189, 31, "Open picture", DrawFolder, 15));
+    add("button_save.png", ButtonFace(241, 30, "完了イメージを保存", DrawFloppy, 15));
+    add("button_save_en.png", ButtonFace(241, 30, "Save the result", DrawFloppy, 15));
+    add("button_run.png", RunButton(false));
+    add("button_run_en.png", RunButton(true));
+    add("glyph_web.png", WebGlyph());
+    add("glyph_size_adv.png", SizeAdvGlyph());
+    add("glyph_filter_limit.png", FilterLimitGlyph());
+    add("drag_handle.png", DragHandle());
+    add("header.jpg", Header("壁紙サイズへ、きれいに正確にリサイズ"));
+    add("header_en.jpg", Header("Any picture to wallpaper size, clean and exact"));
+    add("tab_pixels.png", TabIcon(false));
+    add("tab_percent.png", TabIcon(true));
+    if (density == 1) {
+      add("icon.png", Icon());
+      add("popup_frame.png", PopupFrame());
+      add("size_tool_frame.png", SizeToolFrame("サイズ計算ツール（縦横比保持）"));
+      add("size_tool_frame_en.png", SizeToolFrame("Size calculator (keeps the aspect)"));
+    }
+  }
   for (const auto& a : assets) {
-    const QString path = out.filePath(a.name);
+    const QString path = out.filePath(QString::fromStdString(a.name));
     QImage image = a.image;
     if (path.endsWith(".jpg")) image = image.convertToFormat(QImage::Format_RGB32);
     if (!image.save(path, nullptr, path.endsWith(".jpg") ? 92 : -1)) {

@@ -18,6 +18,7 @@
 #include "cli_options.h"
 #include "core/errors.h"
 #include "core/job.h"
+#include "core/messages.h"
 #include "io/picture_io.h"
 
 namespace {
@@ -77,9 +78,20 @@ Outcome Process(const cli::Options& options, const std::string& source, const st
   return outcome;
 }
 
+// The locale the user's messages follow: LC_ALL, then LC_MESSAGES, then LANG.
+std::string MessagesLocale() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The engine's errors speak the user's language.
+  core::msg::SetLanguage(core::msg::LanguageForLocale(MessagesLocale()));
   cli::Options options;
   std::string problem;
   switch (cli::ParseOptions(argc, argv, options, problem)) {

@@ -474,9 +474,13 @@ bool PictureButton::event(QEvent* e) {
 }
 
 void PictureButton::paintEvent(QPaintEvent*) {
-  // The image lives for one paint only; the screen gets it in one copy.
-  QImage buffer(size(), QImage::Format_RGB32);
+  // The image lives for one paint only; the screen gets it in one copy. On a
+  // high-density screen it has the screen's pixels, so that text and a
+  // picture made for that density stay sharp.
+  const qreal ratio = devicePixelRatioF();
+  QImage buffer(size() * ratio, QImage::Format_RGB32);
   if (buffer.isNull()) return;
+  buffer.setDevicePixelRatio(ratio);
   drawButton(buffer);
   QPainter(this).drawImage(0, 0, buffer);
 }
@@ -488,8 +492,10 @@ QImage PictureButton::renderToImage() {
 }
 
 void PictureButton::drawButton(QImage& canvas) {
-  const int width = canvas.width();
-  const int height = canvas.height();
+  // Everything below is in the button's own (logical) pixels.
+  const qreal ratio = canvas.devicePixelRatio();
+  const int width = qRound(canvas.width() / ratio);
+  const int height = qRound(canvas.height() / ratio);
   const int s = pressOffset();
   QPainter p(&canvas);
 
@@ -504,12 +510,13 @@ void PictureButton::drawButton(QImage& canvas) {
   FillEdges(p, r, fill_color);
 
   if (!picture_.isNull()) {
-    const int pw = picture_.width();
-    const int ph = picture_.height();
+    const int pw = qRound(picture_.deviceIndependentSize().width());
+    const int ph = qRound(picture_.deviceIndependentSize().height());
     if (stretch_) {
       // New bitmaps start white; only the part that overlaps the button is
       // filled and erased before the picture goes on top.
-      QImage temp(pw, ph, QImage::Format_RGB32);
+      QImage temp(picture_.size(), QImage::Format_RGB32);
+      temp.setDevicePixelRatio(picture_.devicePixelRatio());
       temp.fill(Qt::white);
       {
         QPainter tp(&temp);
@@ -561,7 +568,8 @@ void PictureButton::drawButton(QImage& canvas) {
 
   if (focus_style_ == FocusStyle::StdButton && hasFocus()) {
     r.Shrink(2);
-    InvertFocusRect(canvas, r);
+    const int scale = std::max(1, qRound(ratio));
+    InvertFocusRect(canvas, {r.left * scale, r.top * scale, r.right * scale, r.bottom * scale});
   }
 }
 

@@ -1,6 +1,7 @@
 // Texts of the engine's errors.
 #include "messages.h"
 
+#include <atomic>
 #include <initializer_list>
 #include <string>
 
@@ -15,7 +16,23 @@ std::string Join(std::initializer_list<std::string_view> parts) {
   return out;
 }
 
+std::atomic<Language> g_language{Language::Japanese};
+
+// The designed text, or its English translation.
+bool English() { return g_language.load(std::memory_order_relaxed) == Language::English; }
+
 }  // namespace
+
+void SetLanguage(Language language) { g_language.store(language, std::memory_order_relaxed); }
+
+Language CurrentLanguage() { return g_language.load(std::memory_order_relaxed); }
+
+Language LanguageForLocale(std::string_view locale_name) {
+  if (locale_name.empty() || locale_name == "C" || locale_name == "POSIX" ||
+      locale_name.substr(0, 2) == "C." || locale_name.substr(0, 2) == "ja")
+    return Language::Japanese;
+  return Language::English;
+}
 
 std::string SourceBitmapTooSmall() { return "Source bitmap too small"; }
 
@@ -23,33 +40,43 @@ std::string NoPictureToSave() { return "There is no picture to save"; }
 
 std::string FramePictureMissing() { return "The window's frame picture is missing"; }
 
-std::string FloatZeroDivide() { return "0 による浮動小数点数除算"; }
+std::string FloatZeroDivide() {
+  return English() ? "Floating point division by zero" : "0 による浮動小数点数除算";
+}
 
-std::string FloatInvalidOp() { return "不正な浮動小数点数演算命令"; }
+std::string FloatInvalidOp() {
+  return English() ? "Invalid floating point operation" : "不正な浮動小数点数演算命令";
+}
 
 std::string GBlurNeeds24Bit() { return "GBlur only works for 24-bit bitmaps"; }
 
 std::string CannotAssign(std::string_view from, std::string_view to) {
+  if (English()) return Join({"Cannot assign a ", from, " to a ", to});
   return Join({from, " を ", to, " に代入することはできません"});
 }
 
 std::string NotAnInteger(std::string_view text) {
+  if (English()) return Join({"'", text, "' is not a valid integer value"});
   return Join({"'", text, "' は整数ではありません"});
 }
 
 std::string ListIndexOutOfBounds(long long index) {
+  if (English()) return Join({"List index out of bounds (", std::to_string(index), ")"});
   return Join({"リストのインデックスが範囲を超えています (", std::to_string(index), ")"});
 }
 
 std::string CannotOpenFile(std::string_view name, std::string_view reason) {
+  if (English()) return Join({"Cannot open file ", name, ". ", reason});
   return Join({"ファイル ", name, " は開けません。 ", reason, " "});
 }
 
 std::string UnknownPictureExtension(std::string_view extension) {
+  if (English()) return Join({"Unknown picture file extension (.", extension, ")"});
   return Join({"拡張子 .", extension, " の画像形式は処理できません"});
 }
 
 std::string CannotCreateFile(std::string_view name, std::string_view reason) {
+  if (English()) return Join({"Cannot create file ", name, ". ", reason});
   return Join({"ファイル ", name, " を作成できません。 ", reason});
 }
 
@@ -67,7 +94,7 @@ std::string PictureFileTooLarge(std::string_view name, long long width, long lon
                " pixels, more than Orvane can open"});
 }
 
-std::string OutOfMemory() { return "メモリが不足しています"; }
+std::string OutOfMemory() { return English() ? "Out of memory" : "メモリが不足しています"; }
 
 std::string PictureTooLarge(long long width, long long height) {
   return Join({"The scaled picture would be ", std::to_string(width), " x ", std::to_string(height),

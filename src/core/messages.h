@@ -7,6 +7,22 @@
 
 namespace orvane::core::msg {
 
+// The language of the texts below. The designed texts are Japanese (some
+// were designed in English and stay so); everyone whose desktop speaks
+// another language gets English.
+enum class Language { Japanese, English };
+
+// Chooses the language for all later texts; Japanese until it is called.
+// Meant to be called once at start-up.
+void SetLanguage(Language language);
+Language CurrentLanguage();
+
+// The language for a locale name as the environment gives it ("ja_JP.UTF-8",
+// "en_GB", "C"): Japanese for Japanese, and for the plain C/POSIX locale (or
+// none), so that scripts and tests see the designed texts; English for
+// every other language.
+Language LanguageForLocale(std::string_view locale_name);
+
 std::string SourceBitmapTooSmall();
 std::string FloatZeroDivide();
 std::string FloatInvalidOp();

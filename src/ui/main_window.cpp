@@ -46,7 +46,6 @@ constexpr int kResultPaneWidth = 424;
 constexpr int kSettingsHeight = 238;
 const QColor kNavy(0, 0, 128);
 const QColor kDraftViewHover(66, 66, 255);
-const QString kOpenAPictureFirst = "先に「イメージを開く」で画像を読み込んでください";
 
 QString WithTrailingSlash(QString folder) {
   if (!folder.endsWith('/')) folder += '/';
@@ -151,7 +150,7 @@ QWidget* MainWindow::buildHeader(QWidget* parent) {
   web_site_button_->setIcon(DesignGlyph("glyph_web.png"));
   web_site_button_->setIconSize(QSize(24, 24));
   web_site_button_->setFixedSize(43, 47);
-  web_site_button_->setStatusTip("作者のWebサイトを開く");
+  web_site_button_->setStatusTip(tr("作者のWebサイトを開く"));
   header_->installEventFilter(this);
   placeHeaderControls();
   return header_;
@@ -194,7 +193,7 @@ void MainWindow::buildResultPane(QWidget* parent) {
   drag_out_handle_->setPixmap(DesignGlyph("drag_handle.png"));
   drag_out_handle_->setFixedSize(16, 16);
   drag_out_handle_->setCursor(Qt::PointingHandCursor);
-  drag_out_handle_->setStatusTip("ドラッグ＆ドロップで保存できます");
+  drag_out_handle_->setStatusTip(tr("ドラッグ＆ドロップで保存できます"));
   draft_view_tag_ = Named(new QLabel("Draft View", title), "Panel8");
   draft_view_tag_->setAlignment(Qt::AlignCenter);
   draft_view_tag_->setFixedSize(73, 18);
@@ -204,7 +203,7 @@ void MainWindow::buildResultPane(QWidget* parent) {
   draft_view_tag_->setPalette(white_text);
   SetBackgroundColor(draft_view_tag_, kNavy);
   draft_view_tag_->setCursor(Qt::PointingHandCursor);
-  draft_view_tag_->setStatusTip("全体像の確認");
+  draft_view_tag_->setStatusTip(tr("全体像の確認"));
   for (QObject* watched : {static_cast<QObject*>(title), static_cast<QObject*>(draft_view_tag_),
                            static_cast<QObject*>(drag_out_handle_)})
     watched->installEventFilter(this);
@@ -324,8 +323,8 @@ void MainWindow::openPicture() {
     patterns << "*." + e;
     filters << QString("%1 (*.%2)").arg(e.toUpper(), e);
   }
-  filters.prepend("すべての画像 (" + patterns.join(' ') + ")");
-  QFileDialog dialog(this, "イメージを開く");
+  filters.prepend(tr("すべての画像 (%1)").arg(patterns.join(' ')));
+  QFileDialog dialog(this, tr("イメージを開く"));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters(filters);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -352,7 +351,8 @@ void MainWindow::runResize() {
   const std::optional<std::string> error =
       run_command_->run(settings_panel_->settings(), source_pane_->picture(), *this);
   if (!error) return;
-  if (source_pane_->picture().Empty()) status_text_->setText(kOpenAPictureFirst);
+  if (source_pane_->picture().Empty())
+    status_text_->setText(tr("先に「イメージを開く」で画像を読み込んでください"));
   ShowError(this, std::runtime_error(*error));
 }
 
@@ -370,7 +370,7 @@ void MainWindow::applyFilterPreset(const QString& name) {
 }
 
 void MainWindow::offerWebSite() {
-  QMessageBox question(QMessageBox::Information, "確認", "作者のWebサイトを開きますか？",
+  QMessageBox question(QMessageBox::Information, tr("確認"), tr("作者のWebサイトを開きますか？"),
                        QMessageBox::Yes | QMessageBox::No, this);
   if (question.exec() == QMessageBox::No) return;
   QDesktopServices::openUrl(QUrl(webSiteAddress()));

@@ -41,16 +41,17 @@ ResizeSettingsPanel::ResizeSettingsPanel(std::function<QSize()> source_size, QWi
 
   buildSizeGroup()->setGeometry(16, 14, 250, 75);
 
-  size_mode_ = Named(
-      new controls::RadioGroup(
-          "サイズ調節", {"なし", "ボックス", "サイドカット", "ストレッチ", "フィット"}, 2, this),
-      "RadioGroupWidth");
+  size_mode_ = Named(new controls::RadioGroup(tr("サイズ調節"),
+                                              {tr("なし"), tr("ボックス"), tr("サイドカット"),
+                                               tr("ストレッチ"), tr("フィット")},
+                                              2, this),
+                     "RadioGroupWidth");
   size_mode_->setGeometry(272, 14, 185, 75);
   size_mode_->setItemIndex(int(defaults.size_mode));
 
-  box_fill_ =
-      Named(new controls::RadioGroup("ボックスオプション", {"指定色", "くもりガラス"}, 1, this),
-            "RadioGroupWidthOpt");
+  box_fill_ = Named(new controls::RadioGroup(tr("ボックスオプション"),
+                                             {tr("指定色"), tr("くもりガラス")}, 1, this),
+                    "RadioGroupWidthOpt");
   box_fill_->setGeometry(463, 14, 303, 75);
   box_fill_->setItemIndex(int(defaults.box_fill));
   box_color_ = Named(new controls::ColorBox(this), "ColorBoxWidth");
@@ -59,7 +60,7 @@ ResizeSettingsPanel::ResizeSettingsPanel(std::function<QSize()> source_size, QWi
 
   buildFilterGroup()->setGeometry(16, 95, 385, 130);
 
-  filter_method_ = Named(new controls::RadioGroup("リサイズメソッド", FilterNames(), 1, this),
+  filter_method_ = Named(new controls::RadioGroup(tr("リサイズメソッド"), FilterNames(), 1, this),
                          "RadioGroupMethod");
   filter_method_->setGeometry(407, 95, 104, 130);
   filter_method_->setItemIndex(defaults.filter_index);
@@ -69,7 +70,7 @@ ResizeSettingsPanel::ResizeSettingsPanel(std::function<QSize()> source_size, QWi
 }
 
 QWidget* ResizeSettingsPanel::buildSizeGroup() {
-  auto* group = Named(new QGroupBox("リサイズ", this), "GroupBox1");
+  auto* group = Named(new QGroupBox(tr("リサイズ"), this), "GroupBox1");
   size_list_ = Named(new QComboBox(group), "ComboDestSize");
   size_list_->setFont(platform::DesignFont("MS UI Gothic", 11));
   size_list_->setGeometry(10, 18, 231, 21);
@@ -87,7 +88,7 @@ QWidget* ResizeSettingsPanel::buildSizeGroup() {
   swap_size_label_->installEventFilter(this);
   height_edit_ = Named(new controls::SpinEdit(group), "SpinHeight");
   height_edit_->setGeometry(124, 43, 63, 22);
-  Named(new QLabel("にリサイズ", group), "Label1")->move(193, 51);
+  Named(new QLabel(tr("にリサイズ"), group), "Label1")->move(193, 51);
 
   connect(size_list_, qOverload<int>(&QComboBox::activated), this,
           [this] { Guarded(this, [this] { applySelectedSize(); }); });
@@ -103,16 +104,16 @@ QWidget* ResizeSettingsPanel::buildSizeGroup() {
 
 QWidget* ResizeSettingsPanel::buildFilterGroup() {
   const core::ResizeSettings defaults;
-  auto* group = Named(new QGroupBox("リサイズオプション (フィルタ)", this), "GroupBox2");
-  warp_check_ = Named(new QCheckBox("ワープシャープ", group), "CheckBoxWarp");
+  auto* group = Named(new QGroupBox(tr("リサイズオプション (フィルタ)"), this), "GroupBox2");
+  warp_check_ = Named(new QCheckBox(tr("ワープシャープ"), group), "CheckBoxWarp");
   warp_check_->setGeometry(17, 16, 85, 17);
   warp_check_->setChecked(defaults.warp_on);
   warp_boost_ = Named(new QToolButton(group), "SpeedWarpBoost");
-  warp_boost_->setText("強さ2倍");
+  warp_boost_->setText(tr("強さ2倍"));
   warp_boost_->setCheckable(true);
   warp_boost_->setChecked(defaults.warp_boost);
   warp_boost_->setGeometry(106, 15, 81, 20);
-  // A strength slider from 1 to 7 with "弱" and "強" at its ends.
+  // A strength slider from 1 to 7 with "weak" and "strong" at its ends.
   auto level_slider = [&](const char* name, int y, int position, const char* weak_name,
                           const char* strong_name) {
     auto* slider = Named(new QSlider(Qt::Horizontal, group), name);
@@ -122,12 +123,12 @@ QWidget* ResizeSettingsPanel::buildFilterGroup() {
     slider->setTickInterval(1);
     slider->setValue(position);
     slider->setGeometry(32, y, 137, 26);
-    Named(new QLabel("弱", group), weak_name)->move(17, y + 8);
-    Named(new QLabel("強", group), strong_name)->move(175, y + 8);
+    Named(new QLabel(tr("弱"), group), weak_name)->move(17, y + 8);
+    Named(new QLabel(tr("強"), group), strong_name)->move(175, y + 8);
     return slider;
   };
   warp_level_ = level_slider("TrackBarWarp", 39, defaults.warp_level, "Label2", "Label3");
-  sharp_check_ = Named(new QCheckBox("シャープ", group), "CheckBoxSharp");
+  sharp_check_ = Named(new QCheckBox(tr("シャープ"), group), "CheckBoxSharp");
   sharp_check_->setGeometry(17, 72, 97, 17);
   sharp_check_->setChecked(defaults.sharp_on);
   sharp_level_ = level_slider("TrackBarSharp", 95, defaults.sharp_level, "Label4", "Label5");
@@ -140,12 +141,12 @@ QWidget* ResizeSettingsPanel::buildFilterGroup() {
   filter_limit_ = Named(new QToolButton(group), "SpeedFilterLimit");
   filter_limit_->setCheckable(true);
   filter_limit_->setChecked(defaults.only_when_enlarging);
-  filter_limit_->setText("拡大時のみ");
+  filter_limit_->setText(tr("拡大時のみ"));
   filter_limit_->setIcon(DesignGlyph("glyph_filter_limit.png"));
   filter_limit_->setIconSize(QSize(24, 33));
   filter_limit_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   filter_limit_->setGeometry(287, 16, 88, 105);
-  filter_limit_->setStatusTip("拡大時のみフィルタを適用します");
+  filter_limit_->setStatusTip(tr("拡大時のみフィルタを適用します"));
   return group;
 }
 
@@ -223,7 +224,7 @@ void ResizeSettingsPanel::swapWidthAndHeight() {
 void ResizeSettingsPanel::setBoxColor(core::Color color) { box_color_->setSelectedColor(color); }
 
 void ResizeSettingsPanel::showStartUpCaptions() {
-  filter_limit_->setText("拡大・原寸のみ\r\nフィルタをかける");
+  filter_limit_->setText(tr("拡大・原寸のみ\r\nフィルタをかける"));
 }
 
 void ResizeSettingsPanel::emptySizeBoxStaysEmpty(controls::SpinEdit* edit) {

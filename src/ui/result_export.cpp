@@ -37,8 +37,8 @@ ResultExport::ResultExport(QWidget* window, DragLoop drag_loop)
     : QObject(window), window_(window), drag_loop_(std::move(drag_loop)) {}
 
 QStringList ResultExport::saveDialogFilters() {
-  return {"PNG イメージ (*.png)", "GIF 画像 (*.gif)", "JPEG イメージファイル (*.jpg)",
-          "JPEG イメージファイル (*.jpeg)", "ビットマップ (*.bmp)"};
+  return {tr("PNG イメージ (*.png)"), tr("GIF 画像 (*.gif)"), tr("JPEG イメージファイル (*.jpg)"),
+          tr("JPEG イメージファイル (*.jpeg)"), tr("ビットマップ (*.bmp)")};
 }
 
 QString ResultExport::dragOutPath(const QString& source_path) {
@@ -57,7 +57,7 @@ void ResultExport::saveWithDialog(const core::Bitmap& result, const QString& sou
   if (result.Empty()) {
     // Nothing to save yet: say so rather than write an empty file.
     QMessageBox::information(window_, QApplication::applicationName(),
-                             "保存する結果がまだありません。先にリサイズを実行してください。");
+                             tr("保存する結果がまだありません。先にリサイズを実行してください。"));
     return;
   }
   SaveDialog dialog(window_);
@@ -79,12 +79,12 @@ void ResultExport::saveWithDialog(const core::Bitmap& result, const QString& sou
   // name as typed.
   if (QFileInfo(path).suffix().isEmpty()) path += filterExtension(dialog.selectedNameFilter());
   if (!io::IsWritableExtension(path.toStdString())) {
-    emit statusMessage(QString("%1 の形式では保存できません（PNG / GIF / JPEG / BMP のみ）")
+    emit statusMessage(tr("%1 の形式では保存できません（PNG / GIF / JPEG / BMP のみ）")
                            .arg(QFileInfo(path).fileName()));
     return;
   }
   save(result, path);
-  emit statusMessage(QString("%1 に保存しました").arg(QDir::toNativeSeparators(path)));
+  emit statusMessage(tr("%1 に保存しました").arg(QDir::toNativeSeparators(path)));
 }
 
 QString ResultExport::filterExtension(const QString& filter) {

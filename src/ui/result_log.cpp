@@ -14,7 +14,7 @@ ResultLogBox::ResultLogBox(QWidget* parent) : QGroupBox("Result Log", parent) {
   setObjectName("GroupBox3");
   table_ = Named(new QTableWidget(4, 2, this), "ResultLog");
   table_->setGeometry(16, 16, 194, 103);
-  table_->setHorizontalHeaderLabels({"キー", "値"});
+  table_->setHorizontalHeaderLabels({tr("キー"), tr("値")});
   table_->verticalHeader()->hide();
   table_->setColumnWidth(0, 111);
   table_->setColumnWidth(1, 77);

@@ -76,23 +76,23 @@ SizeTool::SizeTool(std::function<QSize()> source_size, std::function<QSize()> de
   zoom_text_ = Named(new QLineEdit(zoom_tab_), "Edit1");
   zoom_text_->setGeometry(175, 13, 58, 21);
   Named(new QLabel("%", zoom_tab_), "Label1")->move(239, 20);
-  zoom_actual_size_ = Named(new QPushButton("原寸", zoom_tab_), "Button2");
+  zoom_actual_size_ = Named(new QPushButton(tr("原寸"), zoom_tab_), "Button2");
   zoom_actual_size_->setGeometry(256, 12, 41, 29);
 
   pixel_tab_ = Named(new QWidget(), "TabSheet2");
-  Named(new QLabel("横", pixel_tab_), "Label3")->move(16, 7);
+  Named(new QLabel(tr("横"), pixel_tab_), "Label3")->move(16, 7);
   width_box_ = Named(new controls::SpinEdit(pixel_tab_), "SpinEdit1");
   width_box_->setGeometry(34, 3, 78, 22);
-  Named(new QLabel("ピクセル", pixel_tab_), "Label2")->move(118, 6);
-  Named(new QLabel("縦", pixel_tab_), "Label4")->move(16, 35);
+  Named(new QLabel(tr("ピクセル"), pixel_tab_), "Label2")->move(118, 6);
+  Named(new QLabel(tr("縦"), pixel_tab_), "Label4")->move(16, 35);
   height_box_ = Named(new controls::SpinEdit(pixel_tab_), "SpinEdit2");
   height_box_->setGeometry(34, 31, 78, 22);
-  Named(new QLabel("ピクセル", pixel_tab_), "Label5")->move(118, 34);
-  pixels_actual_size_ = Named(new QPushButton("原寸", pixel_tab_), "Button3");
+  Named(new QLabel(tr("ピクセル"), pixel_tab_), "Label5")->move(118, 34);
+  pixels_actual_size_ = Named(new QPushButton(tr("原寸"), pixel_tab_), "Button3");
   pixels_actual_size_->setGeometry(256, 12, 41, 29);
 
-  tabs_->addTab(zoom_tab_, QIcon(":/images/tab_percent.png"), "ズーム指定");
-  tabs_->addTab(pixel_tab_, QIcon(":/images/tab_pixels.png"), "ピクセル指定");
+  tabs_->addTab(zoom_tab_, QIcon(":/images/tab_percent.png"), tr("ズーム指定"));
+  tabs_->addTab(pixel_tab_, QIcon(":/images/tab_pixels.png"), tr("ピクセル指定"));
   tabs_->setCurrentWidget(pixel_tab_);
 
   close_cross_ = Named(new controls::CloseCross(this), "Button1");

@@ -1,9 +1,13 @@
 // The windows' shared fonts, pictures and colours.
 #include "window_parts.h"
 
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include "controls/shaping_frame.h"
+#include "core/messages.h"
 #include "platform/fonts.h"
 
 namespace orvane::ui {
@@ -12,13 +16,31 @@ QFont TahomaFont(int pixel_height, bool bold) {
   return platform::DesignFont("Tahoma", pixel_height, bold);
 }
 
-QImage DesignImage(const QString& name) { return QImage(":/images/" + name); }
+QImage DesignImage(const QString& name) {
+  const int dot = name.lastIndexOf('.');
+  QString stem = ":/images/" + name.left(dot);
+  const QString extension = name.mid(dot);
+  // Pictures that carry text have an English twin, name_en.png.
+  if (core::msg::CurrentLanguage() == core::msg::Language::English &&
+      QFile::exists(stem + "_en" + extension))
+    stem += "_en";
+  // On a high-density screen, the twin drawn at twice the density, name@2x.png,
+  // shown at the design size.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen && screen->devicePixelRatio() >= 1.5 && QFile::exists(stem + "@2x" + extension)) {
+    QImage image(stem + "@2x" + extension);
+    image.setDevicePixelRatio(2);
+    return image;
+  }
+  return QImage(stem + extension);
+}
 
 QPixmap DesignGlyph(const QString& name) {
   const QImage image = DesignImage(name);
   if (image.isNull()) return QPixmap();
   QPixmap pixmap = QPixmap::fromImage(image);
   pixmap.setMask(pixmap.createMaskFromColor(QColor(255, 0, 255)));
+  pixmap.setDevicePixelRatio(image.devicePixelRatio());
   return pixmap;
 }
 

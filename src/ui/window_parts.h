@@ -39,7 +39,8 @@ class FlagScope {
 // The design's Tahoma (or its metric twin) at a pixel height.
 QFont TahomaFont(int pixel_height = 11, bool bold = false);
 
-// One of the window's compiled-in pictures, by file name.
+// One of the window's compiled-in pictures, by file name; in English, the
+// English twin of a picture that carries text.
 QImage DesignImage(const QString& name);
 // A glyph picture whose magenta pixels are transparent.
 QPixmap DesignGlyph(const QString& name);

@@ -42,8 +42,11 @@ class CliTest : public ::testing::Test {
   }
 
   CliRun Cli(const std::string& args) const {
-    const std::string cmd = std::string(ORVANE_CLI_PATH) + " " + args + " >" + P("stdout") + " 2>" +
-                            P("stderr") + " </dev/null";
+    // A command of its own (one starting with "env") runs as given.
+    const std::string program =
+        args.rfind("env ", 0) == 0 ? "" : std::string(ORVANE_CLI_PATH) + " ";
+    const std::string cmd =
+        program + args + " >" + P("stdout") + " 2>" + P("stderr") + " </dev/null";
     const int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(P("stdout")), Slurp(P("stderr"))};
   }
@@ -84,6 +87,25 @@ TEST_F(CliTest, SeveralSourcesIntoAFolderAndFailuresAreReportedPerSource) {
   header += "]\nSource Size (x,y)=(40,30)\n";
   EXPECT_NE(r.out.find(header), std::string::npos) << r.out;
   EXPECT_EQ(std::distance(fs::directory_iterator(P("out")), fs::directory_iterator()), 2);
+}
+
+TEST_F(CliTest, ErrorsSpeakTheUsersLanguage) {
+  std::ofstream(P("notes.xyz")) << "text";
+  struct Case {
+    const char* locale;
+    const char* text;
+  } cases[] = {
+      {"C", "拡張子 .xyz の画像形式は処理できません"},
+      {"ja_JP.UTF-8", "拡張子 .xyz の画像形式は処理できません"},
+      {"en_US.UTF-8", "Unknown picture file extension (.xyz)"},
+      {"de_DE.UTF-8", "Unknown picture file extension (.xyz)"},
+  };
+  for (const Case& c : cases) {
+    const CliRun r = Cli("env LC_ALL=" + std::string(c.locale) + " " +
+                         std::string(ORVANE_CLI_PATH) + " -s 8x8 " + P("notes.xyz"));
+    EXPECT_EQ(r.status, 1) << c.locale;
+    EXPECT_NE(r.err.find(c.text), std::string::npos) << c.locale << ": " << r.err;
+  }
 }
 
 TEST_F(CliTest, UsageErrorsExitWithTwo) {

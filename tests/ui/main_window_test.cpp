@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,7 @@
 #include "ui/resize_settings_panel.h"
 #include "ui/result_export.h"
 #include "ui/size_tool.h"
+#include "ui/window_parts.h"
 
 namespace orvane::ui {
 namespace {
@@ -579,6 +581,58 @@ TEST(DraftViewPopup, FadesStepByStepWhileTheWindowGoesOn) {
   QTest::qWait(300);
   EXPECT_TRUE(popup.isVisible());
   EXPECT_DOUBLE_EQ(popup.windowOpacity(), 1.0);
+}
+
+TEST_F(MainWindowTest, EnglishForEveryoneElse) {
+  QImage english_button;
+  ChooseLanguage(QLocale(QLocale::English, QLocale::UnitedStates));
+  {
+    auto window = MakeWindow();
+    window->show();
+    EXPECT_EQ(Find<QGroupBox>(window.get(), "GroupBox1")->title(), "Resize");
+    EXPECT_EQ(Find<QCheckBox>(window.get(), "CheckBoxWarp")->text(), "Warp sharp");
+    EXPECT_EQ(Find<controls::RadioGroup>(window.get(), "RadioGroupWidth")->item(2)->text(),
+              "Side cut");
+    EXPECT_EQ(Find<QToolButton>(window.get(), "SpeedFilterLimit")->text(),
+              "Filters only\r\nat 100 % or up");
+    EXPECT_EQ(Find<QToolButton>(window.get(), "BitGoHP")->statusTip(),
+              "Open the author's web site");
+    EXPECT_EQ(Find<QTabWidget>(window->sizeTool(), "PageControl1")->tabText(0), "Zoom");
+    english_button = Find<controls::PictureButton>(window.get(), "PictureButtonLoad")->picture();
+    // The engine's errors and Qt's own buttons follow.
+    testing::ModalAnswerer boxes;
+    window->runResize();
+    EXPECT_EQ(boxes.Shown(), "Invalid floating point operation");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+  }
+  // The plain C locale keeps the designed texts.
+  ChooseLanguage(QLocale::c());
+  auto window = MakeWindow();
+  EXPECT_EQ(Find<QGroupBox>(window.get(), "GroupBox1")->title(), "リサイズ");
+  EXPECT_EQ(Find<QCheckBox>(window.get(), "CheckBoxWarp")->text(), "ワープシャープ");
+  // Pictures that carry text come in the window's language too.
+  const QImage japanese_button =
+      Find<controls::PictureButton>(window.get(), "PictureButtonLoad")->picture();
+  EXPECT_EQ(english_button.size(), japanese_button.size());
+  EXPECT_NE(english_button, japanese_button);
+}
+
+// Runs under QT_SCALE_FACTOR=2 (a CTest case of its own); skipped elsewhere.
+TEST(HighDensity, PicturesComeAtTheScreensDensity) {
+  if (QGuiApplication::primaryScreen()->devicePixelRatio() < 1.5)
+    GTEST_SKIP() << "needs a screen of twice the density (QT_SCALE_FACTOR=2)";
+  const QImage button = DesignImage("button_load.png");
+  EXPECT_EQ(button.devicePixelRatio(), 2);
+  EXPECT_EQ(button.size(), QSize(378, 62));
+  EXPECT_EQ(button.deviceIndependentSize(), QSizeF(189, 31));
+  // A picture without a twin at that density keeps its own.
+  EXPECT_EQ(DesignImage("popup_frame.png").devicePixelRatio(), 1);
+  // The picture buttons paint with the screen's pixels.
+  controls::PictureButton face;
+  face.resize(200, 40);
+  face.setPicture(button);
+  const QImage painted = face.grab().toImage();
+  EXPECT_EQ(painted.size(), QSize(400, 80));
 }
 
 TEST(QtTranslations, StandardButtonsSpeakTheUsersLanguage) {

@@ -1,0 +1,215 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>orvane::controls::ColorBox</name>
+    <message>
+        <source>Custom...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>orvane::controls::PictureButton</name>
+    <message>
+        <source>Unknown error</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>orvane::ui::MainWindow</name>
+    <message>
+        <source>作者のWebサイトを開く</source>
+        <translation>Open the author&apos;s web site</translation>
+    </message>
+    <message>
+        <source>ドラッグ＆ドロップで保存できます</source>
+        <translation>Drag and drop to save</translation>
+    </message>
+    <message>
+        <source>全体像の確認</source>
+        <translation>See the whole picture</translation>
+    </message>
+    <message>
+        <source>すべての画像 (%1)</source>
+        <translation>All pictures (%1)</translation>
+    </message>
+    <message>
+        <source>イメージを開く</source>
+        <translation>Open picture</translation>
+    </message>
+    <message>
+        <source>先に「イメージを開く」で画像を読み込んでください</source>
+        <translation>Open a picture first with “Open picture”</translation>
+    </message>
+    <message>
+        <source>確認</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>作者のWebサイトを開きますか？</source>
+        <translation>Open the author&apos;s web site?</translation>
+    </message>
+</context>
+<context>
+    <name>orvane::ui::ResizeSettingsPanel</name>
+    <message>
+        <source>サイズ調節</source>
+        <translation>Fit to size</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>ボックス</source>
+        <translation>Box</translation>
+    </message>
+    <message>
+        <source>サイドカット</source>
+        <translation>Side cut</translation>
+    </message>
+    <message>
+        <source>ストレッチ</source>
+        <translation>Stretch</translation>
+    </message>
+    <message>
+        <source>フィット</source>
+        <translation>Fit</translation>
+    </message>
+    <message>
+        <source>ボックスオプション</source>
+        <translation>Box options</translation>
+    </message>
+    <message>
+        <source>指定色</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>くもりガラス</source>
+        <translation>Frosted glass</translation>
+    </message>
+    <message>
+        <source>リサイズメソッド</source>
+        <translation>Resize method</translation>
+    </message>
+    <message>
+        <source>リサイズ</source>
+        <translation>Resize</translation>
+    </message>
+    <message>
+        <source>にリサイズ</source>
+        <translation>resize to</translation>
+    </message>
+    <message>
+        <source>リサイズオプション (フィルタ)</source>
+        <translation>Resize options (filters)</translation>
+    </message>
+    <message>
+        <source>ワープシャープ</source>
+        <translation>Warp sharp</translation>
+    </message>
+    <message>
+        <source>強さ2倍</source>
+        <translation>Strength ×2</translation>
+    </message>
+    <message>
+        <source>弱</source>
+        <translation>low</translation>
+    </message>
+    <message>
+        <source>強</source>
+        <translation>high</translation>
+    </message>
+    <message>
+        <source>シャープ</source>
+        <translation>Sharpen</translation>
+    </message>
+    <message>
+        <source>拡大時のみ</source>
+        <translation>Enlarging only</translation>
+    </message>
+    <message>
+        <source>拡大時のみフィルタを適用します</source>
+        <translation>Apply the filters only when enlarging</translation>
+    </message>
+    <message>
+        <source>拡大・原寸のみ<byte value="xd"/>
+フィルタをかける</source>
+        <translation>Filters only<byte value="xd"/>
+at 100 % or up</translation>
+    </message>
+</context>
+<context>
+    <name>orvane::ui::ResultExport</name>
+    <message>
+        <source>PNG イメージ (*.png)</source>
+        <translation>PNG image (*.png)</translation>
+    </message>
+    <message>
+        <source>GIF 画像 (*.gif)</source>
+        <translation>GIF image (*.gif)</translation>
+    </message>
+    <message>
+        <source>JPEG イメージファイル (*.jpg)</source>
+        <translation>JPEG image file (*.jpg)</translation>
+    </message>
+    <message>
+        <source>JPEG イメージファイル (*.jpeg)</source>
+        <translation>JPEG image file (*.jpeg)</translation>
+    </message>
+    <message>
+        <source>ビットマップ (*.bmp)</source>
+        <translation>Bitmap (*.bmp)</translation>
+    </message>
+    <message>
+        <source>保存する結果がまだありません。先にリサイズを実行してください。</source>
+        <translation>There is no result to save yet. Run a resize first.</translation>
+    </message>
+    <message>
+        <source>%1 の形式では保存できません（PNG / GIF / JPEG / BMP のみ）</source>
+        <translation>%1 cannot be saved in that format (PNG, GIF, JPEG and BMP only)</translation>
+    </message>
+    <message>
+        <source>%1 に保存しました</source>
+        <translation>Saved as %1</translation>
+    </message>
+</context>
+<context>
+    <name>orvane::ui::ResultLogBox</name>
+    <message>
+        <source>キー</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>値</source>
+        <translation>Value</translation>
+    </message>
+</context>
+<context>
+    <name>orvane::ui::SizeTool</name>
+    <message>
+        <source>原寸</source>
+        <translation>Actual</translation>
+    </message>
+    <message>
+        <source>横</source>
+        <translation>W</translation>
+    </message>
+    <message>
+        <source>ピクセル</source>
+        <translation>pixels</translation>
+    </message>
+    <message>
+        <source>縦</source>
+        <translation>H</translation>
+    </message>
+    <message>
+        <source>ズーム指定</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>ピクセル指定</source>
+        <translation>Pixels</translation>
+    </message>
+</context>
+</TS>
