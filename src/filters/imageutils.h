@@ -24,10 +24,14 @@ extern "C" {
 int32_t Effect_WarpSharp(int32_t width, int32_t height, const uint8_t* src, uint8_t* dst,
                          int32_t width2, int32_t depth, int32_t blur, int32_t bump, float cubic);
 
-/* Masked sharpening: only pixels on edges (where a slightly blurred copy
- * differs from a neighbour by more than threshold) are sharpened, by
- * strength / 255. highq also compares diagonal neighbours; mask writes the
- * edge mask (white on black) instead of the picture. */
+/* Masked sharpening: an unsharp mask (Gaussian of sigma 1, amount
+ * strength / 32) applied only to pixels on edges, held to the range of each
+ * pixel's 3 x 3 neighbourhood so that edges steepen without halos. A pixel is
+ * on an edge where the blurred picture's local contrast, over a 5 x 5 window,
+ * exceeds threshold (0 .. 255) in any channel; noise and shading below it
+ * pass unchanged. strength is 0 .. 255. highq: the contrast window is the
+ * whole 5 x 5 square, otherwise only its middle row and column. mask: the
+ * edge mask (white on black) is written instead of the picture. */
 int32_t Effect_MSharpen(int32_t width, int32_t height, const uint8_t* src, uint8_t* dst,
                         int32_t width2, int32_t threshold, int32_t strength, int32_t highq,
                         int32_t mask);

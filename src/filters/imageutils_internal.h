@@ -3,7 +3,7 @@
 // count, and the per-pixel rules that both paths apply.
 //
 // Each filter runs as a few whole-picture stages (brightness, edge map,
-// smoothing, warp; or blur, then sharpen). A stage writes disjoint rows, so
+// smoothing, warp; or Gaussian blur, then sharpen). A stage writes disjoint rows, so
 // it is cut into row strips for the workers and the result cannot depend on
 // how it was cut. All arithmetic is integer, so the AVX2 stages reproduce the
 // scalar ones byte for byte; where a picture border needs clamped neighbours,
@@ -14,8 +14,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
-#include <vector>
 
 #include "runtime/kernel_path.h"
 #include "runtime/parallel.h"
@@ -195,20 +193,39 @@ void WarpRowsAvx2(const std::uint8_t* src, const std::uint8_t* edge, std::uint8_
 
 // ---- Masked sharpening -----------------------------------------------------
 //
-// A 3 x 3 box blur (edges clamped) finds the edges: a pixel is on an edge when
-// its blurred value differs by more than the threshold, in any channel, from
-// the blurred pixel to its right or below (with highq also below-left and
-// below-right; neighbours clamped into the picture). Edge pixels become
-//   src + (sharp - src) * strength / 255, sharp = 4 src - 3 blur,
-// with sharp held to the range of the 3 x 3 neighbourhood of the source, which
-// steepens an edge without the bright and dark halos of plain unsharp masking.
-// Other pixels are copied. The mask mode writes 255 on edge pixels, 0 elsewhere.
+// An unsharp mask, applied only where the picture has edges and held to the
+// local range. In integers throughout:
+//  * blur G = the 5 x 5 binomial filter ([1 4 6 4 1] / 16 each way, a
+//    Gaussian of sigma 1), edges clamped, kept in 1/16 level (0 .. 4080) so
+//    that the small differences that carry fine detail are not rounded away;
+//  * edge test: the local contrast of G, per channel, is its largest minus
+//    its smallest value over a window around the pixel: the 5 x 5 square
+//    with highq, else the plus of the window's middle row and column (nine
+//    pixels, cheaper, a little weaker on diagonal edges). A pixel is on an
+//    edge when the contrast of any channel exceeds the threshold. Noise and
+//    gentle shading stay below it and are left exactly as they are;
+//  * edge pixels: v = s + (s - G) * strength / 32, rounded half up, then held
+//    to the range of the 3 x 3 neighbourhood of the source s in that
+//    channel. The amount is large (up to 8 at strength 255) because the hold
+//    takes the overshoot away: what is left steepens an edge within its own
+//    range and draws no halo, and the steepening still grows with strength;
+//  * other pixels are copied. With mask set, edge pixels are written 255 and
+//    the others 0, to show where the filter works.
+
+constexpr int kBinomial[5] = {1, 4, 6, 4, 1};  // sums to 16
+constexpr int kBlurFractionBits = 4;           // G in 1/16 level
+constexpr int kMaxBlur = 255 << kBlurFractionBits;
+constexpr int kContrastRadius = 2;
+// (16 s - G) * gain >> 12 == (s - G / 16) * strength / 32 with gain =
+// strength * 8; gain stays below 2^11 and the product inside 32 bits.
+constexpr int kGainPerStrength = 8;
+constexpr int kGainShift = 12;
 
 struct SharpenParams {
   int width = 0;
   int height = 0;
-  int threshold = 0;  // 0 .. 255
-  int strength = 0;   // 0 .. 255
+  int threshold = 0;  // in 1/16 level: 16 * (0 .. 255)
+  int gain = 0;       // kGainPerStrength * (0 .. 255)
   bool highq = false;
   bool mask = false;
 };
@@ -216,36 +233,39 @@ struct SharpenParams {
 SharpenParams MakeSharpenParams(int width, int height, std::int32_t threshold,
                                 std::int32_t strength, std::int32_t highq, std::int32_t mask);
 
-inline std::uint8_t BoxAt(const std::uint8_t* src, int w, int h, int x, int y, int c) {
+// One channel of G at (x, y).
+inline std::uint16_t GaussAt(const std::uint8_t* src, int w, int h, int x, int y, int c) {
   int sum = 0;
-  for (int j = -1; j <= 1; ++j) {
+  for (int j = -2; j <= 2; ++j) {
     const std::uint8_t* row = src + std::size_t(ClampIndex(y + j, h)) * w * 3;
-    for (int i = -1; i <= 1; ++i) sum += row[std::size_t(ClampIndex(x + i, w)) * 3 + c];
+    int line = 0;
+    for (int i = -2; i <= 2; ++i)
+      line += kBinomial[i + 2] * row[std::size_t(ClampIndex(x + i, w)) * 3 + c];
+    sum += kBinomial[j + 2] * line;
   }
-  return std::uint8_t((sum + 4) / 9);
+  constexpr int kDrop = 8 - kBlurFractionBits;  // the weights sum to 256
+  return std::uint16_t((sum + (1 << (kDrop - 1))) >> kDrop);
 }
 
-inline bool IsEdgeAt(const std::uint8_t* blur, const SharpenParams& p, int x, int y) {
+inline bool IsEdgeAt(const std::uint16_t* blur, const SharpenParams& p, int x, int y) {
   const int w = p.width;
   const int h = p.height;
-  const std::uint8_t* here = blur + (std::size_t(y) * w + x) * 3;
-  const int yd = ClampIndex(y + 1, h);
-  const std::uint8_t* right = blur + (std::size_t(y) * w + ClampIndex(x + 1, w)) * 3;
-  const std::uint8_t* below = blur + (std::size_t(yd) * w + x) * 3;
-  const std::uint8_t* below_left = blur + (std::size_t(yd) * w + ClampIndex(x - 1, w)) * 3;
-  const std::uint8_t* below_right = blur + (std::size_t(yd) * w + ClampIndex(x + 1, w)) * 3;
-  auto differs = [&](const std::uint8_t* n) {
-    for (int c = 0; c < 3; ++c) {
-      const int d = here[c] - n[c];
-      if ((d < 0 ? -d : d) > p.threshold) return true;
-    }
-    return false;
-  };
-  if (differs(right) || differs(below)) return true;
-  return p.highq && (differs(below_left) || differs(below_right));
+  constexpr int r = kContrastRadius;
+  for (int c = 0; c < 3; ++c) {
+    int lo = kMaxBlur, hi = 0;
+    for (int j = -r; j <= r; ++j)
+      for (int i = -r; i <= r; ++i) {
+        if (!p.highq && i != 0 && j != 0) continue;  // the plus only
+        const int v = blur[(std::size_t(ClampIndex(y + j, h)) * w + ClampIndex(x + i, w)) * 3 + c];
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    if (hi - lo > p.threshold) return true;
+  }
+  return false;
 }
 
-inline std::uint8_t SharpenedAt(const std::uint8_t* src, const std::uint8_t* blur,
+inline std::uint8_t SharpenedAt(const std::uint8_t* src, const std::uint16_t* blur,
                                 const SharpenParams& p, int x, int y, int c) {
   const int w = p.width;
   const int h = p.height;
@@ -260,11 +280,12 @@ inline std::uint8_t SharpenedAt(const std::uint8_t* src, const std::uint8_t* blu
   }
   const std::size_t at = (std::size_t(y) * w + x) * 3 + c;
   const int s = src[at];
-  const int sharp = std::clamp(4 * s - 3 * blur[at], lo, hi);
-  return std::uint8_t((s * (255 - p.strength) + sharp * p.strength + 127) / 255);
+  const int detail = (s << kBlurFractionBits) - blur[at];
+  const int sharp = s + ((detail * p.gain + (1 << (kGainShift - 1))) >> kGainShift);
+  return std::uint8_t(std::clamp(sharp, lo, hi));
 }
 
-inline void SharpenPixelAt(const std::uint8_t* src, const std::uint8_t* blur,
+inline void SharpenPixelAt(const std::uint8_t* src, const std::uint16_t* blur,
                            const SharpenParams& p, int x, int y, std::uint8_t* out) {
   const bool edge = IsEdgeAt(blur, p, x, y);
   const std::size_t at = (std::size_t(y) * p.width + x) * 3;
@@ -276,11 +297,12 @@ inline void SharpenPixelAt(const std::uint8_t* src, const std::uint8_t* blur,
   }
 }
 
-void BoxBlurRows(const std::uint8_t* src, std::uint8_t* blur, int w, int h, int y0, int y1);
-void SharpenRows(const std::uint8_t* src, const std::uint8_t* blur, std::uint8_t* dst,
+// Stages over rows [y0, y1); `blur` holds Width * Height * 3 values.
+void GaussRows(const std::uint8_t* src, std::uint16_t* blur, int w, int h, int y0, int y1);
+void SharpenRows(const std::uint8_t* src, const std::uint16_t* blur, std::uint8_t* dst,
                  const SharpenParams& p, int y0, int y1);
-void BoxBlurRowsAvx2(const std::uint8_t* src, std::uint8_t* blur, int w, int h, int y0, int y1);
-void SharpenRowsAvx2(const std::uint8_t* src, const std::uint8_t* blur, std::uint8_t* dst,
+void GaussRowsAvx2(const std::uint8_t* src, std::uint16_t* blur, int w, int h, int y0, int y1);
+void SharpenRowsAvx2(const std::uint8_t* src, const std::uint16_t* blur, std::uint8_t* dst,
                      const SharpenParams& p, int y0, int y1);
 
 }  // namespace detail
