@@ -98,21 +98,21 @@ std::int32_t WarpSharpWith(const runtime::Execution& exec, std::int32_t width, s
   std::unique_ptr<std::uint8_t[]> source_copy;
   if (!SeparateSource(src, dst, bytes, source_copy)) return kNoMemory;
   auto luma = Scratch(pixels);
-  auto edge = Scratch(pixels);
-  auto spare = p.passes > 0 ? Scratch(pixels) : nullptr;
+  auto edge = Scratch<std::uint16_t>(pixels);
+  auto spare = p.passes > 0 ? Scratch<std::uint16_t>(pixels) : nullptr;
   if (!luma || !edge || (p.passes > 0 && !spare)) {
     std::memmove(dst, src, bytes);
     return kNoMemory;
   }
 
   const std::uint8_t* s = src;
-  std::uint8_t* e = edge.get();
-  std::uint8_t* t = spare.get();
+  std::uint16_t* e = edge.get();
+  std::uint16_t* t = spare.get();
   if (plan.fast) {
     ForEachStrip(plan.workers, height,
                  [&](int y0, int y1) { LumaRowsAvx2(s, luma.get(), width, y0, y1); });
     ForEachStrip(plan.workers, height, [&](int y0, int y1) {
-      EdgeRowsAvx2(luma.get(), e, width, height, p.bump, y0, y1);
+      EdgeRowsAvx2(luma.get(), e, width, height, p.floor, y0, y1);
     });
     for (int i = 0; i < p.passes; ++i) {
       ForEachStrip(plan.workers, height,
@@ -122,7 +122,7 @@ std::int32_t WarpSharpWith(const runtime::Execution& exec, std::int32_t width, s
     ForEachStrip(plan.workers, height, [&](int y0, int y1) { WarpRowsAvx2(s, e, dst, p, y0, y1); });
   } else {
     LumaRows(s, luma.get(), width, 0, height);
-    EdgeRows(luma.get(), e, width, height, p.bump, 0, height);
+    EdgeRows(luma.get(), e, width, height, p.floor, 0, height);
     for (int i = 0; i < p.passes; ++i) {
       SmoothRows(e, t, width, height, 0, height);
       std::swap(e, t);

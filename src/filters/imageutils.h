@@ -17,10 +17,14 @@
 extern "C" {
 #endif
 
-/* Warp sharpening: edges are thinned by pulling pixels towards them along
- * the gradient of a smoothed edge map. depth scales the displacement, blur is
- * the number of smoothing passes over the edge map, bump scales the edge map,
- * cubic is the bicubic interpolation parameter (usually -0.6). */
+/* Warp sharpening: soft edges are narrowed by pulling pixels towards them
+ * along the gradient of a smoothed edge map, with bicubic sampling held to
+ * the local range (no halos); a pixel only ever moves away from the mean of
+ * its neighbours, so thin lines and dots keep their level. depth (0 .. 1024)
+ * scales the displacement, up to 1.75 pixel; blur (0 .. 16) is the number of
+ * smoothing passes over the edge map; bump (0 .. 1024) sets the edge map's
+ * noise floor, bump / 16, below which gradients move nothing; cubic is the
+ * bicubic interpolation parameter (-1 .. 0, usually -0.6). */
 int32_t Effect_WarpSharp(int32_t width, int32_t height, const uint8_t* src, uint8_t* dst,
                          int32_t width2, int32_t depth, int32_t blur, int32_t bump, float cubic);
 

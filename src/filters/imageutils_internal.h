@@ -54,32 +54,41 @@ inline int ClampIndex(int i, int n) { return std::clamp(i, 0, n - 1); }
 
 // ---- Warp sharpening -------------------------------------------------------
 //
-// Scalings, chosen so that strength 32 (depth = bump = 32) is a light touch
-// and 448 is strong but free of artefacts:
+// Edges are thinned by moving pixels towards them: each destination pixel is
+// resampled from a point displaced down the slope of a smoothed edge map, so
+// both sides of a soft edge fetch from further out and the transition
+// narrows. In integers throughout:
 //  * brightness Y = (29 B + 150 G + 77 R + 128) >> 8, 0 .. 255;
-//  * edge map E = min(255, (|Sobel x| + |Sobel y|) * bump >> 8); the Sobel sum
-//    runs to 2040, so at bump 256 an edge rising 32 levels per pixel already
-//    fills the map, and a large bump turns the map into a wide plateau;
-//  * displacement = -(central difference of the smoothed E) * depth / 2^15
-//    pixel per component, rounded half away from zero to 1/64 pixel and
-//    capped at kMaxShift / 64 = 1.75 pixel. Along a smoothed edge map the
-//    difference reaches 100 to 200, so at depth 32 shifts stay below 0.2
-//    pixel (a light touch), while at 448 the strongest edges reach the cap;
-//    a blurred edge then narrows to about 60 % of its width, and a line two
-//    pixels wide is thinned but not yet wiped out.
+//  * edge map E = max(0, |Sobel x| + |Sobel y| - bump / 16), 0 .. 2040: the
+//    floor leaves noise and fine grain out of the map, more so at the
+//    stronger settings, which would otherwise stir it up;
+//  * `blur` passes of the [1 2 1] x [1 2 1] / 16 smoothing over E;
+//  * displacement per axis = (central difference of E) * depth * 3 / 2^9 in
+//    1/64 pixel, rounded half up in magnitude and capped at kMaxShift / 64 =
+//    1.75 pixel. It grows in proportion to depth: at depth 160 the flanks of
+//    a 160-level step blurred with sigma 2.5 move by about a pixel, which
+//    narrows its 10-90 % rise to 0.7 of its width, and from about depth 300
+//    the strongest edges reach the cap;
 //  * the bicubic value is held to the range of the four source pixels
-//    around the sample point, so the negative lobes draw no halos.
+//    around the sample point, so the negative lobes draw no halos;
+//  * and it may only move the pixel away from the mean of its four direct
+//    neighbours: a pixel above that mean never darkens, one below it never
+//    brightens, one equal to it stays. A steepened edge satisfies this
+//    anyway; what it stops is a thin line or a small spot being fetched
+//    from beside itself and wiped out.
 // The cap keeps every bicubic tap within x - 3 .. x + 3 and y - 3 .. y + 3.
 
 constexpr int kSubpixelBits = 6;  // positions in 1/64 pixel
 constexpr int kSubpixel = 1 << kSubpixelBits;
-constexpr int kBumpShift = 8;
-constexpr int kDepthShift = 15 - kSubpixelBits;
+constexpr int kNoiseFloorShift = 4;
+constexpr int kDepthGain = 3;
+constexpr int kDepthShift = 9;
 constexpr int kMaxShift = 112;   // 1.75 pixel; must stay below 2 * kSubpixel
 constexpr int kWeightBits = 10;  // each axis' bicubic weights sum to 1024
 constexpr int kMaxDepth = 1024;
 constexpr int kMaxBump = 1024;
 constexpr int kMaxBlurPasses = 16;
+constexpr int kMaxEdge = 2040;  // |Sobel x| + |Sobel y| of 8-bit brightness
 
 // Bicubic weights of the taps at -1, 0, +1, +2 around the sample, per 1/64
 // pixel phase; every row sums to exactly 1 << kWeightBits so flat areas stay
@@ -90,7 +99,7 @@ struct WarpParams {
   int width = 0;
   int height = 0;
   int depth = 0;   // 0 .. kMaxDepth
-  int bump = 0;    // 0 .. kMaxBump
+  int floor = 0;   // bump / 16, 0 .. kMaxBump / 16
   int passes = 0;  // 0 .. kMaxBlurPasses
   CubicTable weights{};
 };
@@ -104,7 +113,7 @@ inline std::uint8_t LumaOf(const std::uint8_t* p) {
   return std::uint8_t((p[0] * 29 + p[1] * 150 + p[2] * 77 + 128) >> 8);
 }
 
-inline std::uint8_t EdgeAt(const std::uint8_t* luma, int w, int h, int bump, int x, int y) {
+inline std::uint16_t EdgeAt(const std::uint8_t* luma, int w, int h, int floor, int x, int y) {
   const std::uint8_t* u = luma + std::size_t(ClampIndex(y - 1, h)) * w;
   const std::uint8_t* c = luma + std::size_t(y) * w;
   const std::uint8_t* d = luma + std::size_t(ClampIndex(y + 1, h)) * w;
@@ -113,19 +122,19 @@ inline std::uint8_t EdgeAt(const std::uint8_t* luma, int w, int h, int bump, int
   const int gx = (u[xr] + 2 * c[xr] + d[xr]) - (u[xl] + 2 * c[xl] + d[xl]);
   const int gy = (d[xl] + 2 * d[x] + d[xr]) - (u[xl] + 2 * u[x] + u[xr]);
   const int mag = (gx < 0 ? -gx : gx) + (gy < 0 ? -gy : gy);
-  return std::uint8_t(std::min(255, (mag * bump) >> kBumpShift));
+  return std::uint16_t(std::max(0, mag - floor));
 }
 
 // One pass of the [1 2 1] x [1 2 1] / 16 smoothing, edges clamped.
-inline std::uint8_t SmoothAt(const std::uint8_t* map, int w, int h, int x, int y) {
-  const std::uint8_t* u = map + std::size_t(ClampIndex(y - 1, h)) * w;
-  const std::uint8_t* c = map + std::size_t(y) * w;
-  const std::uint8_t* d = map + std::size_t(ClampIndex(y + 1, h)) * w;
+inline std::uint16_t SmoothAt(const std::uint16_t* map, int w, int h, int x, int y) {
+  const std::uint16_t* u = map + std::size_t(ClampIndex(y - 1, h)) * w;
+  const std::uint16_t* c = map + std::size_t(y) * w;
+  const std::uint16_t* d = map + std::size_t(ClampIndex(y + 1, h)) * w;
   const int xl = ClampIndex(x - 1, w);
   const int xr = ClampIndex(x + 1, w);
   const int sum =
       (u[xl] + 2 * u[x] + u[xr]) + 2 * (c[xl] + 2 * c[x] + c[xr]) + (d[xl] + 2 * d[x] + d[xr]);
-  return std::uint8_t((sum + 8) >> 4);
+  return std::uint16_t((sum + 8) >> 4);
 }
 
 // Displacement in 1/64 pixel for one component of the edge-map gradient:
@@ -133,16 +142,25 @@ inline std::uint8_t SmoothAt(const std::uint8_t* map, int w, int h, int x, int y
 // an edge are pulled towards it and the transition narrows.
 inline int ShiftOf(int gradient, int depth) {
   const int a = gradient < 0 ? -gradient : gradient;
-  const int mag = std::min(kMaxShift, (a * depth + (1 << (kDepthShift - 1))) >> kDepthShift);
+  const int mag =
+      std::min(kMaxShift, (a * depth * kDepthGain + (1 << (kDepthShift - 1))) >> kDepthShift);
   return gradient > 0 ? -mag : mag;
 }
 
+// The warped value of one channel may only move `own` away from the mean of
+// its four direct neighbours; `laplacian` is 4 * own minus their sum.
+inline int AwayFromNeighbours(int warped, int own, int laplacian) {
+  if (laplacian > 0) return std::max(warped, own);
+  if (laplacian < 0) return std::min(warped, own);
+  return own;
+}
+
 // The warped, bicubically resampled pixel at (x, y).
-inline void WarpPixelAt(const std::uint8_t* src, const std::uint8_t* edge, const WarpParams& p,
+inline void WarpPixelAt(const std::uint8_t* src, const std::uint16_t* edge, const WarpParams& p,
                         int x, int y, std::uint8_t* out) {
   const int w = p.width;
   const int h = p.height;
-  const std::uint8_t* row = edge + std::size_t(y) * w;
+  const std::uint16_t* row = edge + std::size_t(y) * w;
   const int ex = row[ClampIndex(x + 1, w)] - row[ClampIndex(x - 1, w)];
   const int ey = edge[std::size_t(ClampIndex(y + 1, h)) * w + x] -
                  edge[std::size_t(ClampIndex(y - 1, h)) * w + x];
@@ -170,25 +188,32 @@ inline void WarpPixelAt(const std::uint8_t* src, const std::uint8_t* edge, const
     }
     for (int c = 0; c < 3; ++c) acc[c] += wy[j] * sum[c];
   }
-  // Held to the range of the four pixels around the sample: the negative
-  // lobes of the cubic would otherwise draw halos beside hard edges.
+  const std::uint8_t* own = src + (std::size_t(y) * w + x) * 3;
+  const std::uint8_t* left = src + (std::size_t(y) * w + ClampIndex(x - 1, w)) * 3;
+  const std::uint8_t* right = src + (std::size_t(y) * w + ClampIndex(x + 1, w)) * 3;
+  const std::uint8_t* up = src + (std::size_t(ClampIndex(y - 1, h)) * w + x) * 3;
+  const std::uint8_t* down = src + (std::size_t(ClampIndex(y + 1, h)) * w + x) * 3;
   constexpr int kShift = 2 * kWeightBits;
-  for (int c = 0; c < 3; ++c)
-    out[c] = std::uint8_t(std::clamp((acc[c] + (1 << (kShift - 1))) >> kShift, lo[c], hi[c]));
+  for (int c = 0; c < 3; ++c) {
+    const int warped = std::clamp((acc[c] + (1 << (kShift - 1))) >> kShift, lo[c], hi[c]);
+    const int laplacian = 4 * own[c] - left[c] - right[c] - up[c] - down[c];
+    out[c] = std::uint8_t(AwayFromNeighbours(warped, own[c], laplacian));
+  }
 }
 
 // Stages over rows [y0, y1). Scalar references:
 void LumaRows(const std::uint8_t* src, std::uint8_t* luma, int w, int y0, int y1);
-void EdgeRows(const std::uint8_t* luma, std::uint8_t* edge, int w, int h, int bump, int y0, int y1);
-void SmoothRows(const std::uint8_t* in, std::uint8_t* out, int w, int h, int y0, int y1);
-void WarpRows(const std::uint8_t* src, const std::uint8_t* edge, std::uint8_t* dst,
+void EdgeRows(const std::uint8_t* luma, std::uint16_t* edge, int w, int h, int floor, int y0,
+              int y1);
+void SmoothRows(const std::uint16_t* in, std::uint16_t* out, int w, int h, int y0, int y1);
+void WarpRows(const std::uint8_t* src, const std::uint16_t* edge, std::uint8_t* dst,
               const WarpParams& p, int y0, int y1);
 // AVX2 siblings (call only where the processor has AVX2):
 void LumaRowsAvx2(const std::uint8_t* src, std::uint8_t* luma, int w, int y0, int y1);
-void EdgeRowsAvx2(const std::uint8_t* luma, std::uint8_t* edge, int w, int h, int bump, int y0,
+void EdgeRowsAvx2(const std::uint8_t* luma, std::uint16_t* edge, int w, int h, int floor, int y0,
                   int y1);
-void SmoothRowsAvx2(const std::uint8_t* in, std::uint8_t* out, int w, int h, int y0, int y1);
-void WarpRowsAvx2(const std::uint8_t* src, const std::uint8_t* edge, std::uint8_t* dst,
+void SmoothRowsAvx2(const std::uint16_t* in, std::uint16_t* out, int w, int h, int y0, int y1);
+void WarpRowsAvx2(const std::uint8_t* src, const std::uint16_t* edge, std::uint8_t* dst,
                   const WarpParams& p, int y0, int y1);
 
 // ---- Masked sharpening -----------------------------------------------------

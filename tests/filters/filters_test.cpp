@@ -347,6 +347,8 @@ struct Filter {
 };
 
 const Filter kFiltersAtMaximum[] = {
+    {"WarpSharpBoosted7", [](const Picture& p) { return Warp(p, 448); }},
+    {"WarpSharpBeyondRange", [](const Picture& p) { return Warp(p, 5000); }},
     {"Sharpen7", [](const Picture& p) { return Sharpen(p, 210); }},
     {"SharpenBeyondRange", [](const Picture& p) { return Sharpen(p, 999); }},
 };
@@ -389,18 +391,20 @@ void ExpectNoRinging(Filter filter) {
 
 // ---- Warp sharpening ---------------------------------------------------------
 
-TEST(WarpSharp, NarrowsABlurredEdgeMoreAtHigherStrength) {
-  const double lo = 40, hi = 220;
-  const Picture src = Step(48, 9, lo, hi, 1.5);
+// The strengths the resize job passes: 32 per level, twice that boosted.
+TEST(WarpSharp, NarrowsASoftEdgeMoreAtEveryHigherStrength) {
+  const double lo = 40, hi = 200;
+  const Picture src = Step(64, 9, lo, hi, 2.5);
   const double before = RiseWidth(src, 4, lo, hi);
-  const double at32 = RiseWidth(Warp(src, 32), 4, lo, hi);
-  const double at160 = RiseWidth(Warp(src, 160), 4, lo, hi);
-  const double at448 = RiseWidth(Warp(src, 448), 4, lo, hi);
-  EXPECT_LE(at32, before);
-  EXPECT_GT(at32, 0.9 * before) << "strength 32 should be a light touch";
-  EXPECT_LT(at160, 0.95 * before);
-  EXPECT_LT(at448, 0.7 * before);
-  EXPECT_LT(at448, at160);
+  double previous = before;
+  for (int strength : {32, 64, 96, 128, 160, 224, 320}) {
+    const double width = RiseWidth(Warp(src, strength), 4, lo, hi);
+    EXPECT_LT(width, previous) << strength;
+    previous = width;
+  }
+  EXPECT_LT(RiseWidth(Warp(src, 32), 4, lo, hi), 0.97 * before) << "level 1 shows";
+  EXPECT_LE(RiseWidth(Warp(src, 160), 4, lo, hi), 0.75 * before) << "level 5";
+  EXPECT_LE(RiseWidth(Warp(src, 448), 4, lo, hi), RiseWidth(Warp(src, 320), 4, lo, hi));
 }
 
 // Sharpening by resampling must not invent levels beyond the two plateaus.
@@ -408,12 +412,7 @@ TEST(WarpSharp, StepEdgesDoNotRing) {
   ExpectNoRinging([](const Picture& src) { return Warp(src, 448); });
 }
 
-TEST(WarpSharp, FlatAndShadedAreasBarelyChange) {
-  Picture flat(33, 17);
-  for (int y = 0; y < 17; ++y)
-    for (int x = 0; x < 33; ++x) flat.SetGrey(x, y, 93);
-  EXPECT_EQ(Warp(flat, 448).bytes, flat.bytes);
-
+TEST(WarpSharp, ShadingBarelyChanges) {
   const Picture shaded = Shaded();
   for (int strength : {32, 160, 448}) EXPECT_LE(MaxDifference(Warp(shaded, strength), shaded), 2);
 }
@@ -425,14 +424,25 @@ TEST(WarpSharp, ZeroDepthCopies) {
   EXPECT_EQ(dst.bytes, src.bytes);
 }
 
-// A two-pixel line is thinned at full strength, not wiped out.
-TEST(WarpSharp, ThinLinesSurvive) {
-  Picture src(40, 9);
-  for (int y = 0; y < 9; ++y)
-    for (int x = 0; x < 40; ++x) src.SetGrey(x, y, x == 19 || x == 20 ? 230 : 30);
-  const Picture out = Warp(src, 448);
-  EXPECT_GT(out.At(19, 4, 1), 30 + 20);
-  EXPECT_EQ(out.At(19, 4, 1), out.At(20, 4, 1));
+// Lines one to three pixels wide, bright on dark and dark on bright, and a
+// single dot: the edge map sees each as one edge in its middle and would
+// fetch the line's pixels from beside it, wiping it out. They keep their level.
+TEST(WarpSharp, ThinLinesAndDotsSurvive) {
+  for (const auto& [line, ground] : {std::pair{230, 30}, {30, 230}})
+    for (int width : {1, 2, 3}) {
+      Picture src(40, 9);
+      for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 40; ++x) src.SetGrey(x, y, x >= 19 && x < 19 + width ? line : ground);
+      for (int strength : {32, 160, 448}) {
+        const Picture out = Warp(src, strength);
+        for (int x = 19; x < 19 + width; ++x)
+          EXPECT_EQ(out.At(x, 4, 1), line) << line << " on " << ground << ", width " << width
+                                           << ", strength " << strength << ", x " << x;
+      }
+    }
+  Picture dot(15, 15, 40);
+  dot.SetGrey(7, 7, 250);
+  EXPECT_EQ(Warp(dot, 448).At(7, 7, 1), 250);
 }
 
 // ---- Masked sharpening -------------------------------------------------------
