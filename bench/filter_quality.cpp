@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -221,8 +222,9 @@ int main(int argc, char** argv) {
       g.warp[level - 1] = Gain(Warp(base, level, false), acutance);
       g.warp_boost[level - 1] = Gain(Warp(base, level, true), acutance);
     }
-    std::printf("%s (%dx%d, halved and enlarged back), acutance %.3f\n", argv[i], photo.Width(),
-                photo.Height(), acutance);
+    std::printf("%s (%dx%d, halved and enlarged back), acutance %.3f\n",
+                std::filesystem::path(argv[i]).filename().c_str(), photo.Width(), photo.Height(),
+                acutance);
     PrintGains(g);
     for (int l = 0; l < kLevels; ++l) {
       mean.sharpen[l] += g.sharpen[l] / (argc - 1);
