@@ -62,36 +62,54 @@ ORVANE_AVX2 inline __m256i Weighted(__m256i v, int k) {
   return k == 4 ? four : _mm256_add_epi16(four, _mm256_add_epi16(v, v));
 }
 
+// Separable passes go through a short stretch of a row at a time, small
+// enough for the stack and the first-level cache.
+constexpr int kStretch = 384;  // values: 128 pixels
+
 }  // namespace
 
 ORVANE_AVX2 void GaussRowsAvx2(const std::uint8_t* src, std::uint16_t* blur, int w, int h, int y0,
                                int y1) {
   static_assert(kBinomial[0] == 1 && kBinomial[1] == 4 && kBinomial[2] == 6);
-  // The weighted sum reaches 255 * 256 + 8 = 65288: it wraps as a signed
-  // 16-bit value but is exact as an unsigned one, and the shift is logical.
+  // The vertical sums reach 255 * 16; the weighted sum of five of them
+  // 255 * 256 + 8 = 65288: it wraps as a signed 16-bit value but is exact as
+  // an unsigned one, and the shift is logical. The order of the two passes
+  // does not change an exact integer sum.
   constexpr int kDrop = 8 - kBlurFractionBits;
   const __m256i round = _mm256_set1_epi16(1 << (kDrop - 1));
   const int n = w * 3;
+  // Values 6 .. n - 7 have all their taps inside the row.
+  const int vector_end = n - 6;
+  const bool vector = vector_end - 6 >= 16;
+  alignas(32) std::uint16_t column[kStretch + 12];  // vertical sums of a stretch
   for (int y = y0; y < y1; ++y) {
     const std::uint8_t* rows[5];
     for (int j = 0; j < 5; ++j) rows[j] = src + std::size_t(ClampIndex(y - 2 + j, h)) * n;
     std::uint16_t* out = blur + std::size_t(y) * n;
-    auto scalar = [&](int i) { out[i] = GaussAt(src, w, h, i / 3, y, i % 3); };
     int i = 0;
-    for (; i < std::min(6, n); ++i) scalar(i);
-    // The taps of 16 values reach from byte i - 6 to byte i + 21.
-    for (; i + 22 <= n; i += 16) {
-      __m256i sum = round;
-      for (int k = 0; k < 5; ++k) {
-        const int off = 3 * (k - 2);
-        __m256i column = _mm256_setzero_si256();
+    for (; i < (vector ? 6 : n); ++i) out[i] = GaussAt(src, w, h, i / 3, y, i % 3);
+    if (!vector) continue;
+    for (; i < vector_end; i += kStretch) {
+      const int end = std::min(i + kStretch, vector_end);
+      const int first = std::min(i, end - 16);
+      // Vertical sums over the stretch and the six values either side.
+      for (int at = first - 6;; at = std::min(at + 16, end + 6 - 16)) {
+        __m256i sum = _mm256_setzero_si256();
         for (int j = 0; j < 5; ++j)
-          column = _mm256_add_epi16(column, Weighted(Widen(rows[j] + i + off), kBinomial[j]));
-        sum = _mm256_add_epi16(sum, Weighted(column, kBinomial[k]));
+          sum = _mm256_add_epi16(sum, Weighted(Widen(rows[j] + at), kBinomial[j]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + (at - first + 6)), sum);
+        if (at == end + 6 - 16) break;
       }
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_srli_epi16(sum, kDrop));
+      for (int at = first;; at = std::min(at + 16, end - 16)) {
+        __m256i sum = round;
+        for (int k = 0; k < 5; ++k)
+          sum = _mm256_add_epi16(
+              sum, Weighted(Load(column + (at - first + 6) + 3 * (k - 2)), kBinomial[k]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), _mm256_srli_epi16(sum, kDrop));
+        if (at == end - 16) break;
+      }
     }
-    for (; i < n; ++i) scalar(i);
+    for (i = vector_end; i < n; ++i) out[i] = GaussAt(src, w, h, i / 3, y, i % 3);
   }
 }
 
@@ -106,6 +124,7 @@ ORVANE_AVX2 void SharpenRowsAvx2(const std::uint8_t* src, const std::uint16_t* b
   // rounding, with detail * 8 inside 16 bits.
   static_assert(kGainShift == 12 && kBlurFractionBits == 4 && 8 * kMaxBlur < 32768 &&
                 255 * kGainPerStrength < 32768);
+  static_assert(kContrastRadius == 2);
   // Byte i of a block belongs to channel i % 3 of pixel i / 3.
   alignas(32) std::uint8_t channel_mask[3][32];
   for (int c = 0; c < 3; ++c)
@@ -113,6 +132,10 @@ ORVANE_AVX2 void SharpenRowsAvx2(const std::uint8_t* src, const std::uint16_t* b
   const __m256i m0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(channel_mask[0]));
   const __m256i m1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(channel_mask[1]));
   const __m256i m2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(channel_mask[2]));
+  // The smallest and largest blurred value down each column of the window,
+  // over a stretch of blocks and the six values either side.
+  constexpr int kBlocks = kStretch / 24;
+  alignas(32) std::uint16_t column_lo[kStretch + 32], column_hi[kStretch + 32];
 
   for (int y = y0; y < y1; ++y) {
     const std::uint8_t* su = src + std::size_t(ClampIndex(y - 1, h)) * n;
@@ -123,61 +146,86 @@ ORVANE_AVX2 void SharpenRowsAvx2(const std::uint8_t* src, const std::uint16_t* b
     std::uint8_t* out = dst + std::size_t(y) * n;
     int x = 0;
     for (; x < std::min(2, w); ++x) SharpenPixelAt(src, blur, p, x, y, out + std::size_t(x) * 3);
-    // The contrast window of 32 values reaches from value 3x - 6 to 3x + 37,
-    // the source loads from byte 3x - 3 to 3x + 34.
-    for (; x + 13 <= w; x += 8) {
-      const std::size_t i = std::size_t(x) * 3;
-      __m256i over[2], blurred[2];
-      for (int half = 0; half < 2; ++half) {
-        const std::size_t at = i + 16 * half;
-        blurred[half] = Load(rows[2] + at);
-        __m256i lo = blurred[half], hi = blurred[half];
-        for (int j = 0; j < 5; ++j)
-          for (int off : {-6, -3, 0, 3, 6}) {
-            if (!p.highq && j != 2 && off != 0) continue;  // the plus only
-            const __m256i v = Load(rows[j] + at + off);
-            lo = _mm256_min_epu16(lo, v);
-            hi = _mm256_max_epu16(hi, v);
-          }
-        over[half] = _mm256_cmpgt_epi16(_mm256_sub_epi16(hi, lo), threshold);
-      }
-      const __m256i flags = NarrowSigned(over[0], over[1]);
-      const __m256i first =
-          _mm256_or_si256(flags, _mm256_or_si256(BytesDown<1>(flags), BytesDown<2>(flags)));
-      const __m256i edge = _mm256_or_si256(
-          _mm256_and_si256(first, m0), _mm256_or_si256(_mm256_and_si256(BytesUp<1>(first), m1),
-                                                       _mm256_and_si256(BytesUp<2>(first), m2)));
-
-      const __m256i s = Load(sc + i);
-      __m256i result;
-      if (p.mask) {
-        result = edge;
-      } else {
-        __m256i lo = s, hi = s;
-        for (const std::uint8_t* r : {su, sc, sd}) {
-          for (int off : {-3, 0, 3}) {
-            const __m256i v = Load(r + i + off);
-            lo = _mm256_min_epu8(lo, v);
-            hi = _mm256_max_epu8(hi, v);
-          }
+    // A block of eight pixels computes 32 values: its window reaches from
+    // value 3x - 6 to 3x + 37, its source loads from byte 3x - 3 to 3x + 34.
+    while (x + 13 <= w) {
+      const int blocks = std::min(kBlocks, (w - 13 - x) / 8 + 1);
+      const int first = 3 * x - 6;
+      const int end = 3 * (x + 8 * (blocks - 1)) + 38;
+      for (int at = first;; at = std::min(at + 16, end - 16)) {
+        __m256i lo = Load(rows[0] + at), hi = lo;
+        for (int j = 1; j < 5; ++j) {
+          const __m256i v = Load(rows[j] + at);
+          lo = _mm256_min_epu16(lo, v);
+          hi = _mm256_max_epu16(hi, v);
         }
-        __m256i sharp[2];
-        const __m256i s16[2] = {LowHalf(s), HighHalf(s)};
-        const __m256i lo16[2] = {LowHalf(lo), HighHalf(lo)};
-        const __m256i hi16[2] = {LowHalf(hi), HighHalf(hi)};
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column_lo + (at - first)), lo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column_hi + (at - first)), hi);
+        if (at == end - 16) break;
+      }
+      for (int b = 0; b < blocks; ++b, x += 8) {
+        const std::size_t i = std::size_t(x) * 3;
+        __m256i over[2], blurred[2];
         for (int half = 0; half < 2; ++half) {
-          const __m256i detail =
-              _mm256_sub_epi16(_mm256_slli_epi16(s16[half], kBlurFractionBits), blurred[half]);
-          const __m256i step = _mm256_mulhrs_epi16(_mm256_slli_epi16(detail, 3), gain);
-          const __m256i v = _mm256_add_epi16(s16[half], step);
-          sharp[half] = _mm256_min_epi16(_mm256_max_epi16(v, lo16[half]), hi16[half]);
+          const std::size_t at = i + 16 * half;
+          const std::size_t rel = at - first;  // column_lo[rel] is value `at`
+          blurred[half] = Load(rows[2] + at);
+          __m256i lo, hi;
+          if (p.highq) {
+            lo = Load(column_lo + rel - 6), hi = Load(column_hi + rel - 6);
+            for (int off : {-3, 0, 3, 6}) {
+              lo = _mm256_min_epu16(lo, Load(column_lo + rel + off));
+              hi = _mm256_max_epu16(hi, Load(column_hi + rel + off));
+            }
+          } else {  // the middle column and the middle row
+            lo = Load(column_lo + rel), hi = Load(column_hi + rel);
+            for (int off : {-6, -3, 3, 6}) {
+              const __m256i v = Load(rows[2] + at + off);
+              lo = _mm256_min_epu16(lo, v);
+              hi = _mm256_max_epu16(hi, v);
+            }
+          }
+          over[half] = _mm256_cmpgt_epi16(_mm256_sub_epi16(hi, lo), threshold);
         }
-        result = _mm256_blendv_epi8(s, NarrowUnsigned(sharp[0], sharp[1]), edge);
+        const __m256i flags = NarrowSigned(over[0], over[1]);
+        const __m256i first_byte =
+            _mm256_or_si256(flags, _mm256_or_si256(BytesDown<1>(flags), BytesDown<2>(flags)));
+        const __m256i edge =
+            _mm256_or_si256(_mm256_and_si256(first_byte, m0),
+                            _mm256_or_si256(_mm256_and_si256(BytesUp<1>(first_byte), m1),
+                                            _mm256_and_si256(BytesUp<2>(first_byte), m2)));
+
+        const __m256i s = Load(sc + i);
+        __m256i result;
+        if (p.mask) {
+          result = edge;
+        } else {
+          __m256i lo = s, hi = s;
+          for (const std::uint8_t* r : {su, sc, sd}) {
+            for (int off : {-3, 0, 3}) {
+              const __m256i v = Load(r + i + off);
+              lo = _mm256_min_epu8(lo, v);
+              hi = _mm256_max_epu8(hi, v);
+            }
+          }
+          __m256i sharp[2];
+          const __m256i s16[2] = {LowHalf(s), HighHalf(s)};
+          const __m256i lo16[2] = {LowHalf(lo), HighHalf(lo)};
+          const __m256i hi16[2] = {LowHalf(hi), HighHalf(hi)};
+          for (int half = 0; half < 2; ++half) {
+            const __m256i detail =
+                _mm256_sub_epi16(_mm256_slli_epi16(s16[half], kBlurFractionBits), blurred[half]);
+            const __m256i step = _mm256_mulhrs_epi16(_mm256_slli_epi16(detail, 3), gain);
+            const __m256i v = _mm256_add_epi16(s16[half], step);
+            sharp[half] = _mm256_min_epi16(_mm256_max_epi16(v, lo16[half]), hi16[half]);
+          }
+          result = _mm256_blendv_epi8(s, NarrowUnsigned(sharp[0], sharp[1]), edge);
+        }
+        // Exactly the block's 24 bytes.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(result));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i + 16),
+                         _mm256_extracti128_si256(result, 1));
       }
-      // Exactly the block's 24 bytes.
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(result));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i + 16),
-                       _mm256_extracti128_si256(result, 1));
     }
     for (; x < w; ++x) SharpenPixelAt(src, blur, p, x, y, out + std::size_t(x) * 3);
   }
