@@ -3,9 +3,9 @@
 // count, and the per-pixel rules that both paths apply.
 //
 // Each filter runs as a few whole-picture stages (brightness, edge map,
-// smoothing, warp; or Gaussian blur, then sharpen). A stage writes disjoint rows, so
-// it is cut into row strips for the workers and the result cannot depend on
-// how it was cut. All arithmetic is integer, so the AVX2 stages reproduce the
+// smoothing, warp; or Gaussian blur, then sharpen). A stage writes disjoint
+// rows, so it is cut into row strips for the workers and the result cannot
+// depend on how it was cut. All arithmetic is integer, so the AVX2 stages reproduce the
 // scalar ones byte for byte; where a picture border needs clamped neighbours,
 // the AVX2 stages call the same per-pixel functions as the scalar ones.
 #pragma once
@@ -67,8 +67,9 @@ inline int ClampIndex(int i, int n) { return std::clamp(i, 0, n - 1); }
 //    1/64 pixel, rounded half up in magnitude and capped at kMaxShift / 64 =
 //    1.75 pixel. It grows in proportion to depth: at depth 160 the flanks of
 //    a 160-level step blurred with sigma 2.5 move by about a pixel, which
-//    narrows its 10-90 % rise to 0.7 of its width, and from about depth 300
-//    the strongest edges reach the cap;
+//    narrows its 10-90 % rise to 0.7 of its width. The cap is reached where
+//    slope times depth passes about 19000: at depth 160 only beside steep
+//    edges, at 448 beside most;
 //  * the bicubic value is held to the range of the four source pixels
 //    around the sample point, so the negative lobes draw no halos;
 //  * and it may only move the pixel away from the mean of its four direct

@@ -5,8 +5,9 @@
 // The warp computes its displacements eight pixels at a time, then resamples
 // pixel by pixel: each of the four tap rows is one 16-byte load, rearranged so
 // that pmaddwd applies two horizontal weights at once. (Per-lane gathers of
-// the taps were tried first and were several times slower.) The hold towards
-// the neighbours' mean then runs on the eight pixels together.
+// the taps were tried first and were several times slower.) Pixels that are
+// not displaced skip the resampling, and the rule that a pixel only moves
+// away from its neighbours' mean runs on the eight pixels together.
 #include <immintrin.h>
 
 #include <cstring>
