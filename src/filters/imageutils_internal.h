@@ -69,7 +69,10 @@ inline int ClampIndex(int i, int n) { return std::clamp(i, 0, n - 1); }
 //    a 160-level step blurred with sigma 2.5 move by about a pixel, which
 //    narrows its 10-90 % rise to 0.7 of its width. The cap is reached where
 //    slope times depth passes about 19000: at depth 160 only beside steep
-//    edges, at 448 beside most;
+//    edges, at 448 beside most. Displacements of kDeadZone / 64 pixel or
+//    less are dropped: on a slope under 32 levels a pixel they change a
+//    value by less than a level, and at the middle strengths they are a
+//    third of the picture, whose resampling is then saved;
 //  * the bicubic value is held to the range of the four source pixels
 //    around the sample point, so the negative lobes draw no halos;
 //  * and it may only move the pixel away from the mean of its four direct
@@ -84,6 +87,7 @@ constexpr int kSubpixel = 1 << kSubpixelBits;
 constexpr int kNoiseFloorShift = 4;
 constexpr int kDepthGain = 3;
 constexpr int kDepthShift = 9;
+constexpr int kDeadZone = 2;
 constexpr int kMaxShift = 112;   // 1.75 pixel; must stay below 2 * kSubpixel
 constexpr int kWeightBits = 10;  // each axis' bicubic weights sum to 1024
 constexpr int kMaxDepth = 1024;
@@ -143,8 +147,8 @@ inline std::uint16_t SmoothAt(const std::uint16_t* map, int w, int h, int x, int
 // an edge are pulled towards it and the transition narrows.
 inline int ShiftOf(int gradient, int depth) {
   const int a = gradient < 0 ? -gradient : gradient;
-  const int mag =
-      std::min(kMaxShift, (a * depth * kDepthGain + (1 << (kDepthShift - 1))) >> kDepthShift);
+  int mag = std::min(kMaxShift, (a * depth * kDepthGain + (1 << (kDepthShift - 1))) >> kDepthShift);
+  if (mag <= kDeadZone) mag = 0;
   return gradient > 0 ? -mag : mag;
 }
 

@@ -152,6 +152,7 @@ ORVANE_AVX2 inline __m256i Shifts(__m256i gradient, __m256i scale) {
   __m256i mag = _mm256_mullo_epi32(_mm256_abs_epi32(gradient), scale);
   mag = _mm256_srli_epi32(_mm256_add_epi32(mag, half), kDepthShift);
   mag = _mm256_min_epi32(mag, _mm256_set1_epi32(kMaxShift));
+  mag = _mm256_and_si256(mag, _mm256_cmpgt_epi32(mag, _mm256_set1_epi32(kDeadZone)));
   return _mm256_sub_epi32(_mm256_setzero_si256(), _mm256_sign_epi32(mag, gradient));
 }
 
