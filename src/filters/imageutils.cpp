@@ -31,8 +31,9 @@ bool Overlap(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
   return pa < pb + n && pb < pa + n;
 }
 
-std::unique_ptr<std::uint8_t[]> Scratch(std::size_t bytes) {
-  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[bytes]);
+template <class T = std::uint8_t>
+std::unique_ptr<T[]> Scratch(std::size_t count) {
+  return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
 }
 
 struct Plan {
@@ -97,21 +98,21 @@ std::int32_t WarpSharpWith(const runtime::Execution& exec, std::int32_t width, s
   std::unique_ptr<std::uint8_t[]> source_copy;
   if (!SeparateSource(src, dst, bytes, source_copy)) return kNoMemory;
   auto luma = Scratch(pixels);
-  auto edge = Scratch(pixels);
-  auto spare = p.passes > 0 ? Scratch(pixels) : nullptr;
+  auto edge = Scratch<std::uint16_t>(pixels);
+  auto spare = p.passes > 0 ? Scratch<std::uint16_t>(pixels) : nullptr;
   if (!luma || !edge || (p.passes > 0 && !spare)) {
     std::memmove(dst, src, bytes);
     return kNoMemory;
   }
 
   const std::uint8_t* s = src;
-  std::uint8_t* e = edge.get();
-  std::uint8_t* t = spare.get();
+  std::uint16_t* e = edge.get();
+  std::uint16_t* t = spare.get();
   if (plan.fast) {
     ForEachStrip(plan.workers, height,
                  [&](int y0, int y1) { LumaRowsAvx2(s, luma.get(), width, y0, y1); });
     ForEachStrip(plan.workers, height, [&](int y0, int y1) {
-      EdgeRowsAvx2(luma.get(), e, width, height, p.bump, y0, y1);
+      EdgeRowsAvx2(luma.get(), e, width, height, p.floor, y0, y1);
     });
     for (int i = 0; i < p.passes; ++i) {
       ForEachStrip(plan.workers, height,
@@ -121,7 +122,7 @@ std::int32_t WarpSharpWith(const runtime::Execution& exec, std::int32_t width, s
     ForEachStrip(plan.workers, height, [&](int y0, int y1) { WarpRowsAvx2(s, e, dst, p, y0, y1); });
   } else {
     LumaRows(s, luma.get(), width, 0, height);
-    EdgeRows(luma.get(), e, width, height, p.bump, 0, height);
+    EdgeRows(luma.get(), e, width, height, p.floor, 0, height);
     for (int i = 0; i < p.passes; ++i) {
       SmoothRows(e, t, width, height, 0, height);
       std::swap(e, t);
@@ -141,21 +142,22 @@ std::int32_t MSharpenWith(const runtime::Execution& exec, std::int32_t width, st
 
   std::unique_ptr<std::uint8_t[]> source_copy;
   if (!SeparateSource(src, dst, bytes, source_copy)) return kNoMemory;
-  auto blurred = Scratch(bytes);
+  // One blurred value per byte of the picture.
+  auto blurred = Scratch<std::uint16_t>(bytes);
   if (!blurred) {
     std::memmove(dst, src, bytes);
     return kNoMemory;
   }
 
   const std::uint8_t* s = src;
-  std::uint8_t* b = blurred.get();
+  std::uint16_t* b = blurred.get();
   if (plan.fast) {
     ForEachStrip(plan.workers, height,
-                 [&](int y0, int y1) { BoxBlurRowsAvx2(s, b, width, height, y0, y1); });
+                 [&](int y0, int y1) { GaussRowsAvx2(s, b, width, height, y0, y1); });
     ForEachStrip(plan.workers, height,
                  [&](int y0, int y1) { SharpenRowsAvx2(s, b, dst, p, y0, y1); });
   } else {
-    BoxBlurRows(s, b, width, height, 0, height);
+    GaussRows(s, b, width, height, 0, height);
     SharpenRows(s, b, dst, p, 0, height);
   }
   return 0;

@@ -17,17 +17,25 @@
 extern "C" {
 #endif
 
-/* Warp sharpening: edges are thinned by pulling pixels towards them along
- * the gradient of a smoothed edge map. depth scales the displacement, blur is
- * the number of smoothing passes over the edge map, bump scales the edge map,
- * cubic is the bicubic interpolation parameter (usually -0.6). */
+/* Warp sharpening: soft edges are narrowed by pulling pixels towards them
+ * along the gradient of a smoothed edge map, with bicubic sampling held to
+ * the local range (no halos); a pixel only ever moves away from the mean of
+ * its neighbours, so thin lines and dots keep their level. depth (0 .. 1024)
+ * scales the displacement, up to 1.75 pixel; blur (0 .. 16) is the number of
+ * smoothing passes over the edge map; bump (0 .. 1024) sets the edge map's
+ * noise floor, bump / 16, below which gradients move nothing; cubic is the
+ * bicubic interpolation parameter (-1 .. 0, usually -0.6). */
 int32_t Effect_WarpSharp(int32_t width, int32_t height, const uint8_t* src, uint8_t* dst,
                          int32_t width2, int32_t depth, int32_t blur, int32_t bump, float cubic);
 
-/* Masked sharpening: only pixels on edges (where a slightly blurred copy
- * differs from a neighbour by more than threshold) are sharpened, by
- * strength / 255. highq also compares diagonal neighbours; mask writes the
- * edge mask (white on black) instead of the picture. */
+/* Masked sharpening: an unsharp mask (Gaussian of sigma 1, amount
+ * strength / 32) applied only to pixels on edges, held to the range of each
+ * pixel's 3 x 3 neighbourhood so that edges steepen without halos. A pixel is
+ * on an edge where the blurred picture's local contrast, over a 5 x 5 window,
+ * exceeds threshold (0 .. 255) in any channel; noise and shading below it
+ * pass unchanged. strength is 0 .. 255. highq: the contrast window is the
+ * whole 5 x 5 square, otherwise only its middle row and column. mask: the
+ * edge mask (white on black) is written instead of the picture. */
 int32_t Effect_MSharpen(int32_t width, int32_t height, const uint8_t* src, uint8_t* dst,
                         int32_t width2, int32_t threshold, int32_t strength, int32_t highq,
                         int32_t mask);

@@ -3,9 +3,9 @@
 // count, and the per-pixel rules that both paths apply.
 //
 // Each filter runs as a few whole-picture stages (brightness, edge map,
-// smoothing, warp; or blur, then sharpen). A stage writes disjoint rows, so
-// it is cut into row strips for the workers and the result cannot depend on
-// how it was cut. All arithmetic is integer, so the AVX2 stages reproduce the
+// smoothing, warp; or Gaussian blur, then sharpen). A stage writes disjoint
+// rows, so it is cut into row strips for the workers and the result cannot
+// depend on how it was cut. All arithmetic is integer, so the AVX2 stages reproduce the
 // scalar ones byte for byte; where a picture border needs clamped neighbours,
 // the AVX2 stages call the same per-pixel functions as the scalar ones.
 #pragma once
@@ -14,8 +14,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
-#include <vector>
 
 #include "runtime/kernel_path.h"
 #include "runtime/parallel.h"
@@ -56,32 +54,46 @@ inline int ClampIndex(int i, int n) { return std::clamp(i, 0, n - 1); }
 
 // ---- Warp sharpening -------------------------------------------------------
 //
-// Scalings, chosen so that strength 32 (depth = bump = 32) is a light touch
-// and 448 is strong but free of artefacts:
+// Edges are thinned by moving pixels towards them: each destination pixel is
+// resampled from a point displaced down the slope of a smoothed edge map, so
+// both sides of a soft edge fetch from further out and the transition
+// narrows. In integers throughout:
 //  * brightness Y = (29 B + 150 G + 77 R + 128) >> 8, 0 .. 255;
-//  * edge map E = min(255, (|Sobel x| + |Sobel y|) * bump >> 8); the Sobel sum
-//    runs to 2040, so at bump 256 an edge rising 32 levels per pixel already
-//    fills the map, and a large bump turns the map into a wide plateau;
-//  * displacement = -(central difference of the smoothed E) * depth / 2^15
-//    pixel per component, rounded half away from zero to 1/64 pixel and
-//    capped at kMaxShift / 64 = 1.75 pixel. Along a smoothed edge map the
-//    difference reaches 100 to 200, so at depth 32 shifts stay below 0.2
-//    pixel (a light touch), while at 448 the strongest edges reach the cap;
-//    a blurred edge then narrows to about 60 % of its width, and a line two
-//    pixels wide is thinned but not yet wiped out.
+//  * edge map E = max(0, |Sobel x| + |Sobel y| - bump / 16), 0 .. 2040: the
+//    floor leaves noise and fine grain out of the map, more so at the
+//    stronger settings, which would otherwise stir it up;
+//  * `blur` passes of the [1 2 1] x [1 2 1] / 16 smoothing over E;
+//  * displacement per axis = (central difference of E) * depth * 3 / 2^9 in
+//    1/64 pixel, rounded half up in magnitude and capped at kMaxShift / 64 =
+//    1.75 pixel. It grows in proportion to depth: at depth 160 the flanks of
+//    a 160-level step blurred with sigma 2.5 move by about a pixel, which
+//    narrows its 10-90 % rise to 0.7 of its width. The cap is reached where
+//    slope times depth passes about 19000: at depth 160 only beside steep
+//    edges, at 448 beside most. Displacements of kDeadZone / 64 pixel or
+//    less are dropped: on a slope under 32 levels a pixel they change a
+//    value by less than a level, and at the middle strengths they are a
+//    third of the picture, whose resampling is then saved;
 //  * the bicubic value is held to the range of the four source pixels
-//    around the sample point, so the negative lobes draw no halos.
+//    around the sample point, so the negative lobes draw no halos;
+//  * and it may only move the pixel away from the mean of its four direct
+//    neighbours: a pixel above that mean never darkens, one below it never
+//    brightens, one equal to it stays. A steepened edge satisfies this
+//    anyway; what it stops is a thin line or a small spot being fetched
+//    from beside itself and wiped out.
 // The cap keeps every bicubic tap within x - 3 .. x + 3 and y - 3 .. y + 3.
 
 constexpr int kSubpixelBits = 6;  // positions in 1/64 pixel
 constexpr int kSubpixel = 1 << kSubpixelBits;
-constexpr int kBumpShift = 8;
-constexpr int kDepthShift = 15 - kSubpixelBits;
+constexpr int kNoiseFloorShift = 4;
+constexpr int kDepthGain = 3;
+constexpr int kDepthShift = 9;
+constexpr int kDeadZone = 2;
 constexpr int kMaxShift = 112;   // 1.75 pixel; must stay below 2 * kSubpixel
 constexpr int kWeightBits = 10;  // each axis' bicubic weights sum to 1024
 constexpr int kMaxDepth = 1024;
 constexpr int kMaxBump = 1024;
 constexpr int kMaxBlurPasses = 16;
+constexpr int kMaxEdge = 2040;  // |Sobel x| + |Sobel y| of 8-bit brightness
 
 // Bicubic weights of the taps at -1, 0, +1, +2 around the sample, per 1/64
 // pixel phase; every row sums to exactly 1 << kWeightBits so flat areas stay
@@ -92,7 +104,7 @@ struct WarpParams {
   int width = 0;
   int height = 0;
   int depth = 0;   // 0 .. kMaxDepth
-  int bump = 0;    // 0 .. kMaxBump
+  int floor = 0;   // bump / 16, 0 .. kMaxBump / 16
   int passes = 0;  // 0 .. kMaxBlurPasses
   CubicTable weights{};
 };
@@ -106,7 +118,7 @@ inline std::uint8_t LumaOf(const std::uint8_t* p) {
   return std::uint8_t((p[0] * 29 + p[1] * 150 + p[2] * 77 + 128) >> 8);
 }
 
-inline std::uint8_t EdgeAt(const std::uint8_t* luma, int w, int h, int bump, int x, int y) {
+inline std::uint16_t EdgeAt(const std::uint8_t* luma, int w, int h, int floor, int x, int y) {
   const std::uint8_t* u = luma + std::size_t(ClampIndex(y - 1, h)) * w;
   const std::uint8_t* c = luma + std::size_t(y) * w;
   const std::uint8_t* d = luma + std::size_t(ClampIndex(y + 1, h)) * w;
@@ -115,19 +127,19 @@ inline std::uint8_t EdgeAt(const std::uint8_t* luma, int w, int h, int bump, int
   const int gx = (u[xr] + 2 * c[xr] + d[xr]) - (u[xl] + 2 * c[xl] + d[xl]);
   const int gy = (d[xl] + 2 * d[x] + d[xr]) - (u[xl] + 2 * u[x] + u[xr]);
   const int mag = (gx < 0 ? -gx : gx) + (gy < 0 ? -gy : gy);
-  return std::uint8_t(std::min(255, (mag * bump) >> kBumpShift));
+  return std::uint16_t(std::max(0, mag - floor));
 }
 
 // One pass of the [1 2 1] x [1 2 1] / 16 smoothing, edges clamped.
-inline std::uint8_t SmoothAt(const std::uint8_t* map, int w, int h, int x, int y) {
-  const std::uint8_t* u = map + std::size_t(ClampIndex(y - 1, h)) * w;
-  const std::uint8_t* c = map + std::size_t(y) * w;
-  const std::uint8_t* d = map + std::size_t(ClampIndex(y + 1, h)) * w;
+inline std::uint16_t SmoothAt(const std::uint16_t* map, int w, int h, int x, int y) {
+  const std::uint16_t* u = map + std::size_t(ClampIndex(y - 1, h)) * w;
+  const std::uint16_t* c = map + std::size_t(y) * w;
+  const std::uint16_t* d = map + std::size_t(ClampIndex(y + 1, h)) * w;
   const int xl = ClampIndex(x - 1, w);
   const int xr = ClampIndex(x + 1, w);
   const int sum =
       (u[xl] + 2 * u[x] + u[xr]) + 2 * (c[xl] + 2 * c[x] + c[xr]) + (d[xl] + 2 * d[x] + d[xr]);
-  return std::uint8_t((sum + 8) >> 4);
+  return std::uint16_t((sum + 8) >> 4);
 }
 
 // Displacement in 1/64 pixel for one component of the edge-map gradient:
@@ -135,16 +147,25 @@ inline std::uint8_t SmoothAt(const std::uint8_t* map, int w, int h, int x, int y
 // an edge are pulled towards it and the transition narrows.
 inline int ShiftOf(int gradient, int depth) {
   const int a = gradient < 0 ? -gradient : gradient;
-  const int mag = std::min(kMaxShift, (a * depth + (1 << (kDepthShift - 1))) >> kDepthShift);
+  int mag = std::min(kMaxShift, (a * depth * kDepthGain + (1 << (kDepthShift - 1))) >> kDepthShift);
+  if (mag <= kDeadZone) mag = 0;
   return gradient > 0 ? -mag : mag;
 }
 
+// The warped value of one channel may only move `own` away from the mean of
+// its four direct neighbours; `laplacian` is 4 * own minus their sum.
+inline int AwayFromNeighbours(int warped, int own, int laplacian) {
+  if (laplacian > 0) return std::max(warped, own);
+  if (laplacian < 0) return std::min(warped, own);
+  return own;
+}
+
 // The warped, bicubically resampled pixel at (x, y).
-inline void WarpPixelAt(const std::uint8_t* src, const std::uint8_t* edge, const WarpParams& p,
+inline void WarpPixelAt(const std::uint8_t* src, const std::uint16_t* edge, const WarpParams& p,
                         int x, int y, std::uint8_t* out) {
   const int w = p.width;
   const int h = p.height;
-  const std::uint8_t* row = edge + std::size_t(y) * w;
+  const std::uint16_t* row = edge + std::size_t(y) * w;
   const int ex = row[ClampIndex(x + 1, w)] - row[ClampIndex(x - 1, w)];
   const int ey = edge[std::size_t(ClampIndex(y + 1, h)) * w + x] -
                  edge[std::size_t(ClampIndex(y - 1, h)) * w + x];
@@ -172,43 +193,69 @@ inline void WarpPixelAt(const std::uint8_t* src, const std::uint8_t* edge, const
     }
     for (int c = 0; c < 3; ++c) acc[c] += wy[j] * sum[c];
   }
-  // Held to the range of the four pixels around the sample: the negative
-  // lobes of the cubic would otherwise draw halos beside hard edges.
+  const std::uint8_t* own = src + (std::size_t(y) * w + x) * 3;
+  const std::uint8_t* left = src + (std::size_t(y) * w + ClampIndex(x - 1, w)) * 3;
+  const std::uint8_t* right = src + (std::size_t(y) * w + ClampIndex(x + 1, w)) * 3;
+  const std::uint8_t* up = src + (std::size_t(ClampIndex(y - 1, h)) * w + x) * 3;
+  const std::uint8_t* down = src + (std::size_t(ClampIndex(y + 1, h)) * w + x) * 3;
   constexpr int kShift = 2 * kWeightBits;
-  for (int c = 0; c < 3; ++c)
-    out[c] = std::uint8_t(std::clamp((acc[c] + (1 << (kShift - 1))) >> kShift, lo[c], hi[c]));
+  for (int c = 0; c < 3; ++c) {
+    const int warped = std::clamp((acc[c] + (1 << (kShift - 1))) >> kShift, lo[c], hi[c]);
+    const int laplacian = 4 * own[c] - left[c] - right[c] - up[c] - down[c];
+    out[c] = std::uint8_t(AwayFromNeighbours(warped, own[c], laplacian));
+  }
 }
 
 // Stages over rows [y0, y1). Scalar references:
 void LumaRows(const std::uint8_t* src, std::uint8_t* luma, int w, int y0, int y1);
-void EdgeRows(const std::uint8_t* luma, std::uint8_t* edge, int w, int h, int bump, int y0, int y1);
-void SmoothRows(const std::uint8_t* in, std::uint8_t* out, int w, int h, int y0, int y1);
-void WarpRows(const std::uint8_t* src, const std::uint8_t* edge, std::uint8_t* dst,
+void EdgeRows(const std::uint8_t* luma, std::uint16_t* edge, int w, int h, int floor, int y0,
+              int y1);
+void SmoothRows(const std::uint16_t* in, std::uint16_t* out, int w, int h, int y0, int y1);
+void WarpRows(const std::uint8_t* src, const std::uint16_t* edge, std::uint8_t* dst,
               const WarpParams& p, int y0, int y1);
 // AVX2 siblings (call only where the processor has AVX2):
 void LumaRowsAvx2(const std::uint8_t* src, std::uint8_t* luma, int w, int y0, int y1);
-void EdgeRowsAvx2(const std::uint8_t* luma, std::uint8_t* edge, int w, int h, int bump, int y0,
+void EdgeRowsAvx2(const std::uint8_t* luma, std::uint16_t* edge, int w, int h, int floor, int y0,
                   int y1);
-void SmoothRowsAvx2(const std::uint8_t* in, std::uint8_t* out, int w, int h, int y0, int y1);
-void WarpRowsAvx2(const std::uint8_t* src, const std::uint8_t* edge, std::uint8_t* dst,
+void SmoothRowsAvx2(const std::uint16_t* in, std::uint16_t* out, int w, int h, int y0, int y1);
+void WarpRowsAvx2(const std::uint8_t* src, const std::uint16_t* edge, std::uint8_t* dst,
                   const WarpParams& p, int y0, int y1);
 
 // ---- Masked sharpening -----------------------------------------------------
 //
-// A 3 x 3 box blur (edges clamped) finds the edges: a pixel is on an edge when
-// its blurred value differs by more than the threshold, in any channel, from
-// the blurred pixel to its right or below (with highq also below-left and
-// below-right; neighbours clamped into the picture). Edge pixels become
-//   src + (sharp - src) * strength / 255, sharp = 4 src - 3 blur,
-// with sharp held to the range of the 3 x 3 neighbourhood of the source, which
-// steepens an edge without the bright and dark halos of plain unsharp masking.
-// Other pixels are copied. The mask mode writes 255 on edge pixels, 0 elsewhere.
+// An unsharp mask, applied only where the picture has edges and held to the
+// local range. In integers throughout:
+//  * blur G = the 5 x 5 binomial filter ([1 4 6 4 1] / 16 each way, a
+//    Gaussian of sigma 1), edges clamped, kept in 1/16 level (0 .. 4080) so
+//    that the small differences that carry fine detail are not rounded away;
+//  * edge test: the local contrast of G, per channel, is its largest minus
+//    its smallest value over a window around the pixel: the 5 x 5 square
+//    with highq, else the plus of the window's middle row and column (nine
+//    pixels, cheaper, a little weaker on diagonal edges). A pixel is on an
+//    edge when the contrast of any channel exceeds the threshold. Noise and
+//    gentle shading stay below it and are left exactly as they are;
+//  * edge pixels: v = s + (s - G) * strength / 32, rounded half up, then held
+//    to the range of the 3 x 3 neighbourhood of the source s in that
+//    channel. The amount is large (up to 8 at strength 255) because the hold
+//    takes the overshoot away: what is left steepens an edge within its own
+//    range and draws no halo, and the steepening still grows with strength;
+//  * other pixels are copied. With mask set, edge pixels are written 255 and
+//    the others 0, to show where the filter works.
+
+constexpr int kBinomial[5] = {1, 4, 6, 4, 1};  // sums to 16
+constexpr int kBlurFractionBits = 4;           // G in 1/16 level
+constexpr int kMaxBlur = 255 << kBlurFractionBits;
+constexpr int kContrastRadius = 2;
+// (16 s - G) * gain >> 12 == (s - G / 16) * strength / 32 with gain =
+// strength * 8; gain stays below 2^11 and the product inside 32 bits.
+constexpr int kGainPerStrength = 8;
+constexpr int kGainShift = 12;
 
 struct SharpenParams {
   int width = 0;
   int height = 0;
-  int threshold = 0;  // 0 .. 255
-  int strength = 0;   // 0 .. 255
+  int threshold = 0;  // in 1/16 level: 16 * (0 .. 255)
+  int gain = 0;       // kGainPerStrength * (0 .. 255)
   bool highq = false;
   bool mask = false;
 };
@@ -216,36 +263,39 @@ struct SharpenParams {
 SharpenParams MakeSharpenParams(int width, int height, std::int32_t threshold,
                                 std::int32_t strength, std::int32_t highq, std::int32_t mask);
 
-inline std::uint8_t BoxAt(const std::uint8_t* src, int w, int h, int x, int y, int c) {
+// One channel of G at (x, y).
+inline std::uint16_t GaussAt(const std::uint8_t* src, int w, int h, int x, int y, int c) {
   int sum = 0;
-  for (int j = -1; j <= 1; ++j) {
+  for (int j = -2; j <= 2; ++j) {
     const std::uint8_t* row = src + std::size_t(ClampIndex(y + j, h)) * w * 3;
-    for (int i = -1; i <= 1; ++i) sum += row[std::size_t(ClampIndex(x + i, w)) * 3 + c];
+    int line = 0;
+    for (int i = -2; i <= 2; ++i)
+      line += kBinomial[i + 2] * row[std::size_t(ClampIndex(x + i, w)) * 3 + c];
+    sum += kBinomial[j + 2] * line;
   }
-  return std::uint8_t((sum + 4) / 9);
+  constexpr int kDrop = 8 - kBlurFractionBits;  // the weights sum to 256
+  return std::uint16_t((sum + (1 << (kDrop - 1))) >> kDrop);
 }
 
-inline bool IsEdgeAt(const std::uint8_t* blur, const SharpenParams& p, int x, int y) {
+inline bool IsEdgeAt(const std::uint16_t* blur, const SharpenParams& p, int x, int y) {
   const int w = p.width;
   const int h = p.height;
-  const std::uint8_t* here = blur + (std::size_t(y) * w + x) * 3;
-  const int yd = ClampIndex(y + 1, h);
-  const std::uint8_t* right = blur + (std::size_t(y) * w + ClampIndex(x + 1, w)) * 3;
-  const std::uint8_t* below = blur + (std::size_t(yd) * w + x) * 3;
-  const std::uint8_t* below_left = blur + (std::size_t(yd) * w + ClampIndex(x - 1, w)) * 3;
-  const std::uint8_t* below_right = blur + (std::size_t(yd) * w + ClampIndex(x + 1, w)) * 3;
-  auto differs = [&](const std::uint8_t* n) {
-    for (int c = 0; c < 3; ++c) {
-      const int d = here[c] - n[c];
-      if ((d < 0 ? -d : d) > p.threshold) return true;
-    }
-    return false;
-  };
-  if (differs(right) || differs(below)) return true;
-  return p.highq && (differs(below_left) || differs(below_right));
+  constexpr int r = kContrastRadius;
+  for (int c = 0; c < 3; ++c) {
+    int lo = kMaxBlur, hi = 0;
+    for (int j = -r; j <= r; ++j)
+      for (int i = -r; i <= r; ++i) {
+        if (!p.highq && i != 0 && j != 0) continue;  // the plus only
+        const int v = blur[(std::size_t(ClampIndex(y + j, h)) * w + ClampIndex(x + i, w)) * 3 + c];
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    if (hi - lo > p.threshold) return true;
+  }
+  return false;
 }
 
-inline std::uint8_t SharpenedAt(const std::uint8_t* src, const std::uint8_t* blur,
+inline std::uint8_t SharpenedAt(const std::uint8_t* src, const std::uint16_t* blur,
                                 const SharpenParams& p, int x, int y, int c) {
   const int w = p.width;
   const int h = p.height;
@@ -260,11 +310,12 @@ inline std::uint8_t SharpenedAt(const std::uint8_t* src, const std::uint8_t* blu
   }
   const std::size_t at = (std::size_t(y) * w + x) * 3 + c;
   const int s = src[at];
-  const int sharp = std::clamp(4 * s - 3 * blur[at], lo, hi);
-  return std::uint8_t((s * (255 - p.strength) + sharp * p.strength + 127) / 255);
+  const int detail = (s << kBlurFractionBits) - blur[at];
+  const int sharp = s + ((detail * p.gain + (1 << (kGainShift - 1))) >> kGainShift);
+  return std::uint8_t(std::clamp(sharp, lo, hi));
 }
 
-inline void SharpenPixelAt(const std::uint8_t* src, const std::uint8_t* blur,
+inline void SharpenPixelAt(const std::uint8_t* src, const std::uint16_t* blur,
                            const SharpenParams& p, int x, int y, std::uint8_t* out) {
   const bool edge = IsEdgeAt(blur, p, x, y);
   const std::size_t at = (std::size_t(y) * p.width + x) * 3;
@@ -276,11 +327,12 @@ inline void SharpenPixelAt(const std::uint8_t* src, const std::uint8_t* blur,
   }
 }
 
-void BoxBlurRows(const std::uint8_t* src, std::uint8_t* blur, int w, int h, int y0, int y1);
-void SharpenRows(const std::uint8_t* src, const std::uint8_t* blur, std::uint8_t* dst,
+// Stages over rows [y0, y1); `blur` holds Width * Height * 3 values.
+void GaussRows(const std::uint8_t* src, std::uint16_t* blur, int w, int h, int y0, int y1);
+void SharpenRows(const std::uint8_t* src, const std::uint16_t* blur, std::uint8_t* dst,
                  const SharpenParams& p, int y0, int y1);
-void BoxBlurRowsAvx2(const std::uint8_t* src, std::uint8_t* blur, int w, int h, int y0, int y1);
-void SharpenRowsAvx2(const std::uint8_t* src, const std::uint8_t* blur, std::uint8_t* dst,
+void GaussRowsAvx2(const std::uint8_t* src, std::uint16_t* blur, int w, int h, int y0, int y1);
+void SharpenRowsAvx2(const std::uint8_t* src, const std::uint16_t* blur, std::uint8_t* dst,
                      const SharpenParams& p, int y0, int y1);
 
 }  // namespace detail

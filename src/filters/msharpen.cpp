@@ -1,6 +1,7 @@
-// Masked sharpening, scalar reference stages: the 3 x 3 box blur that finds
-// the edges, and the per-pixel edge test and sharpening. The oracle for the
-// AVX2 stages; the rules are in imageutils_internal.h.
+// Masked sharpening, scalar reference stages: the Gaussian blur that both
+// finds the edges and gives the unsharp mask, and the per-pixel edge test and
+// sharpening. The oracle for the AVX2 stages; the rules are in
+// imageutils_internal.h.
 #include "imageutils_internal.h"
 
 namespace orvane::filters::detail {
@@ -10,22 +11,22 @@ SharpenParams MakeSharpenParams(int width, int height, std::int32_t threshold,
   SharpenParams p;
   p.width = width;
   p.height = height;
-  p.threshold = std::clamp<std::int32_t>(threshold, 0, 255);
-  p.strength = std::clamp<std::int32_t>(strength, 0, 255);
+  p.threshold = std::clamp<std::int32_t>(threshold, 0, 255) << kBlurFractionBits;
+  p.gain = std::clamp<std::int32_t>(strength, 0, 255) * kGainPerStrength;
   p.highq = highq != 0;
   p.mask = mask != 0;
   return p;
 }
 
-void BoxBlurRows(const std::uint8_t* src, std::uint8_t* blur, int w, int h, int y0, int y1) {
+void GaussRows(const std::uint8_t* src, std::uint16_t* blur, int w, int h, int y0, int y1) {
   for (int y = y0; y < y1; ++y) {
-    std::uint8_t* out = blur + std::size_t(y) * w * 3;
+    std::uint16_t* out = blur + std::size_t(y) * w * 3;
     for (int x = 0; x < w; ++x)
-      for (int c = 0; c < 3; ++c) out[std::size_t(x) * 3 + c] = BoxAt(src, w, h, x, y, c);
+      for (int c = 0; c < 3; ++c) out[std::size_t(x) * 3 + c] = GaussAt(src, w, h, x, y, c);
   }
 }
 
-void SharpenRows(const std::uint8_t* src, const std::uint8_t* blur, std::uint8_t* dst,
+void SharpenRows(const std::uint8_t* src, const std::uint16_t* blur, std::uint8_t* dst,
                  const SharpenParams& p, int y0, int y1) {
   for (int y = y0; y < y1; ++y) {
     std::uint8_t* out = dst + std::size_t(y) * p.width * 3;

@@ -1,5 +1,5 @@
 // Warp sharpening, scalar reference stages: brightness, edge map, smoothing of
-// the edge map, and the displaced bicubic resampling. These loops are the
+// the edge map, and the displaced, held bicubic resampling. These loops are the
 // oracle for the AVX2 stages and read as the rules in imageutils_internal.h.
 #include <cmath>
 
@@ -40,7 +40,7 @@ WarpParams MakeWarpParams(int width, int height, std::int32_t depth, std::int32_
   p.width = width;
   p.height = height;
   p.depth = std::clamp<std::int32_t>(depth, 0, kMaxDepth);
-  p.bump = std::clamp<std::int32_t>(bump, 0, kMaxBump);
+  p.floor = std::clamp<std::int32_t>(bump, 0, kMaxBump) >> kNoiseFloorShift;
   p.passes = std::clamp<std::int32_t>(blur, 0, kMaxBlurPasses);
   const double a = std::isfinite(cubic) ? std::clamp(double(cubic), -1.0, 0.0) : -0.6;
   p.weights = MakeCubicTable(a);
@@ -55,22 +55,22 @@ void LumaRows(const std::uint8_t* src, std::uint8_t* luma, int w, int y0, int y1
   }
 }
 
-void EdgeRows(const std::uint8_t* luma, std::uint8_t* edge, int w, int h, int bump, int y0,
+void EdgeRows(const std::uint8_t* luma, std::uint16_t* edge, int w, int h, int floor, int y0,
               int y1) {
   for (int y = y0; y < y1; ++y) {
-    std::uint8_t* out = edge + std::size_t(y) * w;
-    for (int x = 0; x < w; ++x) out[x] = EdgeAt(luma, w, h, bump, x, y);
+    std::uint16_t* out = edge + std::size_t(y) * w;
+    for (int x = 0; x < w; ++x) out[x] = EdgeAt(luma, w, h, floor, x, y);
   }
 }
 
-void SmoothRows(const std::uint8_t* in, std::uint8_t* out, int w, int h, int y0, int y1) {
+void SmoothRows(const std::uint16_t* in, std::uint16_t* out, int w, int h, int y0, int y1) {
   for (int y = y0; y < y1; ++y) {
-    std::uint8_t* o = out + std::size_t(y) * w;
+    std::uint16_t* o = out + std::size_t(y) * w;
     for (int x = 0; x < w; ++x) o[x] = SmoothAt(in, w, h, x, y);
   }
 }
 
-void WarpRows(const std::uint8_t* src, const std::uint8_t* edge, std::uint8_t* dst,
+void WarpRows(const std::uint8_t* src, const std::uint16_t* edge, std::uint8_t* dst,
               const WarpParams& p, int y0, int y1) {
   for (int y = y0; y < y1; ++y) {
     std::uint8_t* o = dst + std::size_t(y) * p.width * 3;

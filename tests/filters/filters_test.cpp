@@ -1,6 +1,6 @@
 // The filter library through its C interface and its explicit-path entries:
 // argument checks, complete output, the AVX2 stages against the scalar ones,
-// and what the two filters do to edges, flat areas and shading.
+// and what the two filters do to edges, lines, noise, flat areas and shading.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,7 +45,8 @@ Picture Noise(int w, int h, std::uint32_t seed) {
 
 // A photograph-like picture: shapes with soft edges, shading and noise, so
 // that every branch of the filters (edge or not, clamped or not) is taken.
-Picture Scene(int w, int h, std::uint32_t seed) {
+// Without noise, the flat stretches leave whole runs of pixels untouched.
+Picture Scene(int w, int h, std::uint32_t seed, int noise = 4) {
   Picture p(w, h);
   std::mt19937 rng(seed);
   for (int y = 0; y < h; ++y)
@@ -54,7 +55,7 @@ Picture Scene(int w, int h, std::uint32_t seed) {
       const bool bar = (x / 5) % 3 == 0;
       for (int c = 0; c < 3; ++c) {
         int v = 40 + (x * 60) / std::max(w, 1) + c * 20 + (disc ? 120 : 0) + (bar ? 30 : 0);
-        v += int(rng() % 9) - 4;
+        v += int(rng() % (2 * noise + 1)) - noise;
         p.At(x, y, c) = std::uint8_t(std::clamp(v, 0, 255));
       }
     }
@@ -73,18 +74,50 @@ Picture Step(int w, int h, double lo, double hi, double sigma) {
   return p;
 }
 
-// 10 % to 90 % rise distance of the green channel along row y, in pixels.
-// Smooth radial shading with a different level per channel: no edges.
-Picture Shaded() {
+// Smooth radial shading over `range` levels, a different level per channel:
+// no edges. At 180 levels its steepest corner rises 6 levels a pixel
+// across and 5 down.
+Picture Shaded(int range = 180) {
   Picture shaded(64, 48);
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 64; ++x)
       for (int c = 0; c < 3; ++c)
         shaded.At(x, y, c) =
-            std::uint8_t(30 + c * 10 + (x * x + y * y) * 180 / (63 * 63 + 47 * 47));
+            std::uint8_t(30 + c * 10 + (x * x + y * y) * range / (63 * 63 + 47 * 47));
   return shaded;
 }
 
+// Grey 128 with uniform noise of +-6 levels, below the sharpen threshold.
+Picture FaintNoise(int w, int h) {
+  Picture p(w, h);
+  std::mt19937 rng(15);
+  for (auto& b : p.bytes) b = std::uint8_t(122 + rng() % 13);
+  return p;
+}
+
+// Mean absolute 4-neighbour Laplacian over the inner pixels: the acutance,
+// a standard measure of how sharp a picture looks.
+double Acutance(const Picture& p) {
+  double sum = 0;
+  for (int y = 1; y + 1 < p.h; ++y)
+    for (int x = 1; x + 1 < p.w; ++x)
+      for (int c = 0; c < 3; ++c)
+        sum += std::abs(4 * p.At(x, y, c) - p.At(x - 1, y, c) - p.At(x + 1, y, c) -
+                        p.At(x, y - 1, c) - p.At(x, y + 1, c));
+  return sum / (double(p.w - 2) * (p.h - 2) * 3);
+}
+
+double StandardDeviation(const Picture& p) {
+  double sum = 0, sum2 = 0;
+  for (const std::uint8_t b : p.bytes) {
+    sum += b;
+    sum2 += double(b) * b;
+  }
+  const double n = double(p.bytes.size());
+  return std::sqrt(sum2 / n - (sum / n) * (sum / n));
+}
+
+// 10 % to 90 % rise distance of the green channel along row y, in pixels.
 double RiseWidth(const Picture& p, int y, double lo, double hi) {
   auto crossing = [&](double level) {
     for (int x = 1; x < p.w; ++x) {
@@ -242,8 +275,13 @@ TEST_P(FiltersVectorPath, MatchesScalarOnRandomSizes) {
   std::vector<Size> sizes = {{1, 1},  {1, 37}, {37, 1}, {2, 3},  {11, 3}, {12, 12},
                              {13, 9}, {17, 5}, {23, 4}, {31, 7}, {64, 5}, {97, 33}};
   for (int i = 0; i < 12; ++i) sizes.push_back({1 + int(rng() % 150), 1 + int(rng() % 40)});
+  for (int i = 0; i < 4; ++i) sizes.push_back({150 + int(rng() % 300), 1 + int(rng() % 12)});
+  int kind = 0;
   for (const auto [w, h] : sizes) {
-    const Picture src = (w + h) % 2 ? Noise(w, h, rng()) : Scene(w, h, rng());
+    // Noise makes every pixel an edge, the scene mixes edges with texture,
+    // and the quiet scene has flat runs that the filters leave alone.
+    const int k = kind++ % 3;
+    const Picture src = k == 0 ? Noise(w, h, rng()) : Scene(w, h, rng(), k == 1 ? 4 : 0);
     const int warp = 32 * (1 + int(rng() % 14));
     const int sharp = 30 * (1 + int(rng() % 7));
     const int workers = 1 + int(rng() % 3);
@@ -301,21 +339,43 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::ValuesIn(orvane::runtime::VectorPathsUpTo(orvane::filters::kWidestFilterPath)),
     orvane::testing::PathCaseName);
 
-// ---- Warp sharpening ---------------------------------------------------------
+// ---- What both filters leave alone -------------------------------------------
 
-TEST(WarpSharp, NarrowsABlurredEdgeMoreAtHigherStrength) {
-  const double lo = 40, hi = 220;
-  const Picture src = Step(48, 9, lo, hi, 1.5);
-  const double before = RiseWidth(src, 4, lo, hi);
-  const double at32 = RiseWidth(Warp(src, 32), 4, lo, hi);
-  const double at160 = RiseWidth(Warp(src, 160), 4, lo, hi);
-  const double at448 = RiseWidth(Warp(src, 448), 4, lo, hi);
-  EXPECT_LE(at32, before);
-  EXPECT_GT(at32, 0.9 * before) << "strength 32 should be a light touch";
-  EXPECT_LT(at160, 0.95 * before);
-  EXPECT_LT(at448, 0.7 * before);
-  EXPECT_LT(at448, at160);
+struct Filter {
+  const char* name;
+  Picture (*run)(const Picture&);
+};
+
+const Filter kFiltersAtMaximum[] = {
+    {"WarpSharpBoosted7", [](const Picture& p) { return Warp(p, 448); }},
+    {"WarpSharpBeyondRange", [](const Picture& p) { return Warp(p, 5000); }},
+    {"Sharpen7", [](const Picture& p) { return Sharpen(p, 210); }},
+    {"SharpenBeyondRange", [](const Picture& p) { return Sharpen(p, 999); }},
+};
+
+class LeftAlone : public ::testing::TestWithParam<Filter> {};
+
+TEST_P(LeftAlone, FlatPicture) {
+  Picture flat(33, 17);
+  for (int y = 0; y < 17; ++y)
+    for (int x = 0; x < 33; ++x) {
+      flat.At(x, y, 0) = 30;
+      flat.At(x, y, 1) = 140;
+      flat.At(x, y, 2) = 220;
+    }
+  EXPECT_EQ(GetParam().run(flat).bytes, flat.bytes);
 }
+
+// Grain below the threshold is neither sharpened nor stirred up.
+TEST_P(LeftAlone, FaintNoise) {
+  const Picture noise = FaintNoise(64, 48);
+  const double before = StandardDeviation(noise);
+  const double after = StandardDeviation(GetParam().run(noise));
+  EXPECT_NEAR(after / before, 1.0, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, LeftAlone, ::testing::ValuesIn(kFiltersAtMaximum),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Steps between 60 and 190, sharp and blurred: the filter's output stays
 // within a few levels of the two plateaus.
@@ -329,17 +389,30 @@ void ExpectNoRinging(Filter filter) {
   }
 }
 
+// ---- Warp sharpening ---------------------------------------------------------
+
+// The strengths the resize job passes: 32 per level, twice that boosted.
+TEST(WarpSharp, NarrowsASoftEdgeMoreAtEveryHigherStrength) {
+  const double lo = 40, hi = 200;
+  const Picture src = Step(64, 9, lo, hi, 2.5);
+  const double before = RiseWidth(src, 4, lo, hi);
+  double previous = before;
+  for (int strength : {32, 64, 96, 128, 160, 224, 320}) {
+    const double width = RiseWidth(Warp(src, strength), 4, lo, hi);
+    EXPECT_LT(width, previous) << strength;
+    previous = width;
+  }
+  EXPECT_LT(RiseWidth(Warp(src, 32), 4, lo, hi), 0.97 * before) << "level 1 shows";
+  EXPECT_LE(RiseWidth(Warp(src, 160), 4, lo, hi), 0.75 * before) << "level 5";
+  EXPECT_LE(RiseWidth(Warp(src, 448), 4, lo, hi), RiseWidth(Warp(src, 320), 4, lo, hi));
+}
+
 // Sharpening by resampling must not invent levels beyond the two plateaus.
 TEST(WarpSharp, StepEdgesDoNotRing) {
   ExpectNoRinging([](const Picture& src) { return Warp(src, 448); });
 }
 
-TEST(WarpSharp, FlatAndShadedAreasBarelyChange) {
-  Picture flat(33, 17);
-  for (int y = 0; y < 17; ++y)
-    for (int x = 0; x < 33; ++x) flat.SetGrey(x, y, 93);
-  EXPECT_EQ(Warp(flat, 448).bytes, flat.bytes);
-
+TEST(WarpSharp, ShadingBarelyChanges) {
   const Picture shaded = Shaded();
   for (int strength : {32, 160, 448}) EXPECT_LE(MaxDifference(Warp(shaded, strength), shaded), 2);
 }
@@ -351,14 +424,25 @@ TEST(WarpSharp, ZeroDepthCopies) {
   EXPECT_EQ(dst.bytes, src.bytes);
 }
 
-// A two-pixel line is thinned at full strength, not wiped out.
-TEST(WarpSharp, ThinLinesSurvive) {
-  Picture src(40, 9);
-  for (int y = 0; y < 9; ++y)
-    for (int x = 0; x < 40; ++x) src.SetGrey(x, y, x == 19 || x == 20 ? 230 : 30);
-  const Picture out = Warp(src, 448);
-  EXPECT_GT(out.At(19, 4, 1), 30 + 20);
-  EXPECT_EQ(out.At(19, 4, 1), out.At(20, 4, 1));
+// Lines one to three pixels wide, bright on dark and dark on bright, and a
+// single dot: the edge map sees each as one edge in its middle and would
+// fetch the line's pixels from beside it, wiping it out. They keep their level.
+TEST(WarpSharp, ThinLinesAndDotsSurvive) {
+  for (const auto& [line, ground] : {std::pair{230, 30}, {30, 230}})
+    for (int width : {1, 2, 3}) {
+      Picture src(40, 9);
+      for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 40; ++x) src.SetGrey(x, y, x >= 19 && x < 19 + width ? line : ground);
+      for (int strength : {32, 160, 448}) {
+        const Picture out = Warp(src, strength);
+        for (int x = 19; x < 19 + width; ++x)
+          EXPECT_EQ(out.At(x, 4, 1), line) << line << " on " << ground << ", width " << width
+                                           << ", strength " << strength << ", x " << x;
+      }
+    }
+  Picture dot(15, 15, 40);
+  dot.SetGrey(7, 7, 250);
+  EXPECT_EQ(Warp(dot, 448).At(7, 7, 1), 250);
 }
 
 // ---- Masked sharpening -------------------------------------------------------
@@ -367,17 +451,47 @@ TEST(MSharpen, NarrowsABlurredEdge) {
   const double lo = 40, hi = 220;
   const Picture src = Step(48, 9, lo, hi, 1.5);
   const double before = RiseWidth(src, 4, lo, hi);
-  EXPECT_LT(RiseWidth(Sharpen(src, 90), 4, lo, hi), 0.95 * before);
-  EXPECT_LT(RiseWidth(Sharpen(src, 210), 4, lo, hi), 0.8 * before);
+  EXPECT_LT(RiseWidth(Sharpen(src, 30), 4, lo, hi), 0.95 * before);
+  EXPECT_LT(RiseWidth(Sharpen(src, 90), 4, lo, hi), 0.8 * before);
 }
 
+// Soft-edged shapes, as an enlargement leaves them: the acutance gain grows
+// with every level, and the first level already shows.
+TEST(MSharpen, GainGrowsWithEveryLevel) {
+  const Picture src = Scene(96, 64, 8, 0);
+  Picture soft(96, 64);
+  for (int y = 0; y < 64; ++y)  // a 3 x 3 box blur, twice: edges about 2 pixels wide
+    for (int x = 0; x < 96; ++x)
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int j = -2; j <= 2; ++j)
+          for (int i = -2; i <= 2; ++i) {
+            const int weight = (3 - std::abs(i)) * (3 - std::abs(j));
+            sum += weight * src.At(std::clamp(x + i, 0, 95), std::clamp(y + j, 0, 63), c);
+          }
+        soft.At(x, y, c) = std::uint8_t((sum + 40) / 81);
+      }
+  const double before = Acutance(soft);
+  double previous = before;
+  for (int level = 1; level <= 7; ++level) {
+    const double after = Acutance(Sharpen(soft, 30 * level));
+    EXPECT_GT(after, previous) << "level " << level;
+    previous = after;
+  }
+  EXPECT_GT(Acutance(Sharpen(soft, 30)), 1.05 * before);
+  EXPECT_GT(Acutance(Sharpen(soft, 90)), 1.2 * before);
+}
+
+// The hold to the 3 x 3 range takes away the halo that unsharp masking draws.
 TEST(MSharpen, StepEdgesDoNotRing) {
   ExpectNoRinging([](const Picture& src) { return Sharpen(src, 210); });
 }
 
-// Below the threshold nothing is an edge, so nothing changes at all.
-TEST(MSharpen, FlatAndShadedAreasUnchanged) {
-  const Picture shaded = Shaded();
+// Below the threshold nothing is an edge, so nothing changes at all. (The
+// contrast window spans four pixels, so shading steeper than about 4.5
+// levels a pixel across and down together counts as an edge.)
+TEST(MSharpen, GentleShadingUnchanged) {
+  const Picture shaded = Shaded(100);
   EXPECT_EQ(Sharpen(shaded, 210).bytes, shaded.bytes);
   const Picture mask = Sharpen(shaded, 210, true, true);
   EXPECT_EQ(*std::max_element(mask.bytes.begin(), mask.bytes.end()), 0);
@@ -385,23 +499,26 @@ TEST(MSharpen, FlatAndShadedAreasUnchanged) {
 
 TEST(MSharpen, MaskMarksTheEdgeInWhiteOnBlack) {
   const Picture src = Step(20, 6, 50, 200, 0);  // step between x = 9 and x = 10
-  const Picture mask = Sharpen(src, 90, false, true);
-  for (int y = 0; y < 6; ++y)
-    for (int x = 0; x < 20; ++x) {
-      // Blurred, the columns read 50 up to x = 8, then 100, 150, and 200 from
-      // x = 11; each pixel is compared with its right-hand neighbour.
-      const std::uint8_t want = x >= 8 && x <= 10 ? 255 : 0;
-      for (int c = 0; c < 3; ++c) ASSERT_EQ(mask.At(x, y, c), want) << x << "," << y;
-    }
+  for (const bool highq : {false, true}) {
+    const Picture mask = Sharpen(src, 90, highq, true);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 20; ++x) {
+        // Blurred, the columns read 50 up to x = 7, then 59.4, 96.9, 153.1,
+        // 190.6, and 200 from x = 12: five columns from x = 7 to x = 12
+        // span more than 19 levels.
+        const std::uint8_t want = x >= 7 && x <= 12 ? 255 : 0;
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(mask.At(x, y, c), want) << x << "," << y << " highq " << highq;
+      }
+  }
 }
 
-// highq adds the diagonal neighbours: a diagonal-only difference is caught.
-TEST(MSharpen, HighQualityAlsoComparesDiagonals) {
-  Picture src(9, 9, 100);
-  src.SetGrey(4, 4, 255);  // blurred: +17 around (4, 4), +0 elsewhere
-  src.SetGrey(5, 4, 255);
-  src.SetGrey(4, 5, 255);
-  src.SetGrey(5, 5, 255);
+// highq widens the contrast window from the plus to the whole square: a small
+// bright square is then also seen from its diagonals.
+TEST(MSharpen, HighQualityAlsoLooksAlongDiagonals) {
+  Picture src(13, 13, 100);
+  for (int y = 5; y <= 6; ++y)
+    for (int x = 5; x <= 6; ++x) src.SetGrey(x, y, 255);
   const Picture plain = Sharpen(src, 90, false, true);
   const Picture diag = Sharpen(src, 90, true, true);
   int plain_count = 0, diag_count = 0;
@@ -412,6 +529,8 @@ TEST(MSharpen, HighQualityAlsoComparesDiagonals) {
   }
   EXPECT_GT(plain_count, 0);
   EXPECT_GT(diag_count, plain_count);
+  EXPECT_EQ(diag.At(3, 3, 0), 255) << "diagonal from the square";
+  EXPECT_EQ(plain.At(3, 3, 0), 0);
 }
 
 TEST(MSharpen, ZeroStrengthCopies) {
