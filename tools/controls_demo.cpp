@@ -32,8 +32,14 @@ QImage ArrowPicture() {
   return image;
 }
 
-constexpr const char* kStyleNames[] = {"ButtonStyle::None",   "ButtonStyle::Lowered", "ButtonStyle::Raised",    "ButtonStyle::Frame",
-                                       "ButtonStyle::Groove", "ButtonStyle::IeLike",  "ButtonStyle::SpeedButtonLike", "ButtonStyle::StdButton"};
+constexpr const char* kStyleNames[] = {"ButtonStyle::None",
+                                       "ButtonStyle::Lowered",
+                                       "ButtonStyle::Raised",
+                                       "ButtonStyle::Frame",
+                                       "ButtonStyle::Groove",
+                                       "ButtonStyle::IeLike",
+                                       "ButtonStyle::SpeedButtonLike",
+                                       "ButtonStyle::StdButton"};
 constexpr const char* kStateNames[] = {"at rest", "pointer over", "held", "focused"};
 constexpr int kButtonW = 140;
 constexpr int kButtonH = 40;

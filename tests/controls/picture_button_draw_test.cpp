@@ -37,20 +37,24 @@ TEST_P(RestLookTest, BevelsAndFace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, RestLookTest,
-    ::testing::Values(
-        RestLookCase{"None", ButtonStyle::None, BevelCut::None, BevelCut::None, kFace, kFace, kFace, kFace, kFace},
-        RestLookCase{"Lowered", ButtonStyle::Lowered, BevelCut::Lowered, BevelCut::None, kShadow, kHighlight, kHighlight,
-                     kFace, kFace},
-        RestLookCase{"Raised", ButtonStyle::Raised, BevelCut::Raised, BevelCut::None, kHighlight, kShadow, kShadow, kFace,
-                     kFace},
-        RestLookCase{"Frame", ButtonStyle::Frame, BevelCut::Raised, BevelCut::Lowered, kHighlight, kShadow, kShadow, kShadow,
-                     kHighlight},
-        RestLookCase{"Groove", ButtonStyle::Groove, BevelCut::Lowered, BevelCut::Raised, kShadow, kHighlight, kHighlight,
-                     kHighlight, kShadow},
-        RestLookCase{"IELike", ButtonStyle::IeLike, BevelCut::None, BevelCut::None, kFace, kFace, kFace, kFace, kFace},
-        RestLookCase{"SpBtnLike", ButtonStyle::SpeedButtonLike, BevelCut::None, BevelCut::None, kFace, kFace, kFace, kFace, kFace},
-        RestLookCase{"StdButton", ButtonStyle::StdButton, BevelCut::None, BevelCut::None, kLight, kDkShadow, kDkShadow,
-                     kHighlight, kShadow}),
+    ::testing::Values(RestLookCase{"None", ButtonStyle::None, BevelCut::None, BevelCut::None, kFace,
+                                   kFace, kFace, kFace, kFace},
+                      RestLookCase{"Lowered", ButtonStyle::Lowered, BevelCut::Lowered,
+                                   BevelCut::None, kShadow, kHighlight, kHighlight, kFace, kFace},
+                      RestLookCase{"Raised", ButtonStyle::Raised, BevelCut::Raised, BevelCut::None,
+                                   kHighlight, kShadow, kShadow, kFace, kFace},
+                      RestLookCase{"Frame", ButtonStyle::Frame, BevelCut::Raised, BevelCut::Lowered,
+                                   kHighlight, kShadow, kShadow, kShadow, kHighlight},
+                      RestLookCase{"Groove", ButtonStyle::Groove, BevelCut::Lowered,
+                                   BevelCut::Raised, kShadow, kHighlight, kHighlight, kHighlight,
+                                   kShadow},
+                      RestLookCase{"IELike", ButtonStyle::IeLike, BevelCut::None, BevelCut::None,
+                                   kFace, kFace, kFace, kFace, kFace},
+                      RestLookCase{"SpBtnLike", ButtonStyle::SpeedButtonLike, BevelCut::None,
+                                   BevelCut::None, kFace, kFace, kFace, kFace, kFace},
+                      RestLookCase{"StdButton", ButtonStyle::StdButton, BevelCut::None,
+                                   BevelCut::None, kLight, kDkShadow, kDkShadow, kHighlight,
+                                   kShadow}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PlacementCase {
@@ -249,8 +253,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{35, 25}, Inverted(kFace)},
                    {{2, 2}, kFace},
                    {{1, 1}, kHighlight}}},
-        FocusCase{"InColorFace", ButtonStyle::Raised, FocusStyle::InColor, {{{2, 2}, kLight}, {{20, 15}, kLight}}},
-        FocusCase{"NoMark", ButtonStyle::Raised, FocusStyle::None, {{{2, 2}, kFace}, {{20, 15}, kFace}}}),
+        FocusCase{"InColorFace",
+                  ButtonStyle::Raised,
+                  FocusStyle::InColor,
+                  {{{2, 2}, kLight}, {{20, 15}, kLight}}},
+        FocusCase{
+            "NoMark", ButtonStyle::Raised, FocusStyle::None, {{{2, 2}, kFace}, {{20, 15}, kFace}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
