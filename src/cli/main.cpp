@@ -19,6 +19,7 @@
 #include "core/errors.h"
 #include "core/job.h"
 #include "io/picture_io.h"
+#include "wallpaper_command.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     case cli::ParseResult::kRun:
       break;
   }
+  if (options.set_wallpaper) return cli::RunSetWallpaper(options, argc, argv);
 
   const std::size_t count = options.sources.size();
   std::vector<std::string> outputs(count);
