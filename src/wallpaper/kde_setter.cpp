@@ -62,7 +62,10 @@ std::string PlasmaWallpaperScript(const std::vector<Assignment>& assignments) {
     wanted += ",url:" + JsString(FileUrl(a.file)) + "}";
   }
   wanted += "]";
-  return "var wanted = " + wanted + ";\n" +
+  // Wrapped in a function so that its names never meet the shell's own globals.
+  return "(function () {\n"
+         "var wanted = " +
+         wanted + ";\n" +
          "var all = desktops();\n"
          "var plan = [];\n"
          "for (var w = 0; w < wanted.length; w++) {\n"
@@ -85,7 +88,8 @@ std::string PlasmaWallpaperScript(const std::vector<Assignment>& assignments) {
          "  d.writeConfig(\"FillMode\", " +
          std::to_string(kPreserveAspectCrop) +
          ");\n"
-         "}\n";
+         "}\n"
+         "})();\n";
 }
 
 namespace {

@@ -59,18 +59,17 @@ class XfceSetter : public Setter {
   explicit XfceSetter(Desktop desktop) : desktop_(std::move(desktop)) {}
 
   void Apply(const std::vector<Assignment>& assignments) override {
+    for (const Assignment& assignment : assignments) {
+      if (assignment.screen && !IsPlainName(assignment.screen->connector))
+        throw WallpaperError(msg::MonitorNotFound(desktop_.name, assignment.screen->label));
+    }
     SessionBus bus(desktop_.name);
     const std::set<std::string> existing = LastImageProperties(bus);
 
     // Every property of every assignment is found before anything is written.
     std::vector<std::pair<std::string, const std::string*>> writes;  // property, file
     for (const Assignment& assignment : assignments) {
-      const std::string* monitor = nullptr;
-      if (assignment.screen) {
-        monitor = &assignment.screen->connector;
-        if (!IsPlainName(*monitor))
-          throw WallpaperError(msg::MonitorNotFound(desktop_.name, assignment.screen->label));
-      }
+      const std::string* monitor = assignment.screen ? &assignment.screen->connector : nullptr;
       std::vector<std::string> properties;
       for (const std::string& property : existing)
         if (IsLastImageOf(property, monitor)) properties.push_back(property);
