@@ -5,9 +5,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
