@@ -212,4 +212,19 @@ at 100 % or up</translation>
         <translation>Pixels</translation>
     </message>
 </context>
+<context>
+    <name>orvane::ui::WallpaperMenu</name>
+    <message>
+        <source>壁紙に設定</source>
+        <translation>Set as wallpaper</translation>
+    </message>
+    <message>
+        <source>%1 に設定</source>
+        <translation>Set on %1</translation>
+    </message>
+    <message>
+        <source>すべてのモニターに設定</source>
+        <translation>Set on every monitor</translation>
+    </message>
+</context>
 </TS>

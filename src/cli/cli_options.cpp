@@ -15,6 +15,7 @@
 #include "core/kernels.h"
 #include "settings/filter_presets.h"
 #include "settings/ini_file.h"
+#include "wallpaper/desktop.h"
 
 namespace orvane::cli {
 namespace {
@@ -74,6 +75,9 @@ enum LongOnly {
   kPresets,
   kReport,
   kVersion,
+  kSetWallpaper,
+  kMonitor,
+  kDesktop,
 };
 
 }  // namespace
@@ -87,7 +91,7 @@ Resizes pictures into wallpapers of the size you choose.
                        folder, each result named SOURCE-NAME_HD.png. Without -o
                        each result is written beside its source that way.
   -s, --size WxH       destination size, each 1..4096; "original" means the
-                       source's own size (required)
+                       source's own size (required, but for --set-wallpaper)
   -m, --mode MODE      none | box | sidecut | stretch | fit       (default box)
       --fill FILL      color | frosted                            (default frosted)
       --color COLOR    box colour: #RRGGBB or one of the 16 standard colour
@@ -103,11 +107,20 @@ Resizes pictures into wallpapers of the size you choose.
       --report         print the result log as the main window shows it, then
                        the gauge value
   -j, --jobs N         sources processed in parallel (default: the number of cores)
+      --set-wallpaper  make the one SOURCE the desktop's wallpaper: without -s
+                       at the chosen monitor's size; the picture is kept under
+                       $XDG_DATA_HOME/orvane/wallpapers (and written to -o too
+                       when given)
+      --monitor N|all  the monitor, numbered as the main window's size list
+                       lists them, or every monitor at its own size (default 1)
+      --desktop NAME   set it the way this desktop takes it instead of the one
+                       detected: gnome, unity, budgie, pantheon, cinnamon, mate,
+                       xfce, kde, sway or x11
   -h, --help           this text
       --version        the program's version
 
-Exit status: 0 when every output was written, 1 when any source failed, 2 for
-bad usage.
+Exit status: 0 when every output was written (and the wallpaper set), 1 when
+any source failed (or the wallpaper could not be set), 2 for bad usage.
 )";
 }
 
@@ -132,12 +145,16 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
       {"jobs", required_argument, nullptr, 'j'},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, kVersion},
+      {"set-wallpaper", no_argument, nullptr, kSetWallpaper},
+      {"monitor", required_argument, nullptr, kMonitor},
+      {"desktop", required_argument, nullptr, kDesktop},
       {nullptr, 0, nullptr, 0},
   };
   const unsigned hw = std::thread::hardware_concurrency();
   options.jobs = hw == 0 ? 1 : int(hw);
 
   bool have_size = false;
+  bool monitor_given = false;
   std::string preset_name, preset_file;
   // Explicit filter options, applied after any preset.
   std::optional<bool> warp_on, sharp_on, warp_boost;
@@ -252,6 +269,27 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
         options.jobs = *jobs;
         break;
       }
+      case kSetWallpaper:
+        options.set_wallpaper = true;
+        break;
+      case kMonitor: {
+        monitor_given = true;
+        if (Lower(arg) == "all") {
+          options.monitor = 0;
+          break;
+        }
+        const auto number = ParseInt(arg, 1, 64);
+        if (!number) return fail("--monitor wants a monitor number 1..64 or all: " + arg);
+        options.monitor = *number;
+        break;
+      }
+      case kDesktop:
+        if (!wallpaper::DesktopFromName(arg)) {
+          return fail("unknown --desktop: " + arg + " (known: " + wallpaper::KnownDesktopNames() +
+                      ")");
+        }
+        options.desktop = Lower(arg);
+        break;
       case 'h':
         return ParseResult::kHelp;
       case kVersion:
@@ -264,7 +302,13 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
   }
   for (int i = optind; i < argc; ++i) options.sources.emplace_back(argv[i]);
   if (options.sources.empty()) return fail("no SOURCE given");
-  if (!have_size) return fail("--size is required");
+  options.size_given = have_size;
+  if (!options.set_wallpaper && (monitor_given || !options.desktop.empty()))
+    return fail("--monitor and --desktop go with --set-wallpaper");
+  if (options.set_wallpaper && options.sources.size() > 1)
+    return fail("--set-wallpaper takes one SOURCE");
+  // A wallpaper takes its size from the monitor unless told otherwise.
+  if (!have_size && !options.set_wallpaper) return fail("--size is required");
   if (options.sources.size() == 1 && !options.output.empty() &&
       std::filesystem::is_directory(options.output)) {
     options.output = (std::filesystem::path(options.output) /

@@ -15,6 +15,12 @@ struct Options {
   std::string output;  // file for one source, folder for several; empty: beside each source
   bool report = false;
   int jobs = 1;
+  bool size_given = false;  // -s was given
+  // --set-wallpaper: the one SOURCE's result becomes the desktop's wallpaper.
+  bool set_wallpaper = false;
+  // --monitor: 1-based, in the size list's order; 0 for every monitor.
+  int monitor = 1;
+  std::string desktop;  // --desktop, a name wallpaper::DesktopFromName knows; empty: detect
 };
 
 enum class ParseResult { kRun, kHelp, kVersion, kUsageError };

@@ -20,6 +20,7 @@
 #include "core/job.h"
 #include "core/messages.h"
 #include "io/picture_io.h"
+#include "wallpaper_command.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
     case cli::ParseResult::kRun:
       break;
   }
+  if (options.set_wallpaper) return cli::RunSetWallpaper(options, argc, argv);
 
   const std::size_t count = options.sources.size();
   std::vector<std::string> outputs(count);

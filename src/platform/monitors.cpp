@@ -21,6 +21,9 @@ std::vector<Monitor> Monitors() {
     const qreal ratio = screen->devicePixelRatio();
     monitor.width = int(std::lround(screen->geometry().width() * ratio));
     monitor.height = int(std::lround(screen->geometry().height() * ratio));
+    monitor.connector = screen->name().toStdString();
+    monitor.x = screen->geometry().x();
+    monitor.y = screen->geometry().y();
     out.push_back(std::move(monitor));
   }
   return out;

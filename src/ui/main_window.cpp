@@ -31,6 +31,7 @@
 #include "settings/filter_presets.h"
 #include "settings/size_presets.h"
 #include "size_tool.h"
+#include "wallpaper_menu.h"
 #include "window_parts.h"
 
 #ifndef ORVANE_WEBSITE
@@ -207,6 +208,11 @@ void MainWindow::buildResultPane(QWidget* parent) {
   for (QObject* watched : {static_cast<QObject*>(title), static_cast<QObject*>(draft_view_tag_),
                            static_cast<QObject*>(drag_out_handle_)})
     watched->installEventFilter(this);
+  auto* wallpaper_menu = new WallpaperMenu(
+      this, {[this]() -> const core::Bitmap& { return resultPicture(); },
+             [this] { return sourcePath(); }, platform::Monitors});
+  wallpaper_menu->attachTo(result_pane_->view());
+  wallpaper_menu->attachTo(draft_view_tag_);
 }
 
 void MainWindow::placeResultTitleControls() {

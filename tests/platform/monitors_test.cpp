@@ -15,18 +15,20 @@ namespace orvane::platform {
 
 // Beside Monitor, where Google Test looks for it.
 void PrintTo(const Monitor& m, std::ostream* os) {
-  *os << m.name << " " << m.width << "x" << m.height;
+  *os << m.name << " " << m.width << "x" << m.height << " " << m.connector << " at " << m.x << ","
+      << m.y;
 }
 
 namespace {
 
 TEST(MonitorsTest, ListsEveryScreenInOrderWithItsNameAndSizeInDevicePixels) {
   // Qt measures the screens in device-independent pixels: 1920 x 1080 at density 2 is a panel
-  // of 3840 x 2160, and 1366 x 768 at 1.5 is 2049 x 1152.
+  // of 3840 x 2160, and 1366 x 768 at 1.5 is 2049 x 1152. Positions stay in the desktop's
+  // coordinates, where the screens lie side by side.
   const std::map<std::string, Monitor> by_name = {
-      {"Left", {"Left", 1280, 800}},
-      {"Right", {"Right", 3840, 2160}},
-      {"Odd", {"Odd", 2049, 1152}},
+      {"Left", {"Left", 1280, 800, "Left", 0, 0}},
+      {"Right", {"Right", 3840, 2160, "Right", 1280, 0}},
+      {"Odd", {"Odd", 2049, 1152, "Odd", 3200, 0}},
   };
   std::vector<Monitor> expected;
   for (QScreen* screen : QGuiApplication::screens()) {

@@ -50,6 +50,7 @@
 #include "ui/resize_settings_panel.h"
 #include "ui/result_export.h"
 #include "ui/size_tool.h"
+#include "ui/wallpaper_menu.h"
 #include "ui/window_parts.h"
 
 namespace orvane::ui {
@@ -598,6 +599,7 @@ TEST_F(MainWindowTest, EnglishForEveryoneElse) {
     EXPECT_EQ(Find<QToolButton>(window.get(), "BitGoHP")->statusTip(),
               "Open the author's web site");
     EXPECT_EQ(Find<QTabWidget>(window->sizeTool(), "PageControl1")->tabText(0), "Zoom");
+    EXPECT_EQ(WallpaperMenu::entryText(), "Set as wallpaper");
     english_button = Find<controls::PictureButton>(window.get(), "PictureButtonLoad")->picture();
     // The engine's errors and Qt's own buttons follow.
     testing::ModalAnswerer boxes;

@@ -1,0 +1,108 @@
+// The wallpaper job of the command line. The plain resize never needs a display; this one lists
+// the monitors through Qt, and so makes a GUI application for the moment it takes -- but only
+// where one can start: an X display that answers, or a platform the caller chose. Elsewhere the
+// monitors are unknown and -s says the size.
+#include "wallpaper_command.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "core/job.h"
+#include "io/picture_io.h"
+#include "platform/monitors.h"
+#include "wallpaper/desktop.h"
+#include "wallpaper/messages.h"
+#include "wallpaper/set_wallpaper.h"
+#include "wallpaper/wallpaper_error.h"
+
+namespace orvane::cli {
+namespace {
+
+class KeepResult : public core::ResultSink {
+ public:
+  void ShowReport(const core::ResizeReport& report) override { report_ = report; }
+  void ShowResult(const core::Bitmap& result) override { result_ = result; }
+  core::ResizeReport report_;
+  core::Bitmap result_;
+};
+
+std::vector<platform::Monitor> FindMonitors(int& argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    if (!wallpaper::CanOpenXDisplay()) return {};
+    qputenv("QT_QPA_PLATFORM", "xcb");
+  }
+  QGuiApplication app(argc, argv);
+  return platform::Monitors();
+}
+
+void PrintReport(const core::ResizeReport& r) {
+  std::printf(
+      "Source Size (x,y)=%s\nDestination Size (x,y)=%s\nCanvas Size (x,y)=%s\n"
+      "Scalling Ratio=%s\nGauge=%d\n",
+      core::FormatSize(r.source_width, r.source_height).c_str(),
+      core::FormatSize(r.scaled_width, r.scaled_height).c_str(),
+      core::FormatSize(r.canvas_width, r.canvas_height).c_str(),
+      core::FormatRatio(r.scale_ratio).c_str(), core::GaugeValue(r.scale_ratio));
+}
+
+}  // namespace
+
+int RunSetWallpaper(const Options& options, int& argc, char** argv) {
+  const std::string& source = options.sources.front();
+  try {
+    const core::Picture picture = io::LoadPicture(source);
+    const wallpaper::Desktop desktop =
+        options.desktop.empty() ? wallpaper::DetectDesktop(wallpaper::ProcessEnvironment(),
+                                                           wallpaper::RunningProgramNames())
+                                : *wallpaper::DesktopFromName(options.desktop);
+    const auto setter = wallpaper::MakeSetter(desktop);
+
+    wallpaper::Request request;
+    request.source_path = source;
+    request.screens = wallpaper::ScreensInListOrder(FindMonitors(argc, argv));
+    if (options.monitor == 0) {
+      request.monitor.reset();
+    } else {
+      request.monitor = options.monitor - 1;
+    }
+    // Monitors of one size share one resize; -o gets the first picture made.
+    std::map<std::pair<int, int>, core::Bitmap> made;
+    bool output_written = false;
+    request.make_picture = [&](int width, int height) {
+      core::ResizeSettings settings = options.settings;
+      if (options.original_size) {
+        settings.dest_width = picture.image.Width();
+        settings.dest_height = picture.image.Height();
+      } else if (!options.size_given) {
+        if (width <= 0 || height <= 0)
+          throw wallpaper::WallpaperError(wallpaper::msg::NoMonitorSize());
+        settings.dest_width = width;
+        settings.dest_height = height;
+      }
+      const auto key = std::make_pair(settings.dest_width, settings.dest_height);
+      if (auto it = made.find(key); it != made.end()) return it->second;
+      KeepResult sink;
+      core::RunResize(settings, picture, sink);
+      if (options.report) PrintReport(sink.report_);
+      if (!options.output.empty() && !output_written) {
+        io::SaveImageByExtension(sink.result_, options.output);
+        output_written = true;
+      }
+      return made.emplace(key, std::move(sink.result_)).first->second;
+    };
+
+    const wallpaper::Outcome outcome = wallpaper::SetWallpaper(
+        request, desktop, setter.get(),
+        wallpaper::WallpaperStore(wallpaper::WallpaperFolder(wallpaper::ProcessEnvironment())));
+    for (const std::string& file : outcome.files)
+      std::printf("wallpaper set (%s): %s\n", desktop.name.c_str(), file.c_str());
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "orvane-cli: %s: %s\n", source.c_str(), e.what());
+    return 1;
+  }
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,13 @@
+// orvane-cli --set-wallpaper: the one source resized for a monitor and made the desktop's
+// wallpaper.
+#pragma once
+
+#include "cli_options.h"
+
+namespace orvane::cli {
+
+// Runs the wallpaper job and reports on stdout/stderr; returns the exit status (0 set, 1 not).
+// `argc`/`argv` go to the GUI application made to list the monitors.
+int RunSetWallpaper(const Options& options, int& argc, char** argv);
+
+}  // namespace orvane::cli

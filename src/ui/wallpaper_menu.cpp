@@ -1,0 +1,91 @@
+// The wallpaper context menu. The work is a few file writes and a call to the desktop, short
+// enough to run on the UI thread behind a wait cursor.
+#include "wallpaper_menu.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QWidget>
+
+#include "error_box.h"
+#include "wallpaper/desktop.h"
+#include "wallpaper/setter.h"
+#include "wallpaper/wallpaper_store.h"
+
+namespace orvane::ui {
+namespace {
+
+void SetOnThisDesktop(const wallpaper::Request& request) {
+  const auto environment = wallpaper::ProcessEnvironment();
+  const wallpaper::Desktop desktop =
+      wallpaper::DetectDesktop(environment, wallpaper::RunningProgramNames());
+  const auto setter = wallpaper::MakeSetter(desktop);
+  wallpaper::SetWallpaper(request, desktop, setter.get(),
+                          wallpaper::WallpaperStore(wallpaper::WallpaperFolder(environment)));
+}
+
+}  // namespace
+
+QString WallpaperMenu::entryText() { return tr("壁紙に設定"); }
+
+QString WallpaperMenu::monitorEntryText(const QString& monitor_label) {
+  return tr("%1 に設定").arg(monitor_label);
+}
+
+QString WallpaperMenu::everyMonitorEntryText() { return tr("すべてのモニターに設定"); }
+
+WallpaperMenu::WallpaperMenu(QWidget* window, Sources sources, Apply apply)
+    : QObject(window),
+      window_(window),
+      sources_(std::move(sources)),
+      apply_(apply ? std::move(apply) : Apply(SetOnThisDesktop)) {}
+
+void WallpaperMenu::attachTo(QWidget* widget) {
+  widget->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& at) {
+    const auto menu = makeMenu(widget);
+    menu->exec(widget->mapToGlobal(at));
+  });
+}
+
+std::unique_ptr<QMenu> WallpaperMenu::makeMenu(QWidget* parent) {
+  auto menu = std::make_unique<QMenu>(parent);
+  const bool have_result = !sources_.result().Empty();
+  const auto screens = wallpaper::ScreensInListOrder(sources_.monitors());
+  if (screens.size() <= 1) {
+    QAction* entry = menu->addAction(entryText());
+    entry->setEnabled(have_result);
+    connect(entry, &QAction::triggered, this, [this] { setWallpaper(0); });
+    return menu;
+  }
+  QMenu* monitors = menu->addMenu(entryText());
+  monitors->setEnabled(have_result);
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    QAction* entry =
+        monitors->addAction(monitorEntryText(QString::fromStdString(screens[i].label)));
+    connect(entry, &QAction::triggered, this, [this, i] { setWallpaper(int(i)); });
+  }
+  monitors->addSeparator();
+  QAction* every = monitors->addAction(everyMonitorEntryText());
+  connect(every, &QAction::triggered, this, [this] { setWallpaper(std::nullopt); });
+  return menu;
+}
+
+void WallpaperMenu::setWallpaper(std::optional<int> monitor) {
+  Guarded(window_, [&] {
+    const core::Bitmap& result = sources_.result();
+    if (result.Empty()) return;
+    wallpaper::Request request;
+    request.source_path = sources_.source_path().toStdString();
+    request.screens = wallpaper::ScreensInListOrder(sources_.monitors());
+    request.monitor = monitor;
+    // The window sets the picture it shows, at the size it was made.
+    request.make_picture = [&result](int, int) { return result; };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+      ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    apply_(request);
+  });
+}
+
+}  // namespace orvane::ui

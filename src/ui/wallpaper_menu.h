@@ -1,0 +1,60 @@
+// WallpaperMenu: the "壁紙に設定" context menu of the widgets that show the result. With one
+// monitor it is one entry; with several, a submenu with an entry per monitor, named as the size
+// list names it, and one for every monitor. The entries are disabled until there is a result.
+// Choosing one saves the result in the wallpaper folder and has the desktop show it; a failure is
+// shown in the standard error box.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/bitmap.h"
+#include "platform/monitors.h"
+#include "wallpaper/set_wallpaper.h"
+
+class QMenu;
+class QWidget;
+
+namespace orvane::ui {
+
+class WallpaperMenu : public QObject {
+  Q_OBJECT
+
+ public:
+  // What the menu reads from its window when it opens or runs.
+  struct Sources {
+    std::function<const core::Bitmap&()> result;               // empty before the first run
+    std::function<QString()> source_path;                      // names the saved files
+    std::function<std::vector<platform::Monitor>()> monitors;  // in the window system's order
+  };
+  // Sets the wallpaper the request describes; throws what wallpaper::SetWallpaper throws. The
+  // default detects the desktop and uses its setter; tests stand in for it.
+  using Apply = std::function<void(const wallpaper::Request& request)>;
+
+  // `window` owns the menu and the error boxes.
+  WallpaperMenu(QWidget* window, Sources sources, Apply apply = {});
+
+  // Gives `widget` this context menu.
+  void attachTo(QWidget* widget);
+  // The menu as it stands now, for showing (or for a test to look at).
+  std::unique_ptr<QMenu> makeMenu(QWidget* parent);
+  // Sets the result as the wallpaper of the monitor at `monitor` in the size list's order
+  // (nullopt: every monitor); errors are shown, never thrown.
+  void setWallpaper(std::optional<int> monitor);
+
+  // The entries' texts.
+  static QString entryText();
+  static QString monitorEntryText(const QString& monitor_label);
+  static QString everyMonitorEntryText();
+
+ private:
+  QWidget* window_;
+  Sources sources_;
+  Apply apply_;
+};
+
+}  // namespace orvane::ui

@@ -1,0 +1,110 @@
+// The steps of setting a wallpaper, in the order that keeps the desktop whole: every picture is
+// made and saved before the desktop is asked to switch, and nothing it might still show is
+// removed before it has.
+#include "set_wallpaper.h"
+
+#include <algorithm>
+#include <set>
+
+#include "messages.h"
+#include "settings/size_presets.h"
+#include "wallpaper_error.h"
+
+namespace orvane::wallpaper {
+namespace {
+
+constexpr const char* kEverySlot = "all";
+
+struct Target {
+  std::optional<Screen> screen;  // empty: every monitor
+  int width = 0;                 // the size to make the picture at
+  int height = 0;
+  std::string slot;
+};
+
+bool SamePixels(const core::Bitmap& a, const core::Bitmap& b) {
+  return a.Width() == b.Width() && a.Height() == b.Height() && a.ByteSize() == b.ByteSize() &&
+         std::equal(a.Data(), a.Data() + a.ByteSize(), b.Data());
+}
+
+}  // namespace
+
+std::vector<Screen> ScreensInListOrder(const std::vector<platform::Monitor>& monitors) {
+  std::vector<settings::MonitorInfo> infos;
+  for (const auto& m : monitors) infos.push_back({m.name, m.width, m.height});
+  std::vector<settings::SizePresetEntry> entries;
+  try {
+    settings::BuildSizePresets({}, infos, entries);
+  } catch (const std::exception&) {
+    // A monitor the list cannot name still gets a plain label below.
+  }
+  std::vector<Screen> screens;
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const platform::Monitor& m = monitors[monitors.size() - 1 - i];
+    std::string label = i < entries.size() ? entries[i].text : std::string();
+    if (label.empty())
+      label = m.connector.empty() ? "monitor " + std::to_string(i + 1) : m.connector;
+    screens.push_back({label, m.connector, m.x, m.y, m.width, m.height});
+  }
+  return screens;
+}
+
+Outcome SetWallpaper(const Request& request, const Desktop& desktop, Setter* setter,
+                     const WallpaperStore& store) {
+  const int count = int(request.screens.size());
+  std::vector<Target> targets;
+  if (count == 0) {
+    targets.push_back({std::nullopt, 0, 0, kEverySlot});
+  } else if (request.monitor) {
+    if (*request.monitor < 0 || *request.monitor >= count)
+      throw WallpaperError(msg::NoSuchMonitor(*request.monitor + 1, count));
+    targets.push_back({request.screens[*request.monitor], 0, 0, ""});
+  } else {
+    for (const Screen& screen : request.screens) targets.push_back({screen, 0, 0, ""});
+  }
+  std::set<std::string> slots;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    Target& target = targets[i];
+    if (!target.screen) continue;
+    target.width = target.screen->width;
+    target.height = target.screen->height;
+    const int number = request.monitor ? *request.monitor + 1 : int(i) + 1;
+    target.slot = SafeNamePart(target.screen->connector, 40, "monitor" + std::to_string(number));
+    // Two outputs of one name would otherwise remove each other's files.
+    if (!slots.insert(target.slot).second) target.slot += "-" + std::to_string(number);
+  }
+  if (setter && setter->OnePictureForAll()) {
+    Target one = targets.front();
+    one.screen.reset();
+    one.slot = kEverySlot;
+    targets = {one};
+  }
+
+  std::vector<core::Bitmap> pictures;
+  for (const Target& target : targets)
+    pictures.push_back(request.make_picture(target.width, target.height));
+  // The same picture for every monitor is one file that every monitor shows.
+  if (targets.size() > 1 &&
+      std::all_of(pictures.begin() + 1, pictures.end(),
+                  [&](const core::Bitmap& p) { return SamePixels(p, pictures.front()); })) {
+    targets = {Target{std::nullopt, 0, 0, kEverySlot}};
+    pictures.resize(1);
+  }
+
+  std::vector<Assignment> assignments;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    assignments.push_back({targets[i].screen,
+                           store.Save(pictures[i], request.source_path, targets[i].slot).string()});
+  }
+  Outcome outcome;
+  for (const Assignment& assignment : assignments) outcome.files.push_back(assignment.file);
+  if (!setter) throw UnsupportedDesktopError(msg::UnsupportedDesktop(desktop.name, outcome.files));
+
+  // A failure here keeps every file: some monitors may have switched already.
+  setter->Apply(assignments);
+  for (std::size_t i = 0; i < targets.size(); ++i)
+    store.RemoveOld(targets[i].slot, assignments[i].file);
+  return outcome;
+}
+
+}  // namespace orvane::wallpaper

@@ -1,0 +1,234 @@
+// orvane-cli --set-wallpaper against real GSettings: the keyfile backend in a throw-away home,
+// the monitors from the offscreen platform's two made-up screens, read back with `gsettings`.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "cli/cli_options.h"
+#include "io/picture_io.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SetWallpaperCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("orvane-wallpaper-cli-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    // The offscreen platform lists these screens last first (Small, Wide); the size list turns
+    // the window system's order round, so its first monitor is Wide.
+    std::ofstream(P("screens.json"))
+        << R"({"screens": [{"name": "Wide", "x": 0, "y": 0, "width": 96, "height": 40},)"
+        << R"( {"name": "Small", "x": 96, "y": 0, "width": 48, "height": 36}]})";
+    orvane::io::SaveImageByExtension(orvane::testing::Gradient(60, 40), P("beach.png"));
+    UseHome("home");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string P(const std::string& name) const { return (dir_ / name).string(); }
+  void UseHome(const std::string& name) {
+    home_ = P(name);
+    fs::create_directories(home_);
+  }
+  fs::path Wallpapers() const { return fs::path(home_) / ".local/share/orvane/wallpapers"; }
+
+  // The environment of a user's session with nothing of the machine's desktop in it.
+  std::string Env(const std::string& extra) const {
+    return "env -u XDG_CURRENT_DESKTOP -u XDG_SESSION_DESKTOP -u DESKTOP_SESSION -u DISPLAY "
+           "-u WAYLAND_DISPLAY -u SWAYSOCK -u XDG_DATA_HOME -u GSETTINGS_SCHEMA_DIR HOME=" +
+           home_ + " XDG_CONFIG_HOME=" + home_ +
+           "/.config GSETTINGS_BACKEND=keyfile QT_QPA_PLATFORM=offscreen:configfile=" +
+           P("screens.json") + " " + extra + " ";
+  }
+  struct Run {
+    int status;
+    std::string out, err;
+  };
+  Run Shell(const std::string& command) const {
+    const std::string full = command + " >" + P("stdout") + " 2>" + P("stderr") + " </dev/null";
+    const int raw = std::system(full.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(P("stdout")), Slurp(P("stderr"))};
+  }
+  Run Cli(const std::string& args, const std::string& extra_env = "") const {
+    return Shell(Env(extra_env) + ORVANE_CLI_PATH + " " + P("beach.png") + " --set-wallpaper " +
+                 args);
+  }
+  std::string Get(const std::string& schema, const std::string& key) const {
+    std::string out = Shell(Env("") + "gsettings get " + schema + " " + key).out;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+  static std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<fs::path> Files() const {
+    std::vector<fs::path> files;
+    if (fs::exists(Wallpapers()))
+      for (const auto& entry : fs::directory_iterator(Wallpapers())) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
+  fs::path dir_;
+  std::string home_;
+};
+
+TEST_F(SetWallpaperCliTest, GSettingsDesktopsPointAtTheNewFile) {
+  struct Case {
+    const char* how;  // a --desktop option or an environment setting
+    bool option;
+    const char* schema;
+    std::vector<const char*> file_keys;
+    bool uri;  // the keys hold file: URIs rather than paths
+  } cases[] = {
+      {"--desktop gnome",
+       true,
+       "org.gnome.desktop.background",
+       {"picture-uri", "picture-uri-dark"},
+       true},
+      {"XDG_CURRENT_DESKTOP=ubuntu:GNOME",
+       false,
+       "org.gnome.desktop.background",
+       {"picture-uri", "picture-uri-dark"},
+       true},
+      {"XDG_CURRENT_DESKTOP=X-Cinnamon",
+       false,
+       "org.cinnamon.desktop.background",
+       {"picture-uri"},
+       true},
+      {"--desktop mate", true, "org.mate.background", {"picture-filename"}, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    UseHome("home" + std::to_string(n++));
+    const Run r = c.option ? Cli(c.how) : Cli("", c.how);
+    ASSERT_EQ(r.status, 0) << c.how << ": " << r.err;
+    const auto files = Files();
+    ASSERT_EQ(files.size(), 1u) << c.how;
+    // The size list's first monitor: Wide, 96 x 40.
+    EXPECT_EQ(files[0].filename().string().rfind("beach_96x40.all.", 0), 0u) << files[0];
+    EXPECT_EQ(orvane::io::LoadPicture(files[0].string()).image.Width(), 96);
+    EXPECT_NE(r.out.find(files[0].string()), std::string::npos) << r.out;
+    const std::string value =
+        c.uri ? "'file://" + files[0].string() + "'" : "'" + files[0].string() + "'";
+    for (const char* key : c.file_keys) EXPECT_EQ(Get(c.schema, key), value) << c.how << " " << key;
+    EXPECT_EQ(Get(c.schema, "picture-options"), "'zoom'") << c.how;
+  }
+}
+
+TEST_F(SetWallpaperCliTest, MonitorSizeAndOutputOptions) {
+  ASSERT_EQ(Cli("--desktop gnome --monitor 2").status, 0);
+  ASSERT_EQ(Files().size(), 1u);
+  EXPECT_EQ(orvane::io::LoadPicture(Files()[0].string()).image.Width(), 48);
+
+  UseHome("sized");
+  const Run r = Cli("--desktop gnome --monitor all -s 64x48 -o " + P("also.png"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(Files().size(), 1u);
+  const auto set = orvane::io::LoadPicture(Files()[0].string()).image;
+  const auto written = orvane::io::LoadPicture(P("also.png")).image;
+  EXPECT_EQ(set.Width(), 64);
+  EXPECT_EQ(set.Height(), 48);
+  EXPECT_TRUE(std::equal(set.Data(), set.Data() + set.ByteSize(), written.Data()));
+}
+
+TEST_F(SetWallpaperCliTest, TheShownFileIsNeverReplacedAndOnlyTheLastFewStay) {
+  std::string previous;
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(Cli("--desktop gnome").status, 0);
+    const std::string uri = Get("org.gnome.desktop.background", "picture-uri");
+    // 'file:///...' less its quotes and scheme.
+    auto path_of = [](const std::string& quoted_uri) {
+      return quoted_uri.substr(8, quoted_uri.size() - 9);
+    };
+    EXPECT_TRUE(fs::exists(path_of(uri))) << uri;
+    EXPECT_NE(uri, previous);
+    // The file shown before the switch is still there after it.
+    if (!previous.empty()) {
+      EXPECT_TRUE(fs::exists(path_of(previous))) << previous;
+    }
+    previous = uri;
+  }
+  const auto files = Files();
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ("'file://" + files.back().string() + "'", previous);
+}
+
+TEST_F(SetWallpaperCliTest, FailuresNameTheDesktopAndLeaveItsSettingsAlone) {
+  // No setter: the file is kept and named for setting by hand.
+  Run r = Cli("", "XDG_CURRENT_DESKTOP=LXQt");
+  EXPECT_EQ(r.status, 1);
+  ASSERT_EQ(Files().size(), 1u);
+  EXPECT_EQ(r.err, "orvane-cli: " + P("beach.png") +
+                       ": Orvane cannot set the wallpaper on the desktop \"LXQt\"; set it by hand "
+                       "from this file:\n" +
+                       Files()[0].string() + "\n");
+
+  // The schema is not installed: nothing is written to the settings.
+  r = Cli("--desktop cinnamon", "XDG_DATA_DIRS=" + P("empty"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "orvane-cli: " + P("beach.png") +
+                       ": Cinnamon: the settings schema org.cinnamon.desktop.background is not "
+                       "installed, so the wallpaper cannot be set\n");
+  EXPECT_FALSE(fs::exists(fs::path(home_) / ".config/glib-2.0/settings/keyfile"));
+
+  r = Cli("--desktop gnome --monitor 3");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(": there is no monitor 3 (2 monitors)\n"), std::string::npos) << r.err;
+
+  // No display to find the monitors on, and no size.
+  r = Shell(Env("") + "env -u QT_QPA_PLATFORM " + ORVANE_CLI_PATH + " " + P("beach.png") +
+            " --set-wallpaper --desktop gnome");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no monitors were found to size the wallpaper by; give --size"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST(SetWallpaperOptions, UsageErrors) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"-s", "10x10", "--monitor", "1", "a.png"},  // without --set-wallpaper
+      {"-s", "10x10", "--desktop", "gnome", "a.png"},
+      {"--set-wallpaper", "a.png", "b.png"},  // one source only
+      {"--set-wallpaper", "--monitor", "0", "a.png"},
+      {"--set-wallpaper", "--monitor", "left", "a.png"},
+      {"--set-wallpaper", "--desktop", "gnome;xfce", "a.png"},
+  };
+  for (const auto& args : bad) {
+    std::vector<std::string> storage = {"orvane-cli"};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : storage) argv.push_back(s.data());
+    orvane::cli::Options options;
+    std::string problem;
+    EXPECT_EQ(orvane::cli::ParseOptions(int(argv.size()), argv.data(), options, problem),
+              orvane::cli::ParseResult::kUsageError)
+        << storage[1] << " " << storage[2];
+  }
+  std::vector<std::string> storage = {
+      "orvane-cli", "--set-wallpaper", "--monitor", "ALL", "--desktop", "KDE", "a.png"};
+  std::vector<char*> argv;
+  for (auto& s : storage) argv.push_back(s.data());
+  orvane::cli::Options options;
+  std::string problem;
+  ASSERT_EQ(orvane::cli::ParseOptions(int(argv.size()), argv.data(), options, problem),
+            orvane::cli::ParseResult::kRun)
+      << problem;
+  EXPECT_TRUE(options.set_wallpaper);
+  EXPECT_FALSE(options.size_given);
+  EXPECT_EQ(options.monitor, 0);
+  EXPECT_EQ(options.desktop, "kde");
+}
+
+}  // namespace

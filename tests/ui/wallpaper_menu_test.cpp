@@ -1,0 +1,155 @@
+// The wallpaper context menu: its entries before and after a result, the requests it makes, its
+// errors, and that the main window's result view and Draft View tag offer it.
+#include "ui/wallpaper_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "controls/image_view.h"
+#include "modal_answerer.h"
+#include "test_support.h"
+#include "ui/main_window.h"
+#include "ui/picture_pane.h"
+#include "wallpaper/wallpaper_error.h"
+
+namespace orvane::ui {
+namespace {
+
+// The texts of a menu's entries, submenus as "title > entry", disabled ones marked "(off)".
+QStringList Entries(const QMenu& menu) {
+  QStringList out;
+  for (QAction* action : menu.actions()) {
+    if (action->isSeparator()) continue;
+    const QString text = action->text() + (action->isEnabled() ? "" : " (off)");
+    if (action->menu()) {
+      for (const QString& inner : Entries(*action->menu())) out << text + " > " + inner;
+    } else {
+      out << text;
+    }
+  }
+  return out;
+}
+
+QAction* EntryNamed(const QMenu& menu, const QString& text) {
+  for (QAction* action : menu.actions()) {
+    if (action->text() == text) return action;
+    if (action->menu())
+      if (QAction* inner = EntryNamed(*action->menu(), text)) return inner;
+  }
+  return nullptr;
+}
+
+class WallpaperMenuTest : public ::testing::Test {
+ protected:
+  WallpaperMenu::Sources Sources() {
+    return {[this]() -> const core::Bitmap& { return result_; },
+            [] { return QString("/photos/sea.jpg"); }, [this] { return monitors_; }};
+  }
+  WallpaperMenu::Apply Recorder() {
+    return [this](const wallpaper::Request& request) {
+      requests_.push_back(request);
+      pictures_.push_back(request.make_picture(1, 1));
+    };
+  }
+
+  QWidget window_;
+  core::Bitmap result_;
+  std::vector<platform::Monitor> monitors_ = {{"Wide", 1920, 1080, "DP-1", 0, 0},
+                                              {"Side", 1280, 1024, "HDMI-1", 1920, 0}};
+  std::vector<wallpaper::Request> requests_;
+  std::vector<core::Bitmap> pictures_;
+};
+
+TEST_F(WallpaperMenuTest, OneEntryPerMonitorAsTheSizeListNamesThemAndOneForAll) {
+  WallpaperMenu menu(&window_, Sources(), Recorder());
+  EXPECT_EQ(Entries(*menu.makeMenu(&window_)),
+            QStringList({"壁紙に設定 (off) > Side [1280×1024] に設定",
+                         "壁紙に設定 (off) > Wide [1920×1080] に設定",
+                         "壁紙に設定 (off) > すべてのモニターに設定"}));
+
+  result_ = orvane::testing::Gradient(32, 24);
+  const auto shown = menu.makeMenu(&window_);
+  EXPECT_EQ(Entries(*shown), QStringList({"壁紙に設定 > Side [1280×1024] に設定",
+                                          "壁紙に設定 > Wide [1920×1080] に設定",
+                                          "壁紙に設定 > すべてのモニターに設定"}));
+  EntryNamed(*shown, "Wide [1920×1080] に設定")->trigger();
+  EntryNamed(*shown, "すべてのモニターに設定")->trigger();
+  ASSERT_EQ(requests_.size(), 2u);
+  EXPECT_EQ(requests_[0].monitor, 1);
+  EXPECT_EQ(requests_[0].screens.at(1).connector, "DP-1");
+  EXPECT_EQ(requests_[0].source_path, "/photos/sea.jpg");
+  EXPECT_EQ(requests_[1].monitor, std::nullopt);
+  // The window sets the result it shows, whatever the monitor's size.
+  EXPECT_EQ(pictures_[0].Width(), 32);
+  EXPECT_TRUE(std::equal(result_.Data(), result_.Data() + result_.ByteSize(), pictures_[1].Data()));
+}
+
+TEST_F(WallpaperMenuTest, ASingleMonitorIsOneEntry) {
+  monitors_.resize(1);
+  result_ = orvane::testing::Solid(4, 4, 0, 0, 0);
+  WallpaperMenu menu(&window_, Sources(), Recorder());
+  const auto shown = menu.makeMenu(&window_);
+  EXPECT_EQ(Entries(*shown), QStringList({"壁紙に設定"}));
+  shown->actions().front()->trigger();
+  ASSERT_EQ(requests_.size(), 1u);
+  EXPECT_EQ(requests_[0].monitor, 0);
+}
+
+TEST_F(WallpaperMenuTest, FailuresAreShownInTheErrorBox) {
+  result_ = orvane::testing::Solid(4, 4, 0, 0, 0);
+  WallpaperMenu menu(&window_, Sources(), [](const wallpaper::Request&) {
+    throw wallpaper::WallpaperError("Xfce: the D-Bus service org.xfce.Xfconf is not running");
+  });
+  testing::ModalAnswerer answerer;
+  menu.setWallpaper(0);
+  EXPECT_EQ(answerer.Boxes(), 1);
+  EXPECT_EQ(answerer.Shown(), "Xfce: the D-Bus service org.xfce.Xfconf is not running");
+  EXPECT_EQ(answerer.Icon(), QMessageBox::Critical);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The menu a right-click on `widget` pops up, closed again at once.
+QStringList PoppedUpEntries(QWidget* widget) {
+  QStringList entries;
+  QTimer::singleShot(0, [&entries] {
+    if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      entries = Entries(*popup);
+      popup->close();
+    }
+  });
+  emit widget->customContextMenuRequested(QPoint(2, 2));
+  return entries;
+}
+
+TEST(MainWindowWallpaperMenuTest, TheResultViewAndTheDraftViewTagOfferIt) {
+  QTemporaryDir dir;
+  for (const char* name : {"resize.ini", "filterpreset.ini"}) {
+    QFile file(dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(name[0] == 'r' ? "Full HD=1920x1080\n" : "[soft]\n");
+  }
+  MainWindow window(dir.path() + "/");
+  QWidget* view = window.resultPane()->view();
+  QWidget* tag = window.findChild<QLabel*>("Panel8");
+  ASSERT_NE(tag, nullptr);
+  for (QWidget* widget : {view, tag}) {
+    EXPECT_EQ(widget->contextMenuPolicy(), Qt::CustomContextMenu);
+    const QStringList before = PoppedUpEntries(widget);
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_TRUE(before.front().startsWith("壁紙に設定 (off)")) << before.front().toStdString();
+  }
+  window.ShowResult(orvane::testing::Gradient(16, 16));
+  const QStringList after = PoppedUpEntries(view);
+  ASSERT_FALSE(after.isEmpty());
+  EXPECT_TRUE(after.front().startsWith("壁紙に設定")) << after.front().toStdString();
+  EXPECT_FALSE(after.front().contains("(off)"));
+}
+
+}  // namespace
+}  // namespace orvane::ui
