@@ -25,6 +25,7 @@
 #include "error_box.h"
 #include "io/picture_io.h"
 #include "picture_pane.h"
+#include "platform/display_session.h"
 #include "platform/monitors.h"
 #include "resize_settings_panel.h"
 #include "result_log.h"
@@ -71,6 +72,8 @@ MainWindow::MainWindow(const platform::ProgramFiles& files, RunCommand::Job job,
   draft_view_ = std::make_unique<DraftViewPopup>();
   size_tool_ = std::make_unique<SizeTool>([this] { return source_pane_->viewSize(); },
                                           [this] { return settings_panel_->destinationSize(); });
+  platform::KeepWithOwnerOnWayland(draft_view_.get(), this);
+  platform::KeepWithOwnerOnWayland(size_tool_.get(), this);
   connectParts();
 }
 
