@@ -1,4 +1,5 @@
-// The back-end choice from the session's variables.
+// The back-end choice from the session's variables, and the popups' tie to
+// their window where Wayland places windows itself.
 #include "display_session.h"
 
 #include <QGuiApplication>
