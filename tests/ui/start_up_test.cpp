@@ -3,6 +3,7 @@
 // its wait window, its default presets and the user's own presets.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"DashDashAlone", {"orvane", "--"}, ""},
         ArgumentsCase{"EmptyArgument", {"orvane", ""}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SetUpApplicationTest, NamesTheDesktopEntryAndGivesEveryWindowTheIconInAllItsSizes) {
+  SetUpApplication(*qApp);
+  EXPECT_EQ(QGuiApplication::desktopFileName(), "example.orvane.Orvane");
+  const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+}
 
 // An installed tree in a private folder: usr/bin/ for the program's folder,
 // the real wait window at its installed place, the default presets, and a
