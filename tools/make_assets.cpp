@@ -1,5 +1,5 @@
 // make_assets OUTDIR: draws the window's pictures (button faces, glyphs, the
-// placeholder, the header, the icon and the two balloon frames) and writes
+// placeholder, the header and the two balloon frames) and writes
 // them to OUTDIR, the pictures that carry text also in English (name_en.png),
 // and the vector-drawn ones also at twice the density for high-density
 // screens (name@2x.png; the balloon frames, drawn pixel by pixel, are not).
@@ -319,29 +319,6 @@ QImage Header(const QString& slogan) {
   return image;
 }
 
-QImage Icon() {
-  QImage image = Canvas(64, 64, Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient bg(0, 0, 64, 64);
-  bg.setColorAt(0, QColor(40, 70, 140));
-  bg.setColorAt(1, QColor(80, 150, 220));
-  p.setPen(Qt::NoPen);
-  p.setBrush(bg);
-  p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
-  p.setPen(QPen(Qt::white, 3));
-  p.setBrush(Qt::NoBrush);
-  p.drawRect(QRectF(12, 22, 24, 18));
-  p.drawRect(QRectF(20, 14, 34, 36));
-  p.drawLine(QPointF(36, 22), QPointF(46, 14));
-  return image;
-}
-
-// The Draft View's frame on grey 224 (the window is shaped by the top-left
-// colour): a pale yellow checkered body over rows 31 .. 235 and columns
-// 1 .. 365 with a dark outline, and a tail rising from the body's top edge to
-// its tip at (353, 2): vertical edge at column 353, slanted edge down to
-// (323, 30). Drawn without anti-aliasing so that the outline is exact.
 QImage PopupFrame() {
   QImage image = Canvas(367, 237, QColor(224, 224, 224));
   QPainter p(&image);
@@ -442,7 +419,6 @@ int main(int argc, char** argv) {
     add("tab_pixels.png", TabIcon(false));
     add("tab_percent.png", TabIcon(true));
     if (density == 1) {
-      add("icon.png", Icon());
       add("popup_frame.png", PopupFrame());
       add("size_tool_frame.png", SizeToolFrame("サイズ計算ツール（縦横比保持）"));
       add("size_tool_frame_en.png", SizeToolFrame("Size calculator (keeps the aspect)"));

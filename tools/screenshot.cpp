@@ -66,9 +66,9 @@ int main(int argc, char** argv) {
   QDir().mkpath(out.path());
   orvane::ui::SetUpApplication(app);
 
-  // The installation folder holds resize.ini, filterpreset.ini and utils/.
+  // The build tree's bin/ holds resize.ini, filterpreset.ini and utils/.
   const QString app_dir = QCoreApplication::applicationDirPath() + "/../bin/";
-  orvane::ui::MainWindow form(app_dir);
+  orvane::ui::MainWindow form(orvane::platform::ProgramFiles::InFolder(app_dir.toStdString()));
   form.move(20, 20);
   form.show();
   Settle();

@@ -13,6 +13,7 @@
 
 #include "core/color.h"
 #include "core/kernels.h"
+#include "platform/installation.h"
 #include "settings/filter_presets.h"
 #include "settings/ini_file.h"
 #include "wallpaper/desktop.h"
@@ -53,13 +54,6 @@ std::optional<core::Color> ParseColor(const std::string& text) {
     return core::RGB(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
   }
   return std::nullopt;
-}
-
-std::string DefaultPresetFile() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "filterpreset.ini";
-  return (exe.parent_path() / "filterpreset.ini").string();
 }
 
 enum LongOnly {
@@ -103,7 +97,8 @@ Resizes pictures into wallpapers of the size you choose.
       --sharp LEVEL    sharpen on at 1..7 (default: off; level 3); --no-sharp
       --always-filter  run the post-filters also when the picture is reduced
       --preset NAME    take the five filter settings from that preset of
-                       filterpreset.ini (beside the program, or --presets FILE)
+                       filterpreset.ini: your own in ~/.config/orvane/, else
+                       the one installed with the program; or --presets FILE
       --report         print the result log as the main window shows it, then
                        the gauge value
   -j, --jobs N         sources processed in parallel (default: the number of cores)
@@ -336,8 +331,8 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
 
   if (!preset_name.empty()) {
     try {
-      const auto ini =
-          settings::IniFile::Load(preset_file.empty() ? DefaultPresetFile() : preset_file);
+      const auto ini = settings::IniFile::Load(
+          preset_file.empty() ? platform::FindProgramFiles().filter_presets : preset_file);
       const auto& names = ini.Sections();
       if (std::none_of(names.begin(), names.end(),
                        [&](const std::string& n) { return Lower(n) == Lower(preset_name); })) {

@@ -1,15 +1,19 @@
 // What every Orvane window needs from the application before it is built:
-// the program's name and icon, the design's fonts, the desktop's colours as
-// the system colours, and one language for everything on screen: the
-// designed Japanese under a Japanese or the plain C/POSIX locale, English
-// under any other.
+// the program's name, desktop entry and icon, the design's fonts, the
+// desktop's colours as the system colours, one language for everything on
+// screen (the designed Japanese under a Japanese or the plain C/POSIX locale,
+// English under any other); and the picture named on the command line.
 #pragma once
 
 #include <QLocale>
+#include <QString>
+#include <QStringList>
 
 class QApplication;
 
 namespace orvane::ui {
+
+class MainWindow;
 
 // Call once, after the QApplication exists and before the first window.
 void SetUpApplication(QApplication& app);
@@ -21,5 +25,18 @@ void ChooseLanguage(const QLocale& locale);
 // Loads Qt's translations of its own texts (standard buttons, the open and
 // save dialogs) for `locale`; false when none are installed for it.
 bool InstallQtTranslations(const QLocale& locale);
+
+// The picture named on Orvane's command line, as a file manager's "Open
+// with" passes it: the first argument after the program's name (after "--"
+// when that comes first), `arguments` as QCoreApplication::arguments() gives
+// them with Qt's own options taken out. A file: URL stands for its local
+// file, and a relative path is made absolute against the working folder.
+// Empty when no picture is named.
+QString StartUpPicture(const QStringList& arguments);
+
+// Loads the picture StartUpPicture() names into `window` once the event
+// loop runs (the window is on screen by then), with the steps and the error
+// box of a drop; nothing when none is named.
+void LoadStartUpPicture(MainWindow& window, const QStringList& arguments);
 
 }  // namespace orvane::ui

@@ -25,6 +25,7 @@
 #include "error_box.h"
 #include "io/picture_io.h"
 #include "picture_pane.h"
+#include "platform/display_session.h"
 #include "platform/monitors.h"
 #include "resize_settings_panel.h"
 #include "result_log.h"
@@ -48,23 +49,17 @@ constexpr int kSettingsHeight = 238;
 const QColor kNavy(0, 0, 128);
 const QColor kDraftViewHover(66, 66, 255);
 
-QString WithTrailingSlash(QString folder) {
-  if (!folder.endsWith('/')) folder += '/';
-  return folder;
-}
-
 }  // namespace
 
 QString MainWindow::webSiteAddress() { return QStringLiteral(ORVANE_WEBSITE); }
 
-MainWindow::MainWindow(const QString& app_dir, RunCommand::Job job,
+MainWindow::MainWindow(const platform::ProgramFiles& files, RunCommand::Job job,
                        ResultExport::DragLoop drag_loop)
-    : app_dir_(
-          WithTrailingSlash(app_dir.isEmpty() ? QCoreApplication::applicationDirPath() : app_dir)) {
+    : files_(files) {
   setObjectName("Form1");
   setWindowTitle("Orvane");
   setFont(TahomaFont());
-  run_command_ = new RunCommand(app_dir_ + "utils/pendrel.dll", this, std::move(job));
+  run_command_ = new RunCommand(QString::fromStdString(files_.wait_window), this, std::move(job));
   result_export_ = new ResultExport(this, std::move(drag_loop));
   buildLayout();
   // Freely resizable: the parts' own minimum sizes do not hold the window.
@@ -77,6 +72,8 @@ MainWindow::MainWindow(const QString& app_dir, RunCommand::Job job,
   draft_view_ = std::make_unique<DraftViewPopup>();
   size_tool_ = std::make_unique<SizeTool>([this] { return source_pane_->viewSize(); },
                                           [this] { return settings_panel_->destinationSize(); });
+  platform::KeepWithOwnerOnWayland(draft_view_.get(), this);
+  platform::KeepWithOwnerOnWayland(size_tool_.get(), this);
   connectParts();
 }
 
@@ -278,7 +275,7 @@ void MainWindow::startUp() {
   // Each step may fail; the error is shown, the remaining steps are skipped,
   // and the window still opens.
   Guarded(nullptr, [this] {
-    filter_preset_ini_ = settings::IniFile::Load((app_dir_ + "filterpreset.ini").toStdString());
+    filter_preset_ini_ = settings::IniFile::Load(files_.filter_presets);
     loadSizePresets();
     source_pane_->acceptFileDrops();
     version_label_->setText("Version 1.00");
@@ -290,7 +287,7 @@ void MainWindow::startUp() {
 }
 
 void MainWindow::loadSizePresets() {
-  const std::string text = settings::ReadSizePresetFile((app_dir_ + "resize.ini").toStdString());
+  const std::string text = settings::ReadSizePresetFile(files_.size_presets);
   std::vector<settings::MonitorInfo> monitors;
   for (const auto& m : platform::Monitors()) monitors.push_back({m.name, m.width, m.height});
   std::vector<settings::SizePresetEntry> entries;

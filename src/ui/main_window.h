@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/job.h"
+#include "platform/installation.h"
 #include "result_export.h"
 #include "run_command.h"
 #include "settings/ini_file.h"
@@ -34,12 +35,12 @@ class MainWindow : public QMainWindow, public core::ResultSink {
   Q_OBJECT
 
  public:
-  // `app_dir`: the folder the preset files and utils/ are found in, with a
-  // trailing "/"; empty means the program's own folder. `job` and
+  // `files`: the wait window and the preset files, by default where the
+  // running program finds them (the user's own presets first). `job` and
   // `drag_loop` stand in for the resize job and the system's drag loop in
   // tests. Start-up steps that fail show their error and skip the rest.
-  explicit MainWindow(const QString& app_dir = QString(), RunCommand::Job job = core::RunResize,
-                      ResultExport::DragLoop drag_loop = {});
+  explicit MainWindow(const platform::ProgramFiles& files = platform::FindProgramFiles(),
+                      RunCommand::Job job = core::RunResize, ResultExport::DragLoop drag_loop = {});
   ~MainWindow() override;
 
   // core::ResultSink: the report goes to the result log, the picture to the
@@ -57,7 +58,7 @@ class MainWindow : public QMainWindow, public core::ResultSink {
   void showDraftView();
   void hideDraftView();
 
-  const QString& appDir() const { return app_dir_; }
+  const platform::ProgramFiles& programFiles() const { return files_; }
   // The path of the source picture last chosen, as the hidden path label
   // holds it.
   QString sourcePath() const;
@@ -100,7 +101,7 @@ class MainWindow : public QMainWindow, public core::ResultSink {
   void showOrHideSizeTool();
   void keepSizeToolAtItsButton();
 
-  QString app_dir_;
+  platform::ProgramFiles files_;
   settings::IniFile filter_preset_ini_;
 
   QWidget* header_ = nullptr;

@@ -94,7 +94,8 @@ class MainWindowTest : public ::testing::Test {
   }
 
   std::unique_ptr<MainWindow> MakeWindow(ResultExport::DragLoop drag_loop = {}) {
-    return std::make_unique<MainWindow>(dir_.path() + "/", core::RunResize, std::move(drag_loop));
+    return std::make_unique<MainWindow>(platform::ProgramFiles::InFolder(dir_.path().toStdString()),
+                                        core::RunResize, std::move(drag_loop));
   }
 
   QTemporaryDir dir_;

@@ -22,6 +22,13 @@ class ModalAnswerer {
     poll_.setInterval(10);
     QObject::connect(&poll_, &QTimer::timeout, [this, on_message_box, on_dialog] {
       QWidget* modal = QApplication::activeModalWidget();
+      // A modal dialog that has not become the active one yet (the window
+      // system decides when) is still the one to answer.
+      if (!modal) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+          if (top->isVisible() && top->isModal() && qobject_cast<QDialog*>(top)) modal = top;
+        }
+      }
       if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         shown_ = box->text();
         icon_ = box->icon();

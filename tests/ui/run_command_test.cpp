@@ -153,7 +153,7 @@ TEST_F(RunCommandTest, WaitWindowIsGoneBeforeTheJobsErrorIsShown) {
   ASSERT_TRUE(presets.open(QIODevice::WriteOnly));
   presets.write("small=64x48\n");
   presets.close();
-  MainWindow window(dir_.path() + "/");
+  MainWindow window(platform::ProgramFiles::InFolder(dir_.path().toStdString()));
   bool ended_before_box = false;
   testing::ModalAnswerer boxes([&] {
     const RunCommand::Outcome& outcome = window.runCommand()->lastOutcome();

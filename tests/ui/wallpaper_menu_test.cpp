@@ -134,7 +134,7 @@ TEST(MainWindowWallpaperMenuTest, TheResultViewAndTheDraftViewTagOfferIt) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(name[0] == 'r' ? "Full HD=1920x1080\n" : "[soft]\n");
   }
-  MainWindow window(dir.path() + "/");
+  MainWindow window(platform::ProgramFiles::InFolder(dir.path().toStdString()));
   QWidget* view = window.resultPane()->view();
   QWidget* tag = window.findChild<QLabel*>("Panel8");
   ASSERT_NE(tag, nullptr);

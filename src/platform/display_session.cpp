@@ -1,0 +1,39 @@
+// The back-end choice from the session's variables, and the popups' tie to
+// their window where Wayland places windows itself.
+#include "display_session.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <cstdlib>
+#include <cstring>
+
+namespace orvane::platform {
+namespace {
+
+bool IsSet(const char* value) { return value && value[0] != '\0'; }
+
+}  // namespace
+
+std::string QtPlatformForSession(const EnvironmentLookup& environment) {
+  if (IsSet(environment("QT_QPA_PLATFORM"))) return {};
+  const char* session_type = environment("XDG_SESSION_TYPE");
+  const bool wayland = (session_type && std::strcmp(session_type, "wayland") == 0) ||
+                       IsSet(environment("WAYLAND_DISPLAY"));
+  if (wayland && IsSet(environment("DISPLAY"))) return "xcb";
+  return {};
+}
+
+void ChooseQtPlatform() {
+  const std::string platform =
+      QtPlatformForSession([](const char* name) { return std::getenv(name); });
+  if (!platform.empty()) setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+}
+
+void KeepWithOwnerOnWayland(QWidget* popup, QWidget* owner) {
+  if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+  // A parent makes the popup's window transient for the owner's; its flags
+  // are kept, so it is still a frameless tool window.
+  popup->setParent(owner, popup->windowFlags());
+}
+
+}  // namespace orvane::platform

@@ -1,0 +1,38 @@
+// Which of Qt's window-system back ends Orvane asks for. Its windows stand
+// in absolute screen positions: the wait window over the main window, the
+// Draft View at its tag, the size tool at its button. X11 honours them;
+// Wayland lets no client place its own windows. On a Wayland session that
+// also runs XWayland the program therefore asks for Qt's X11 back end, and on
+// one without it leaves the choice to Qt and lives with the compositor's
+// placement.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace orvane::platform {
+
+// Looks a variable up in an environment; null when it is unset.
+using EnvironmentLookup = std::function<const char*(const char* name)>;
+
+// The value QT_QPA_PLATFORM should take for this environment, or empty to
+// leave it as it is: "xcb" when the session is Wayland (XDG_SESSION_TYPE is
+// "wayland" or WAYLAND_DISPLAY is set and not empty), XWayland is there
+// (DISPLAY is set and not empty) and the user has not chosen a back end
+// (QT_QPA_PLATFORM unset or empty).
+std::string QtPlatformForSession(const EnvironmentLookup& environment);
+
+// Sets QT_QPA_PLATFORM from QtPlatformForSession() of this process's
+// environment; programs call it before they make their QApplication, and the
+// processes they start inherit the choice.
+void ChooseQtPlatform();
+
+// On the Wayland back end, makes the top-level `popup` a secondary window of
+// `owner`, so that the compositor, which ignores the popup's own positions,
+// keeps it with that window; on any other back end the popup stays a window
+// of its own that places itself. `owner` outlives `popup` or deletes it.
+void KeepWithOwnerOnWayland(QWidget* popup, QWidget* owner);
+
+}  // namespace orvane::platform
