@@ -1,9 +1,9 @@
 // Message endpoints on Unix-domain sequenced-packet sockets.
 //
-// Each request is one fixed-size packet on its own connection, so a packet of any other size
-// or with the wrong magic is simply dropped. Posts are queued for the UI thread and the
-// connection closed; sends keep the connection open until the UI thread has run the handler
-// and written the result; rectangle requests are answered by the listener thread itself.
+// Each request is one packet on its own connection (message_wire.h says which packets count).
+// Posts are queued for the UI thread and the connection closed; sends keep the connection open
+// until the UI thread has run the handler and written the result; rectangle requests are
+// answered by the listener thread itself.
 #include "window_messages.h"
 
 #include <fcntl.h>
@@ -24,10 +24,12 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "message_wire.h"
 #include "unique_fd.h"
 
 namespace orvane::platform {
@@ -35,30 +37,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint32_t kMagic = 0x4D52564F;  // "OVRM" in memory order
 constexpr std::int32_t kMaxHandle = 2147483647;
 // A peer that connects must send its request promptly; the listener serves one at a time.
-constexpr int kRequestWaitMs = 1000;
-
-enum class Kind : std::uint32_t { Post = 1, Send = 2, Rect = 3 };
-
-struct WireRequest {
-  std::uint32_t magic;
-  std::uint32_t kind;
-  std::uint32_t msg;
-  std::uint32_t reserved;
-  std::uint64_t wparam;
-  std::int64_t lparam;
-};
-
-struct WireReply {
-  std::uint32_t magic;
-  std::uint32_t kind;
-  std::int64_t result;
-  std::int32_t left, top, right, bottom;
-};
-
-static_assert(sizeof(WireRequest) == 32 && sizeof(WireReply) == 32);
+constexpr std::chrono::milliseconds kRequestWait{1000};
 
 // Endpoints living in this process, for sends from their own thread.
 std::mutex registry_mutex;
@@ -107,22 +88,26 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-// Reads one packet of exactly `size` bytes; anything else counts as no packet.
-bool ReadPacket(int fd, void* out, std::size_t size) {
-  unsigned char buf[64];
+enum class ReadResult { Packet, Nothing, Closed };
+
+// Reads one packet without waiting. `size` becomes its real length, which may exceed `out`
+// (the rest is discarded); Closed covers end of stream and errors alike.
+ReadResult ReadPacket(int fd, std::span<unsigned char> out, std::size_t& size) {
   ssize_t n;
   do {
-    n = ::recv(fd, buf, sizeof buf, MSG_TRUNC | MSG_DONTWAIT);
+    n = ::recv(fd, out.data(), out.size(), MSG_TRUNC | MSG_DONTWAIT);
   } while (n < 0 && errno == EINTR);
-  if (n != static_cast<ssize_t>(size)) return false;
-  std::memcpy(out, buf, size);
-  return true;
+  if (n < 0)
+    return errno == EAGAIN || errno == EWOULDBLOCK ? ReadResult::Nothing : ReadResult::Closed;
+  if (n == 0) return ReadResult::Closed;
+  size = static_cast<std::size_t>(n);
+  return ReadResult::Packet;
 }
 
-bool WritePacket(int fd, const void* data, std::size_t size, Clock::time_point deadline) {
+bool WritePacket(int fd, const Packet& packet, Clock::time_point deadline) {
   for (;;) {
-    ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n == static_cast<ssize_t>(size)) return true;
+    ssize_t n = ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n == static_cast<ssize_t>(packet.size())) return true;
     if (n >= 0) return false;
     if (errno == EINTR) continue;
     if (errno != EAGAIN || !WaitFor(fd, POLLOUT, deadline)) return false;
@@ -143,21 +128,19 @@ UniqueFd Connect(WindowHandle handle) {
   return fd;
 }
 
-WireRequest MakeRequest(Kind kind, std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam) {
-  return WireRequest{kMagic, static_cast<std::uint32_t>(kind), msg, 0,
-                     wparam, static_cast<std::int64_t>(lparam)};
-}
-
 // Sends `request` and waits for the matching reply.
-std::optional<WireReply> Transact(WindowHandle handle, const WireRequest& request,
-                                  std::chrono::milliseconds timeout) {
+std::optional<MessageReply> Transact(WindowHandle handle, const MessageRequest& request,
+                                     std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
   UniqueFd fd = Connect(handle);
-  if (!fd || !WritePacket(fd.Get(), &request, sizeof request, deadline)) return std::nullopt;
-  WireReply reply{};
-  if (!WaitFor(fd.Get(), POLLIN, deadline) || !ReadPacket(fd.Get(), &reply, sizeof reply) ||
-      reply.magic != kMagic || reply.kind != request.kind)
+  if (!fd || !WritePacket(fd.Get(), EncodeRequest(request), deadline)) return std::nullopt;
+  Packet buffer;
+  std::size_t size = 0;
+  if (!WaitFor(fd.Get(), POLLIN, deadline) ||
+      ReadPacket(fd.Get(), buffer, size) != ReadResult::Packet || size > buffer.size())
     return std::nullopt;
+  auto reply = DecodeReply(std::span(buffer).first(size));
+  if (!reply || reply->kind != request.kind) return std::nullopt;
   return reply;
 }
 
@@ -172,7 +155,7 @@ WindowHandle RandomHandle() {
 // thread before letting go of it.
 struct MessageEndpoint::Shared {
   struct Pending {
-    WireRequest request;
+    MessageRequest request;
     UniqueFd reply_to;  // invalid for posts
   };
 
@@ -188,6 +171,8 @@ struct MessageEndpoint::Shared {
 
   void Serve();
   void HandleConnection(UniqueFd conn);
+  bool TryServe(UniqueFd& conn);
+  void Handle(const MessageRequest& request, UniqueFd conn);
 };
 
 void MessageEndpoint::Shared::Serve() {
@@ -209,30 +194,49 @@ void MessageEndpoint::Shared::HandleConnection(UniqueFd conn) {
   pollfd fds[2] = {{conn.Get(), POLLIN, 0}, {stop_event.Get(), POLLIN, 0}};
   int r;
   do {
-    r = ::poll(fds, 2, kRequestWaitMs);
+    r = ::poll(fds, 2, static_cast<int>(kRequestWait.count()));
   } while (r < 0 && errno == EINTR);
   if (r <= 0 || fds[1].revents || !(fds[0].revents & POLLIN)) return;
+  TryServe(conn);
+}
 
-  WireRequest request{};
-  if (!ReadPacket(conn.Get(), &request, sizeof request) || request.magic != kMagic) return;
-  switch (static_cast<Kind>(request.kind)) {
-    case Kind::Rect: {
+// Reads and handles the connection's request if it has come. True when the connection is
+// done with (handled, malformed or closed); false when there is nothing to read yet.
+bool MessageEndpoint::Shared::TryServe(UniqueFd& conn) {
+  // Room for more than a packet, so that a longer one shows its length and is refused.
+  unsigned char buffer[2 * kPacketSize];
+  std::size_t size = 0;
+  switch (ReadPacket(conn.Get(), buffer, size)) {
+    case ReadResult::Nothing:
+      return false;
+    case ReadResult::Closed:
+      return true;
+    case ReadResult::Packet:
+      break;
+  }
+  if (size > sizeof buffer) return true;
+  if (auto request = DecodeRequest(std::span(buffer, size))) Handle(*request, std::move(conn));
+  return true;
+}
+
+void MessageEndpoint::Shared::Handle(const MessageRequest& request, UniqueFd conn) {
+  switch (request.kind) {
+    case RequestKind::Rect: {
       WindowRect rect;
       {
         std::lock_guard lock(mutex);
         rect = window_rect;
       }
-      WireReply reply{kMagic, request.kind, 1, rect.left, rect.top, rect.right, rect.bottom};
-      WritePacket(conn.Get(), &reply, sizeof reply, Clock::now());
+      // A reply never blocks the listener: a peer that does not read it loses it.
+      WritePacket(conn.Get(), EncodeReply({RequestKind::Rect, 1, rect}), Clock::now());
       return;
     }
-    case Kind::Post:
-    case Kind::Send: {
+    case RequestKind::Post:
+    case RequestKind::Send: {
       {
         std::lock_guard lock(mutex);
-        queue.push_back({request, request.kind == static_cast<std::uint32_t>(Kind::Send)
-                                      ? std::move(conn)
-                                      : UniqueFd()});
+        queue.push_back(
+            {request, request.kind == RequestKind::Send ? std::move(conn) : UniqueFd()});
       }
       std::uint64_t one = 1;
       [[maybe_unused]] auto n = ::write(wake_event.Get(), &one, sizeof one);
@@ -263,9 +267,8 @@ bool PostMessage(WindowHandle handle, std::uint32_t msg, std::uintptr_t wparam,
                  std::intptr_t lparam) {
   UniqueFd fd = Connect(handle);
   if (!fd) return false;
-  WireRequest request = MakeRequest(Kind::Post, msg, wparam, lparam);
-  return WritePacket(fd.Get(), &request, sizeof request,
-                     Clock::now() + std::chrono::milliseconds(kRequestWaitMs));
+  return WritePacket(fd.Get(), EncodeRequest({RequestKind::Post, msg, wparam, lparam}),
+                     Clock::now() + kRequestWait);
 }
 
 std::optional<std::intptr_t> SendMessageTimeout(WindowHandle handle, std::uint32_t msg,
@@ -280,7 +283,7 @@ std::optional<std::intptr_t> SendMessageTimeout(WindowHandle handle, std::uint32
       return endpoint->Dispatch(msg, wparam, lparam);
     }
   }
-  auto reply = Transact(handle, MakeRequest(Kind::Send, msg, wparam, lparam), timeout);
+  auto reply = Transact(handle, {RequestKind::Send, msg, wparam, lparam}, timeout);
   if (!reply) return std::nullopt;
   return static_cast<std::intptr_t>(reply->result);
 }
@@ -291,9 +294,9 @@ std::intptr_t SendMessage(WindowHandle handle, std::uint32_t msg, std::uintptr_t
 }
 
 bool GetWindowRect(WindowHandle handle, WindowRect& rect) {
-  auto reply = Transact(handle, MakeRequest(Kind::Rect, 0, 0, 0), kSendTimeout);
+  auto reply = Transact(handle, {RequestKind::Rect, 0, 0, 0}, kSendTimeout);
   if (!reply || reply->result != 1) return false;
-  rect = WindowRect{reply->left, reply->top, reply->right, reply->bottom};
+  rect = reply->rect;
   return true;
 }
 
@@ -413,8 +416,9 @@ void MessageEndpoint::DeliverQueued() {
         Dispatch(item.request.msg, static_cast<std::uintptr_t>(item.request.wparam),
                  static_cast<std::intptr_t>(item.request.lparam));
     if (item.reply_to) {
-      WireReply reply{kMagic, item.request.kind, static_cast<std::int64_t>(result), 0, 0, 0, 0};
-      WritePacket(item.reply_to.Get(), &reply, sizeof reply, Clock::now());
+      WritePacket(item.reply_to.Get(),
+                  EncodeReply({RequestKind::Send, static_cast<std::int64_t>(result), {}}),
+                  Clock::now());
     }
   }
 }

@@ -12,11 +12,14 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "event_pump.h"
 #include "message_peer.h"
+#include "platform/message_wire.h"
 #include "platform/process.h"
 #include "platform/wait_window_protocol.h"
 
@@ -208,6 +211,54 @@ TEST(WindowMessagesTest, MalformedPacketsAreIgnored) {
   PumpFor(200ms);
   ASSERT_EQ(inbox.messages.size(), 1u);
   EXPECT_EQ(inbox.messages[0].msg, 0x403u);
+}
+
+struct DecodeCase {
+  const char* name;
+  std::vector<unsigned char> bytes;
+  friend void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::vector<unsigned char> Bytes(const Packet& packet) { return {packet.begin(), packet.end()}; }
+
+std::vector<unsigned char> Changed(std::vector<unsigned char> bytes, std::size_t at,
+                                   unsigned char value) {
+  bytes[at] = value;
+  return bytes;
+}
+
+std::vector<unsigned char> Appended(std::vector<unsigned char> bytes, unsigned char value) {
+  bytes.push_back(value);
+  return bytes;
+}
+
+class MalformedRequestTest : public ::testing::TestWithParam<DecodeCase> {};
+
+// Whatever another process sends is judged by DecodeRequest alone.
+TEST_P(MalformedRequestTest, DecodesToNothing) {
+  EXPECT_EQ(DecodeRequest(GetParam().bytes), std::nullopt);
+}
+
+const Packet kRectRequest = EncodeRequest({RequestKind::Rect, 0, 0, 0});
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedRequestTest,
+    ::testing::Values(DecodeCase{"Empty", {}},
+                      DecodeCase{"OneByteShort", {kRectRequest.begin(), kRectRequest.end() - 1}},
+                      DecodeCase{"OneByteLong", Appended(Bytes(kRectRequest), 0)},
+                      DecodeCase{"WrongMagic", Changed(Bytes(kRectRequest), 3, 0x00)},
+                      DecodeCase{"KindZero", Changed(Bytes(kRectRequest), 4, 0)},
+                      DecodeCase{"KindAfterTheLast", Changed(Bytes(kRectRequest), 4, 4)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MessageWireTest, RequestsAndRepliesSurviveTheRoundTrip) {
+  for (const MessageRequest& request :
+       {MessageRequest{RequestKind::Post, 0x8400, ~std::uint64_t{0}, INT64_MIN},
+        MessageRequest{RequestKind::Send, 0x12, 7, -7}, MessageRequest{RequestKind::Rect}}) {
+    EXPECT_EQ(DecodeRequest(EncodeRequest(request)), request);
+  }
+  const MessageReply reply{RequestKind::Rect, 1, {-5, INT32_MIN, INT32_MAX, 9}};
+  EXPECT_EQ(DecodeReply(EncodeReply(reply)), reply);
 }
 
 TEST(WindowMessagesTest, EndpointsLiveOnlyInAPrivateFolder) {
