@@ -3,7 +3,9 @@
 // Each request is one packet on its own connection (message_wire.h says which packets count).
 // Posts are queued for the UI thread and the connection closed; sends keep the connection open
 // until the UI thread has run the handler and written the result; rectangle requests are
-// answered by the listener thread itself.
+// answered by the listener thread itself. The listener waits on all its connections at once,
+// each with a deadline of its own, so a peer that connects and says nothing delays nobody else
+// and is dropped when its time is up.
 #include "window_messages.h"
 
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -38,8 +41,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::int32_t kMaxHandle = 2147483647;
-// A peer that connects must send its request promptly; the listener serves one at a time.
+constexpr int kListenBacklog = 64;
+// How long a connected peer may take to send its request. Our own clients send right after
+// connecting, so the packet is usually there by the time the connection is accepted.
 constexpr std::chrono::milliseconds kRequestWait{1000};
+// Connections accepted whose request has not come yet. Beyond this, the one that has waited
+// longest is dropped: it is the likeliest to be silent for good, and the descriptors it holds
+// are the process's.
+constexpr std::size_t kMaxWaiting = 128;
+// Connections accepted in one go before the waiting ones get their turn again.
+constexpr int kAcceptBurst = 64;
+// When the process runs out of descriptors, accepting pauses this long instead of spinning on
+// a listen socket that stays readable.
+constexpr std::chrono::milliseconds kAcceptPause{100};
+// Between connect attempts while the receiver's backlog is full.
+constexpr std::chrono::milliseconds kConnectRetry{5};
 
 // Endpoints living in this process, for sends from their own thread.
 std::mutex registry_mutex;
@@ -114,17 +130,21 @@ bool WritePacket(int fd, const Packet& packet, Clock::time_point deadline) {
   }
 }
 
-// Connects to a live endpoint of the same user; an invalid fd otherwise.
-UniqueFd Connect(WindowHandle handle) {
+// Connects to a live endpoint of the same user; an invalid fd otherwise. A full backlog means
+// the receiver has not yet accepted those before us, not that it is gone: retry until the
+// deadline (a non-blocking connect cannot be waited for).
+UniqueFd Connect(WindowHandle handle, Clock::time_point deadline) {
   sockaddr_un addr;
   if (handle <= 0 || !MakeAddress(EndpointPath(handle), addr)) return {};
   UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd) return {};
-  int r;
-  do {
-    r = ::connect(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  } while (r != 0 && errno == EINTR);
-  if (r != 0 || !PeerIsSameUser(fd.Get())) return {};
+  for (;;) {
+    if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) break;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN || Clock::now() >= deadline) return {};
+    std::this_thread::sleep_for(std::min<Clock::duration>(kConnectRetry, deadline - Clock::now()));
+  }
+  if (!PeerIsSameUser(fd.Get())) return {};
   return fd;
 }
 
@@ -132,7 +152,7 @@ UniqueFd Connect(WindowHandle handle) {
 std::optional<MessageReply> Transact(WindowHandle handle, const MessageRequest& request,
                                      std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
-  UniqueFd fd = Connect(handle);
+  UniqueFd fd = Connect(handle, deadline);
   if (!fd || !WritePacket(fd.Get(), EncodeRequest(request), deadline)) return std::nullopt;
   Packet buffer;
   std::size_t size = 0;
@@ -158,6 +178,11 @@ struct MessageEndpoint::Shared {
     MessageRequest request;
     UniqueFd reply_to;  // invalid for posts
   };
+  // An accepted connection whose request has not arrived yet (listener thread only).
+  struct Waiting {
+    UniqueFd conn;
+    Clock::time_point deadline;
+  };
 
   std::string path;
   UniqueFd listen_socket;
@@ -169,35 +194,73 @@ struct MessageEndpoint::Shared {
   WindowRect window_rect;
   std::deque<Pending> queue;
 
+  // Oldest first; all wait equally long, so this is also deadline order.
+  std::deque<Waiting> waiting;
+  Clock::time_point accept_paused_until;
+
   void Serve();
-  void HandleConnection(UniqueFd conn);
+  void AcceptNew();
   bool TryServe(UniqueFd& conn);
   void Handle(const MessageRequest& request, UniqueFd conn);
 };
 
 void MessageEndpoint::Shared::Serve() {
+  std::vector<pollfd> fds;
   for (;;) {
-    pollfd fds[2] = {{listen_socket.Get(), POLLIN, 0}, {stop_event.Get(), POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
+    const auto now = Clock::now();
+    while (!waiting.empty() && waiting.front().deadline <= now) waiting.pop_front();
+    const bool accepting = now >= accept_paused_until;
+
+    fds.clear();
+    fds.push_back({stop_event.Get(), POLLIN, 0});
+    // poll skips entries with a negative descriptor.
+    fds.push_back({accepting ? listen_socket.Get() : -1, POLLIN, 0});
+    for (const Waiting& w : waiting) fds.push_back({w.conn.Get(), POLLIN, 0});
+    auto wake = Clock::time_point::max();
+    if (!waiting.empty()) wake = waiting.front().deadline;
+    if (!accepting) wake = std::min(wake, accept_paused_until);
+
+    int r =
+        ::poll(fds.data(), fds.size(), wake == Clock::time_point::max() ? -1 : RemainingMs(wake));
+    if (r < 0) {
       if (errno == EINTR) continue;
       return;
     }
-    if (fds[1].revents) return;
-    if (!(fds[0].revents & POLLIN)) continue;
-    UniqueFd conn(::accept4(listen_socket.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-    if (conn) HandleConnection(std::move(conn));
+    if (fds[0].revents) return;
+
+    // Hang-ups and errors show up as readable too; TryServe then finds the connection closed.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+      const bool done = fds[i + 2].revents != 0 && TryServe(waiting[i].conn);
+      if (!done) {
+        if (kept != i) waiting[kept] = std::move(waiting[i]);
+        ++kept;
+      }
+    }
+    waiting.resize(kept);
+
+    if (fds[1].revents) AcceptNew();
   }
 }
 
-void MessageEndpoint::Shared::HandleConnection(UniqueFd conn) {
-  if (!PeerIsSameUser(conn.Get())) return;
-  pollfd fds[2] = {{conn.Get(), POLLIN, 0}, {stop_event.Get(), POLLIN, 0}};
-  int r;
-  do {
-    r = ::poll(fds, 2, static_cast<int>(kRequestWait.count()));
-  } while (r < 0 && errno == EINTR);
-  if (r <= 0 || fds[1].revents || !(fds[0].revents & POLLIN)) return;
-  TryServe(conn);
+void MessageEndpoint::Shared::AcceptNew() {
+  for (int i = 0; i < kAcceptBurst; ++i) {
+    UniqueFd conn(::accept4(listen_socket.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!conn) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        if (!waiting.empty()) {
+          waiting.pop_front();
+          continue;
+        }
+        accept_paused_until = Clock::now() + kAcceptPause;
+      }
+      return;  // EAGAIN: nobody else is waiting to be accepted
+    }
+    if (!PeerIsSameUser(conn.Get()) || TryServe(conn)) continue;
+    if (waiting.size() >= kMaxWaiting) waiting.pop_front();
+    waiting.push_back({std::move(conn), Clock::now() + kRequestWait});
+  }
 }
 
 // Reads and handles the connection's request if it has come. True when the connection is
@@ -265,10 +328,10 @@ std::string EndpointPath(WindowHandle handle) {
 
 bool PostMessage(WindowHandle handle, std::uint32_t msg, std::uintptr_t wparam,
                  std::intptr_t lparam) {
-  UniqueFd fd = Connect(handle);
+  const auto deadline = Clock::now() + kRequestWait;
+  UniqueFd fd = Connect(handle, deadline);
   if (!fd) return false;
-  return WritePacket(fd.Get(), EncodeRequest({RequestKind::Post, msg, wparam, lparam}),
-                     Clock::now() + kRequestWait);
+  return WritePacket(fd.Get(), EncodeRequest({RequestKind::Post, msg, wparam, lparam}), deadline);
 }
 
 std::optional<std::intptr_t> SendMessageTimeout(WindowHandle handle, std::uint32_t msg,
@@ -334,7 +397,7 @@ MessageEndpoint::MessageEndpoint(MessageHandler handler, WindowRectSource rect_s
       }
     }
     if (!bound) continue;
-    if (::listen(fd.Get(), 64) != 0) {
+    if (::listen(fd.Get(), kListenBacklog) != 0) {
       ::unlink(path.c_str());
       continue;
     }
