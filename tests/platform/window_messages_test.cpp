@@ -333,12 +333,13 @@ TEST(WindowMessagesTest, PeerOfAnotherUserIsNotServed) {
       int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
       if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
         ::_exit(11);
+      // The endpoint may have closed the connection before the send: not served either.
       const Packet packet = EncodeRequest({kind, 0x407, 0, 0});
-      if (::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL) != ssize_t(packet.size()))
-        ::_exit(12);
       pollfd p{fd, POLLIN, 0};
       Packet reply;
-      if (::poll(&p, 1, 3000) > 0 && ::recv(fd, reply.data(), reply.size(), 0) > 0) ++answered;
+      if (::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL) == ssize_t(packet.size()) &&
+          ::poll(&p, 1, 3000) > 0 && ::recv(fd, reply.data(), reply.size(), 0) > 0)
+        ++answered;
       ::close(fd);
     }
     ::_exit(answered);
