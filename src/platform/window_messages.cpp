@@ -22,7 +22,6 @@
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -32,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "endpoint_files.h"
 #include "message_wire.h"
 #include "unique_fd.h"
 
@@ -70,14 +70,6 @@ bool IsPrivateDir(const std::string& path) {
 std::string EnsurePrivateDir(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return {};
   return IsPrivateDir(path) ? path : std::string();
-}
-
-bool MakeAddress(const std::string& path, sockaddr_un& addr) {
-  std::memset(&addr, 0, sizeof addr);
-  addr.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  return true;
 }
 
 bool PeerIsSameUser(int fd) {
@@ -185,6 +177,7 @@ struct MessageEndpoint::Shared {
   };
 
   std::string path;
+  int signal_ticket = -1;
   UniqueFd listen_socket;
   UniqueFd wake_event;  // eventfd: the UI thread has queued work
   UniqueFd stop_event;  // eventfd: the listener must end
@@ -373,39 +366,22 @@ MessageEndpoint::MessageEndpoint(MessageHandler handler, WindowRectSource rect_s
   s.wake_event = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   s.stop_event = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!s.wake_event || !s.stop_event) throw std::runtime_error("cannot create a message endpoint");
-  if (MessageFolder().empty()) throw std::runtime_error("no private folder for message endpoints");
+  const std::string folder = MessageFolder();
+  if (folder.empty()) throw std::runtime_error("no private folder for message endpoints");
+  // Processes killed outright leave their sockets behind; each new endpoint clears them away.
+  RemoveStaleEndpoints(folder);
 
-  // A name already bound is either a live window (pick another number) or the leftover of a
-  // process that died without cleaning up (nobody accepts on it: take it over).
+  // A number already in use is a live window (pick another number), or the leftover of a
+  // process that died since the clearing above (taken over).
   for (int attempt = 0; attempt < 64 && handle_ == 0; ++attempt) {
     WindowHandle candidate = (attempt == 0 && wanted > 0) ? wanted : RandomHandle();
-    sockaddr_un addr;
-    std::string path = EndpointPath(candidate);
-    if (!MakeAddress(path, addr)) throw std::runtime_error("message folder path is too long");
-    UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!fd) throw std::runtime_error("cannot create a message socket");
-    auto bind_it = [&] {
-      return ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    };
-    bool bound = bind_it();
-    if (!bound && errno == EADDRINUSE) {
-      UniqueFd probe(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-      if (probe && ::connect(probe.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 &&
-          errno == ECONNREFUSED) {
-        ::unlink(path.c_str());
-        bound = bind_it();
-      }
-    }
-    if (!bound) continue;
-    if (::listen(fd.Get(), kListenBacklog) != 0) {
-      ::unlink(path.c_str());
-      continue;
-    }
-    s.listen_socket = std::move(fd);
-    s.path = path;
+    s.listen_socket = ListenAsEndpoint(folder, candidate, kListenBacklog);
+    if (!s.listen_socket) continue;
+    s.path = folder + "/" + std::to_string(candidate);
     handle_ = candidate;
   }
   if (handle_ == 0) throw std::runtime_error("cannot register a message endpoint");
+  s.signal_ticket = RemoveOnTerminationSignal(folder, handle_);
 
   if (parent && parent->isWidgetType()) parent->installEventFilter(this);
   UpdateWindowRect();
@@ -424,10 +400,15 @@ MessageEndpoint::~MessageEndpoint() {
     registry.erase(handle_);
   }
   Shared& s = *shared_;
+  // Once the name is unlinked it may pass to another process, which a late signal must not
+  // then remove.
+  ForgetOnTerminationSignal(s.signal_ticket);
   std::uint64_t one = 1;
   [[maybe_unused]] auto n = ::write(s.stop_event.Get(), &one, sizeof one);
   if (s.listener.joinable()) s.listener.join();
-  // Unlink before closing, so that no newcomer can take the name while we still listen on it.
+  // Unlink before closing: a name must never refuse connections while its owner lives, or a
+  // starting endpoint would take it for a dead one's and could remove it just after it passed
+  // to someone else.
   ::unlink(s.path.c_str());
 }
 

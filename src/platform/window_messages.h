@@ -10,6 +10,10 @@
 // cached rectangle, so a busy UI thread can still be asked where its window is. It waits on all
 // its connections together, each with a short deadline of its own, so a peer that connects and
 // stays silent holds up nobody else.
+//
+// A process killed outright cannot remove its sockets; every endpoint that starts removes
+// those nobody listens on any more. SIGTERM and SIGINT remove the process's own sockets on the
+// way out, unless the program handles or ignores those signals itself.
 #pragma once
 
 #include <QObject>

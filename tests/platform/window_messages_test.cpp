@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -281,6 +282,49 @@ TEST(WindowMessagesTest, FullBacklogOfSilentPeersDoesNotRefuseNewcomers) {
   EXPECT_EQ(rect, kRect);
 }
 
+// An endpoint that starts removes exactly the sockets nobody listens on any more: a killed
+// peer's goes; a live peer's (busy, but its listener answers), our own and a plain file stay.
+TEST(WindowMessagesTest, StartingAnEndpointRemovesSocketsOfDeadProcessesOnly) {
+  Inbox inbox;
+  ProcessHandle killed = StartPeer(QStringLiteral("hang"), inbox.Handle());
+  ProcessHandle busy = StartPeer(QStringLiteral("hang"), inbox.Handle());
+  ASSERT_TRUE(killed && busy);
+  std::set<WindowHandle> peers;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        for (const Received& m : inbox.messages)
+          if (m.msg == WM_WAITWINDOW_HANDLE) peers.insert(static_cast<WindowHandle>(m.wparam));
+        return peers.size() == 2;
+      },
+      10s));
+  // Which handle is whose does not matter until one of them dies: ask each for its rectangle
+  // after the kill.
+  ASSERT_TRUE(TerminateProcess(killed, 0));
+  WindowHandle dead = 0, live = 0;
+  for (WindowHandle h : peers) {
+    WindowRect rect;
+    (GetWindowRect(h, rect) ? live : dead) = h;
+  }
+  ASSERT_TRUE(dead && live);
+  ASSERT_TRUE(EndpointExists(dead)) << "a killed process cannot clean up; the test needs that";
+
+  // A plain file among the sockets is none of the reaper's business.
+  const std::string folder = MessageFolder();
+  const std::string plain = folder + "/12345";
+  QFile file(QString::fromStdString(plain));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+
+  Inbox newcomer;
+  EXPECT_FALSE(EndpointExists(dead));
+  EXPECT_TRUE(EndpointExists(live));
+  EXPECT_TRUE(EndpointExists(inbox.Handle()));
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(plain)));
+  WindowRect rect;
+  EXPECT_TRUE(GetWindowRect(live, rect)) << "the live peer was disturbed";
+  EXPECT_TRUE(TerminateProcess(busy, 0));
+}
+
 // The client's half of the backlog fault: a receiver whose backlog is full for a moment (its
 // listener has not run yet) is alive, and a post must wait for room rather than fail.
 TEST(WindowMessagesTest, PostWaitsForRoomInAMomentarilyFullBacklog) {
@@ -403,6 +447,30 @@ TEST(MessageWireTest, RequestsAndRepliesSurviveTheRoundTrip) {
   const MessageReply reply{RequestKind::Rect, 1, {-5, INT32_MIN, INT32_MAX, 9}};
   EXPECT_EQ(DecodeReply(EncodeReply(reply)), reply);
 }
+
+class TerminationSignalTest : public ::testing::TestWithParam<int> {};
+
+// The default action still ends the process (exit code 128 + signal), after the endpoint's
+// socket is gone; the peer's UI thread is busy, so no event loop helps.
+TEST_P(TerminationSignalTest, RemovesTheProcessOwnSocket) {
+  const int signal_number = GetParam();
+  Inbox inbox;
+  ProcessHandle process = StartPeer(QStringLiteral("hang"), inbox.Handle());
+  ASSERT_TRUE(process);
+  const WindowHandle peer = inbox.AwaitPeerHandle();
+  ASSERT_GT(peer, 0);
+  ASSERT_TRUE(EndpointExists(peer));
+
+  ASSERT_EQ(::kill(process.Pid(), signal_number), 0);
+  EXPECT_EQ(WaitForProcess(process, 10s), 128 + signal_number);
+  EXPECT_FALSE(EndpointExists(peer));
+  EXPECT_TRUE(EndpointExists(inbox.Handle()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGTERM ? "Term" : "Int");
+                         });
 
 TEST(WindowMessagesTest, EndpointsLiveOnlyInAPrivateFolder) {
   const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
