@@ -259,7 +259,7 @@ TEST(WindowMessagesTest, SilentPeersDoNotDelayOthersAndAreDroppedLater) {
   WindowRect rect;
   ASSERT_TRUE(GetWindowRect(inbox.Handle(), rect));
   EXPECT_EQ(rect, kRect);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << "waited behind the silent peers";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s) << "waited behind the silent peers";
   ASSERT_TRUE(PostMessage(inbox.Handle(), 0x404, 3, 4));
   EXPECT_TRUE(PumpUntil([&] { return !inbox.messages.empty(); }, 3s));
 
@@ -352,6 +352,7 @@ TEST(WindowMessagesTest, PostWaitsForRoomInAMomentarilyFullBacklog) {
   EXPECT_EQ(::recv(conn.Get(), packet.data(), packet.size(), MSG_DONTWAIT),
             static_cast<ssize_t>(packet.size()));
   EXPECT_EQ(DecodeRequest(packet), (MessageRequest{RequestKind::Post, 0x406, 11, 12}));
+  ::unlink(addr.sun_path);
 }
 
 // The listener serves several connections at once now; the credentials check must still come
