@@ -1,9 +1,11 @@
 // Message endpoints on Unix-domain sequenced-packet sockets.
 //
-// Each request is one fixed-size packet on its own connection, so a packet of any other size
-// or with the wrong magic is simply dropped. Posts are queued for the UI thread and the
-// connection closed; sends keep the connection open until the UI thread has run the handler
-// and written the result; rectangle requests are answered by the listener thread itself.
+// Each request is one packet on its own connection (message_wire.h says which packets count).
+// Posts are queued for the UI thread and the connection closed; sends keep the connection open
+// until the UI thread has run the handler and written the result; rectangle requests are
+// answered by the listener thread itself. The listener waits on all its connections at once,
+// each with a deadline of its own, so a peer that connects and says nothing delays nobody else
+// and is dropped when its time is up.
 #include "window_messages.h"
 
 #include <fcntl.h>
@@ -18,16 +20,19 @@
 #include <QEvent>
 #include <QPointer>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "endpoint_files.h"
+#include "message_wire.h"
 #include "unique_fd.h"
 
 namespace orvane::platform {
@@ -35,30 +40,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint32_t kMagic = 0x4D52564F;  // "OVRM" in memory order
 constexpr std::int32_t kMaxHandle = 2147483647;
-// A peer that connects must send its request promptly; the listener serves one at a time.
-constexpr int kRequestWaitMs = 1000;
-
-enum class Kind : std::uint32_t { Post = 1, Send = 2, Rect = 3 };
-
-struct WireRequest {
-  std::uint32_t magic;
-  std::uint32_t kind;
-  std::uint32_t msg;
-  std::uint32_t reserved;
-  std::uint64_t wparam;
-  std::int64_t lparam;
-};
-
-struct WireReply {
-  std::uint32_t magic;
-  std::uint32_t kind;
-  std::int64_t result;
-  std::int32_t left, top, right, bottom;
-};
-
-static_assert(sizeof(WireRequest) == 32 && sizeof(WireReply) == 32);
+constexpr int kListenBacklog = 64;
+// How long a connected peer may take to send its request. Our own clients send right after
+// connecting, so the packet is usually there by the time the connection is accepted.
+constexpr std::chrono::milliseconds kRequestWait{1000};
+// Connections accepted whose request has not come yet. Beyond this, the one that has waited
+// longest is dropped: it is the likeliest to be silent for good, and the descriptors it holds
+// are the process's.
+constexpr std::size_t kMaxWaiting = 128;
+// Connections accepted in one go before the waiting ones get their turn again.
+constexpr int kAcceptBurst = 64;
+// When the process runs out of descriptors, accepting pauses this long instead of spinning on
+// a listen socket that stays readable.
+constexpr std::chrono::milliseconds kAcceptPause{100};
+// Between connect attempts while the receiver's backlog is full.
+constexpr std::chrono::milliseconds kConnectRetry{5};
 
 // Endpoints living in this process, for sends from their own thread.
 std::mutex registry_mutex;
@@ -73,14 +70,6 @@ bool IsPrivateDir(const std::string& path) {
 std::string EnsurePrivateDir(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return {};
   return IsPrivateDir(path) ? path : std::string();
-}
-
-bool MakeAddress(const std::string& path, sockaddr_un& addr) {
-  std::memset(&addr, 0, sizeof addr);
-  addr.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  return true;
 }
 
 bool PeerIsSameUser(int fd) {
@@ -107,57 +96,63 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-// Reads one packet of exactly `size` bytes; anything else counts as no packet.
-bool ReadPacket(int fd, void* out, std::size_t size) {
-  unsigned char buf[64];
+enum class ReadResult { Packet, Nothing, Closed };
+
+// Reads one packet without waiting. `size` becomes its real length, which may exceed `out`
+// (the rest is discarded); Closed covers end of stream and errors alike.
+ReadResult ReadPacket(int fd, std::span<unsigned char> out, std::size_t& size) {
   ssize_t n;
   do {
-    n = ::recv(fd, buf, sizeof buf, MSG_TRUNC | MSG_DONTWAIT);
+    n = ::recv(fd, out.data(), out.size(), MSG_TRUNC | MSG_DONTWAIT);
   } while (n < 0 && errno == EINTR);
-  if (n != static_cast<ssize_t>(size)) return false;
-  std::memcpy(out, buf, size);
-  return true;
+  if (n < 0)
+    return errno == EAGAIN || errno == EWOULDBLOCK ? ReadResult::Nothing : ReadResult::Closed;
+  if (n == 0) return ReadResult::Closed;
+  size = static_cast<std::size_t>(n);
+  return ReadResult::Packet;
 }
 
-bool WritePacket(int fd, const void* data, std::size_t size, Clock::time_point deadline) {
+bool WritePacket(int fd, const Packet& packet, Clock::time_point deadline) {
   for (;;) {
-    ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n == static_cast<ssize_t>(size)) return true;
+    ssize_t n = ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n == static_cast<ssize_t>(packet.size())) return true;
     if (n >= 0) return false;
     if (errno == EINTR) continue;
     if (errno != EAGAIN || !WaitFor(fd, POLLOUT, deadline)) return false;
   }
 }
 
-// Connects to a live endpoint of the same user; an invalid fd otherwise.
-UniqueFd Connect(WindowHandle handle) {
+// Connects to a live endpoint of the same user; an invalid fd otherwise. A full backlog means
+// the receiver has not yet accepted those before us, not that it is gone: retry until the
+// deadline (a non-blocking connect cannot be waited for).
+UniqueFd Connect(WindowHandle handle, Clock::time_point deadline) {
   sockaddr_un addr;
   if (handle <= 0 || !MakeAddress(EndpointPath(handle), addr)) return {};
   UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd) return {};
-  int r;
-  do {
-    r = ::connect(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  } while (r != 0 && errno == EINTR);
-  if (r != 0 || !PeerIsSameUser(fd.Get())) return {};
+  for (;;) {
+    if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) break;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN || Clock::now() >= deadline) return {};
+    std::this_thread::sleep_for(std::min<Clock::duration>(kConnectRetry, deadline - Clock::now()));
+  }
+  if (!PeerIsSameUser(fd.Get())) return {};
   return fd;
 }
 
-WireRequest MakeRequest(Kind kind, std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam) {
-  return WireRequest{kMagic, static_cast<std::uint32_t>(kind), msg, 0,
-                     wparam, static_cast<std::int64_t>(lparam)};
-}
-
 // Sends `request` and waits for the matching reply.
-std::optional<WireReply> Transact(WindowHandle handle, const WireRequest& request,
-                                  std::chrono::milliseconds timeout) {
+std::optional<MessageReply> Transact(WindowHandle handle, const MessageRequest& request,
+                                     std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
-  UniqueFd fd = Connect(handle);
-  if (!fd || !WritePacket(fd.Get(), &request, sizeof request, deadline)) return std::nullopt;
-  WireReply reply{};
-  if (!WaitFor(fd.Get(), POLLIN, deadline) || !ReadPacket(fd.Get(), &reply, sizeof reply) ||
-      reply.magic != kMagic || reply.kind != request.kind)
+  UniqueFd fd = Connect(handle, deadline);
+  if (!fd || !WritePacket(fd.Get(), EncodeRequest(request), deadline)) return std::nullopt;
+  Packet buffer;
+  std::size_t size = 0;
+  if (!WaitFor(fd.Get(), POLLIN, deadline) ||
+      ReadPacket(fd.Get(), buffer, size) != ReadResult::Packet || size > buffer.size())
     return std::nullopt;
+  auto reply = DecodeReply(std::span(buffer).first(size));
+  if (!reply || reply->kind != request.kind) return std::nullopt;
   return reply;
 }
 
@@ -172,11 +167,17 @@ WindowHandle RandomHandle() {
 // thread before letting go of it.
 struct MessageEndpoint::Shared {
   struct Pending {
-    WireRequest request;
+    MessageRequest request;
     UniqueFd reply_to;  // invalid for posts
+  };
+  // An accepted connection whose request has not arrived yet (listener thread only).
+  struct Waiting {
+    UniqueFd conn;
+    Clock::time_point deadline;
   };
 
   std::string path;
+  int signal_ticket = -1;
   UniqueFd listen_socket;
   UniqueFd wake_event;  // eventfd: the UI thread has queued work
   UniqueFd stop_event;  // eventfd: the listener must end
@@ -186,53 +187,112 @@ struct MessageEndpoint::Shared {
   WindowRect window_rect;
   std::deque<Pending> queue;
 
+  // Oldest first; all wait equally long, so this is also deadline order.
+  std::deque<Waiting> waiting;
+  Clock::time_point accept_paused_until;
+
   void Serve();
-  void HandleConnection(UniqueFd conn);
+  void AcceptNew();
+  bool TryServe(UniqueFd& conn);
+  void Handle(const MessageRequest& request, UniqueFd conn);
 };
 
 void MessageEndpoint::Shared::Serve() {
+  std::vector<pollfd> fds;
   for (;;) {
-    pollfd fds[2] = {{listen_socket.Get(), POLLIN, 0}, {stop_event.Get(), POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
+    const auto now = Clock::now();
+    while (!waiting.empty() && waiting.front().deadline <= now) waiting.pop_front();
+    const bool accepting = now >= accept_paused_until;
+
+    fds.clear();
+    fds.push_back({stop_event.Get(), POLLIN, 0});
+    // poll skips entries with a negative descriptor.
+    fds.push_back({accepting ? listen_socket.Get() : -1, POLLIN, 0});
+    for (const Waiting& w : waiting) fds.push_back({w.conn.Get(), POLLIN, 0});
+    auto wake = Clock::time_point::max();
+    if (!waiting.empty()) wake = waiting.front().deadline;
+    if (!accepting) wake = std::min(wake, accept_paused_until);
+
+    int r =
+        ::poll(fds.data(), fds.size(), wake == Clock::time_point::max() ? -1 : RemainingMs(wake));
+    if (r < 0) {
       if (errno == EINTR) continue;
       return;
     }
-    if (fds[1].revents) return;
-    if (!(fds[0].revents & POLLIN)) continue;
-    UniqueFd conn(::accept4(listen_socket.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-    if (conn) HandleConnection(std::move(conn));
+    if (fds[0].revents) return;
+
+    // Hang-ups and errors show up as readable too; TryServe then finds the connection closed.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+      const bool done = fds[i + 2].revents != 0 && TryServe(waiting[i].conn);
+      if (!done) {
+        if (kept != i) waiting[kept] = std::move(waiting[i]);
+        ++kept;
+      }
+    }
+    waiting.resize(kept);
+
+    if (fds[1].revents) AcceptNew();
   }
 }
 
-void MessageEndpoint::Shared::HandleConnection(UniqueFd conn) {
-  if (!PeerIsSameUser(conn.Get())) return;
-  pollfd fds[2] = {{conn.Get(), POLLIN, 0}, {stop_event.Get(), POLLIN, 0}};
-  int r;
-  do {
-    r = ::poll(fds, 2, kRequestWaitMs);
-  } while (r < 0 && errno == EINTR);
-  if (r <= 0 || fds[1].revents || !(fds[0].revents & POLLIN)) return;
+void MessageEndpoint::Shared::AcceptNew() {
+  for (int i = 0; i < kAcceptBurst; ++i) {
+    UniqueFd conn(::accept4(listen_socket.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!conn) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        if (!waiting.empty()) {
+          waiting.pop_front();
+          continue;
+        }
+        accept_paused_until = Clock::now() + kAcceptPause;
+      }
+      return;  // EAGAIN: nobody else is waiting to be accepted
+    }
+    if (!PeerIsSameUser(conn.Get()) || TryServe(conn)) continue;
+    if (waiting.size() >= kMaxWaiting) waiting.pop_front();
+    waiting.push_back({std::move(conn), Clock::now() + kRequestWait});
+  }
+}
 
-  WireRequest request{};
-  if (!ReadPacket(conn.Get(), &request, sizeof request) || request.magic != kMagic) return;
-  switch (static_cast<Kind>(request.kind)) {
-    case Kind::Rect: {
+// Reads and handles the connection's request if it has come. True when the connection is
+// done with (handled, malformed or closed); false when there is nothing to read yet.
+bool MessageEndpoint::Shared::TryServe(UniqueFd& conn) {
+  // Room for more than a packet, so that a longer one shows its length and is refused.
+  unsigned char buffer[2 * kPacketSize];
+  std::size_t size = 0;
+  switch (ReadPacket(conn.Get(), buffer, size)) {
+    case ReadResult::Nothing:
+      return false;
+    case ReadResult::Closed:
+      return true;
+    case ReadResult::Packet:
+      break;
+  }
+  if (size > sizeof buffer) return true;
+  if (auto request = DecodeRequest(std::span(buffer, size))) Handle(*request, std::move(conn));
+  return true;
+}
+
+void MessageEndpoint::Shared::Handle(const MessageRequest& request, UniqueFd conn) {
+  switch (request.kind) {
+    case RequestKind::Rect: {
       WindowRect rect;
       {
         std::lock_guard lock(mutex);
         rect = window_rect;
       }
-      WireReply reply{kMagic, request.kind, 1, rect.left, rect.top, rect.right, rect.bottom};
-      WritePacket(conn.Get(), &reply, sizeof reply, Clock::now());
+      // A reply never blocks the listener: a peer that does not read it loses it.
+      WritePacket(conn.Get(), EncodeReply({RequestKind::Rect, 1, rect}), Clock::now());
       return;
     }
-    case Kind::Post:
-    case Kind::Send: {
+    case RequestKind::Post:
+    case RequestKind::Send: {
       {
         std::lock_guard lock(mutex);
-        queue.push_back({request, request.kind == static_cast<std::uint32_t>(Kind::Send)
-                                      ? std::move(conn)
-                                      : UniqueFd()});
+        queue.push_back(
+            {request, request.kind == RequestKind::Send ? std::move(conn) : UniqueFd()});
       }
       std::uint64_t one = 1;
       [[maybe_unused]] auto n = ::write(wake_event.Get(), &one, sizeof one);
@@ -261,11 +321,10 @@ std::string EndpointPath(WindowHandle handle) {
 
 bool PostMessage(WindowHandle handle, std::uint32_t msg, std::uintptr_t wparam,
                  std::intptr_t lparam) {
-  UniqueFd fd = Connect(handle);
+  const auto deadline = Clock::now() + kRequestWait;
+  UniqueFd fd = Connect(handle, deadline);
   if (!fd) return false;
-  WireRequest request = MakeRequest(Kind::Post, msg, wparam, lparam);
-  return WritePacket(fd.Get(), &request, sizeof request,
-                     Clock::now() + std::chrono::milliseconds(kRequestWaitMs));
+  return WritePacket(fd.Get(), EncodeRequest({RequestKind::Post, msg, wparam, lparam}), deadline);
 }
 
 std::optional<std::intptr_t> SendMessageTimeout(WindowHandle handle, std::uint32_t msg,
@@ -280,7 +339,7 @@ std::optional<std::intptr_t> SendMessageTimeout(WindowHandle handle, std::uint32
       return endpoint->Dispatch(msg, wparam, lparam);
     }
   }
-  auto reply = Transact(handle, MakeRequest(Kind::Send, msg, wparam, lparam), timeout);
+  auto reply = Transact(handle, {RequestKind::Send, msg, wparam, lparam}, timeout);
   if (!reply) return std::nullopt;
   return static_cast<std::intptr_t>(reply->result);
 }
@@ -291,9 +350,9 @@ std::intptr_t SendMessage(WindowHandle handle, std::uint32_t msg, std::uintptr_t
 }
 
 bool GetWindowRect(WindowHandle handle, WindowRect& rect) {
-  auto reply = Transact(handle, MakeRequest(Kind::Rect, 0, 0, 0), kSendTimeout);
+  auto reply = Transact(handle, {RequestKind::Rect, 0, 0, 0}, kSendTimeout);
   if (!reply || reply->result != 1) return false;
-  rect = WindowRect{reply->left, reply->top, reply->right, reply->bottom};
+  rect = reply->rect;
   return true;
 }
 
@@ -307,39 +366,22 @@ MessageEndpoint::MessageEndpoint(MessageHandler handler, WindowRectSource rect_s
   s.wake_event = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   s.stop_event = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!s.wake_event || !s.stop_event) throw std::runtime_error("cannot create a message endpoint");
-  if (MessageFolder().empty()) throw std::runtime_error("no private folder for message endpoints");
+  const std::string folder = MessageFolder();
+  if (folder.empty()) throw std::runtime_error("no private folder for message endpoints");
+  // Processes killed outright leave their sockets behind; each new endpoint clears them away.
+  RemoveStaleEndpoints(folder);
 
-  // A name already bound is either a live window (pick another number) or the leftover of a
-  // process that died without cleaning up (nobody accepts on it: take it over).
+  // A number already in use is a live window (pick another number), or the leftover of a
+  // process that died since the clearing above (taken over).
   for (int attempt = 0; attempt < 64 && handle_ == 0; ++attempt) {
     WindowHandle candidate = (attempt == 0 && wanted > 0) ? wanted : RandomHandle();
-    sockaddr_un addr;
-    std::string path = EndpointPath(candidate);
-    if (!MakeAddress(path, addr)) throw std::runtime_error("message folder path is too long");
-    UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!fd) throw std::runtime_error("cannot create a message socket");
-    auto bind_it = [&] {
-      return ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    };
-    bool bound = bind_it();
-    if (!bound && errno == EADDRINUSE) {
-      UniqueFd probe(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-      if (probe && ::connect(probe.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 &&
-          errno == ECONNREFUSED) {
-        ::unlink(path.c_str());
-        bound = bind_it();
-      }
-    }
-    if (!bound) continue;
-    if (::listen(fd.Get(), 64) != 0) {
-      ::unlink(path.c_str());
-      continue;
-    }
-    s.listen_socket = std::move(fd);
-    s.path = path;
+    s.listen_socket = ListenAsEndpoint(folder, candidate, kListenBacklog);
+    if (!s.listen_socket) continue;
+    s.path = folder + "/" + std::to_string(candidate);
     handle_ = candidate;
   }
   if (handle_ == 0) throw std::runtime_error("cannot register a message endpoint");
+  s.signal_ticket = RemoveOnTerminationSignal(folder, handle_);
 
   if (parent && parent->isWidgetType()) parent->installEventFilter(this);
   UpdateWindowRect();
@@ -358,10 +400,15 @@ MessageEndpoint::~MessageEndpoint() {
     registry.erase(handle_);
   }
   Shared& s = *shared_;
+  // Once the name is unlinked it may pass to another process, which a late signal must not
+  // then remove.
+  ForgetOnTerminationSignal(s.signal_ticket);
   std::uint64_t one = 1;
   [[maybe_unused]] auto n = ::write(s.stop_event.Get(), &one, sizeof one);
   if (s.listener.joinable()) s.listener.join();
-  // Unlink before closing, so that no newcomer can take the name while we still listen on it.
+  // Unlink before closing: a name must never refuse connections while its owner lives, or a
+  // starting endpoint would take it for a dead one's and could remove it just after it passed
+  // to someone else.
   ::unlink(s.path.c_str());
 }
 
@@ -413,8 +460,9 @@ void MessageEndpoint::DeliverQueued() {
         Dispatch(item.request.msg, static_cast<std::uintptr_t>(item.request.wparam),
                  static_cast<std::intptr_t>(item.request.lparam));
     if (item.reply_to) {
-      WireReply reply{kMagic, item.request.kind, static_cast<std::int64_t>(result), 0, 0, 0, 0};
-      WritePacket(item.reply_to.Get(), &reply, sizeof reply, Clock::now());
+      WritePacket(item.reply_to.Get(),
+                  EncodeReply({RequestKind::Send, static_cast<std::int64_t>(result), {}}),
+                  Clock::now());
     }
   }
 }

@@ -7,7 +7,13 @@
 // only while that thread processes its events, so a posted message waits until the receiver
 // pumps its event loop. A listener thread of the owning process accepts connections, checks
 // that the peer runs as the same user, and answers window-rectangle questions at once from a
-// cached rectangle, so a busy UI thread can still be asked where its window is.
+// cached rectangle, so a busy UI thread can still be asked where its window is. It waits on all
+// its connections together, each with a short deadline of its own, so a peer that connects and
+// stays silent holds up nobody else.
+//
+// A process killed outright cannot remove its sockets; every endpoint that starts removes
+// those nobody listens on any more. SIGTERM and SIGINT remove the process's own sockets on the
+// way out, unless the program handles or ignores those signals itself.
 #pragma once
 
 #include <QObject>
