@@ -74,6 +74,7 @@ enum LongOnly {
   kPresets,
   kReport,
   kVersion,
+  kNoAutoOrient,
 };
 
 }  // namespace
@@ -102,6 +103,8 @@ Resizes pictures into wallpapers of the size you choose.
                        filterpreset.ini (beside the program, or --presets FILE)
       --report         print the result log as the main window shows it, then
                        the gauge value
+      --no-auto-orient keep a photograph as stored instead of turning it
+                       upright as its EXIF orientation says
   -j, --jobs N         sources processed in parallel (default: the number of cores)
   -h, --help           this text
       --version        the program's version
@@ -129,6 +132,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
       {"preset", required_argument, nullptr, kPreset},
       {"presets", required_argument, nullptr, kPresets},
       {"report", no_argument, nullptr, kReport},
+      {"no-auto-orient", no_argument, nullptr, kNoAutoOrient},
       {"jobs", required_argument, nullptr, 'j'},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, kVersion},
@@ -245,6 +249,9 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
         break;
       case kReport:
         options.report = true;
+        break;
+      case kNoAutoOrient:
+        options.load.auto_orient = false;
         break;
       case 'j': {
         const auto jobs = ParseInt(arg, 1, 256);

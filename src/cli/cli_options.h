@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/job.h"
+#include "io/picture_io.h"
 
 namespace orvane::cli {
 
@@ -15,6 +16,7 @@ struct Options {
   std::string output;  // file for one source, folder for several; empty: beside each source
   bool report = false;
   int jobs = 1;
+  io::LoadOptions load;  // --no-auto-orient turns load.auto_orient off
 };
 
 enum class ParseResult { kRun, kHelp, kVersion, kUsageError };
