@@ -1,7 +1,8 @@
 // Reading the orientation tag with libexif. libexif copes with damaged
 // blocks itself (offsets beyond the data, loops between directories) and
-// says so through its log; we only decide what that means for the one tag
-// we need.
+// says so through its log, but a first directory cut short it reads
+// quietly as far as it goes; so that directory, where the orientation
+// lives, is checked whole first.
 #include <libexif/exif-data.h>
 #include <libexif/exif-log.h>
 #include <libexif/exif-utils.h>
@@ -26,11 +27,32 @@ void NoteCorruption(ExifLog*, ExifLogCode code, const char*, const char*, va_lis
   if (code == EXIF_LOG_CODE_CORRUPT_DATA) *static_cast<bool*>(damaged) = true;
 }
 
+// True when the TIFF structure after "Exif\0\0" has a known byte order and
+// its first directory lies whole inside the block.
+bool FirstDirectoryWhole(const std::uint8_t* data, std::size_t size) {
+  constexpr std::size_t kTiff = 6;
+  if (size < kTiff + 8) return false;
+  const std::uint8_t* t = data + kTiff;
+  const std::size_t n = size - kTiff;
+  const bool little = t[0] == 'I' && t[1] == 'I';
+  if (!little && !(t[0] == 'M' && t[1] == 'M')) return false;
+  auto u16 = [&](std::size_t at) {
+    return little ? std::size_t(t[at] | t[at + 1] << 8) : std::size_t(t[at] << 8 | t[at + 1]);
+  };
+  auto u32 = [&](std::size_t at) {
+    return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
+  };
+  if (u16(2) != 42) return false;
+  const std::size_t directory = u32(4);
+  if (directory > n || n - directory < 2) return false;
+  return u16(directory) * 12 <= n - directory - 2;
+}
+
 }  // namespace
 
 Orientation ReadExifOrientation(const std::uint8_t* data, std::size_t size, std::string& problem) {
   problem.clear();
-  if (size == 0 || size > std::numeric_limits<unsigned int>::max()) {
+  if (size > std::numeric_limits<unsigned int>::max() || !FirstDirectoryWhole(data, size)) {
     problem = core::msg::ExifDamaged();
     return Orientation::Normal;
   }

@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -49,16 +50,16 @@ class ScratchDir : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-// Something like a photograph: smooth light with fine detail on it, so that
-// every coefficient band of a JPEG carries data.
-inline core::Bitmap Photo(int w, int h, std::uint32_t seed = 7) {
+// Something like a photograph: smooth light with fine detail on it (of
+// +-`detail` levels), so that every coefficient band of a JPEG carries data.
+inline core::Bitmap Photo(int w, int h, std::uint32_t seed = 7, int detail_levels = 20) {
   core::Bitmap bmp(w, h);
   std::mt19937 rng(seed);
   for (int y = 0; y < h; ++y) {
     std::uint8_t* p = bmp.ScanLine(y);
     for (int x = 0; x < w; ++x) {
       const int base = 40 + (x * 150) / std::max(w, 1) + (y * 50) / std::max(h, 1);
-      const int detail = int(rng() % 41) - 20;
+      const int detail = int(rng() % unsigned(2 * detail_levels + 1)) - detail_levels;
       p[x * 3] = std::uint8_t(std::clamp(base + detail, 0, 255));
       p[x * 3 + 1] = std::uint8_t(std::clamp(220 - base / 2 + detail, 0, 255));
       p[x * 3 + 2] = std::uint8_t(std::clamp((x ^ y) % 256 / 2 + 60 + detail, 0, 255));
@@ -208,15 +209,22 @@ inline Bytes EncodePng(const core::Bitmap& picture, const PngSpec& spec) {
     key.red = key.green = key.blue = key.gray = png_uint_16((levels - 1) / 3);
     png_set_tRNS(png, info, nullptr, 0, &key);
   }
-  if (!spec.icc.empty()) {
-    png_set_iCCP(png, info, "profile", PNG_COMPRESSION_TYPE_BASE, spec.icc.data(),
-                 png_uint_32(spec.icc.size()));
-  }
   if (!spec.exif.empty() && !spec.exif_after_pixels) {
     png_set_eXIf_1(png, info, png_uint_32(spec.exif.size()),
                    const_cast<png_bytep>(spec.exif.data()));
   }
   png_write_info(png, info);
+  if (!spec.icc.empty()) {
+    // Written by hand: libpng would refuse the damaged profiles some tests
+    // need. (Before the pixels; not for palette pictures, whose PLTE it
+    // must precede.)
+    Bytes chunk = {'p', 'r', 'o', 'f', 'i', 'l', 'e', 0, 0};
+    uLongf packed = compressBound(uLong(spec.icc.size()));
+    chunk.resize(chunk.size() + packed);
+    compress2(chunk.data() + 9, &packed, spec.icc.data(), uLong(spec.icc.size()), 9);
+    chunk.resize(9 + packed);
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("iCCP"), chunk.data(), chunk.size());
+  }
   const int channels = png_get_channels(png, info);
   const int bytes_per_sample = spec.bit_depth == 16 ? 2 : 1;
   std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(h));
