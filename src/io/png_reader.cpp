@@ -5,6 +5,7 @@
 // they had. An eXIf chunk turns the picture upright, an iCCP profile
 // converts it to sRGB.
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -30,8 +31,9 @@ struct PngState {
   std::size_t size = 0;
   std::size_t position = 0;
   bool ran_out = false;
-  // libpng refused the embedded profile (it says so in a warning).
-  bool profile_refused = false;
+  // libpng refused the EXIF block (it says so in a warning, naming the
+  // chunk).
+  bool exif_refused = false;
 };
 
 void PngError(png_structp png, png_const_charp text) {
@@ -42,7 +44,7 @@ void PngError(png_structp png, png_const_charp text) {
 
 void PngWarning(png_structp png, png_const_charp text) {
   auto* state = static_cast<PngState*>(png_get_error_ptr(png));
-  if (std::strncmp(text, "iCCP", 4) == 0) state->profile_refused = true;
+  if (std::strncmp(text, "eXIf", 4) == 0) state->exif_refused = true;
 }
 
 void PngRead(png_structp png, png_bytep out, png_size_t length) {
@@ -168,12 +170,18 @@ void ConvertRow(const std::uint8_t* in, std::uint8_t* out, int width, int channe
       "PNG", context.path, state.ran_out ? core::msg::PictureFileEndsEarly() : state.message));
 }
 
-Orientation ExifOrientationOf(png_structp png, png_infop info, const LoadContext& context,
-                              bool* found) {
+Orientation ExifOrientationOf(png_structp png, png_infop info, const PngState& state,
+                              const LoadContext& context, bool* found) {
   png_uint_32 size = 0;
   png_bytep exif = nullptr;
   *found = false;
-  if (!png_get_eXIf_1(png, info, &size, &exif) || !exif || size == 0) return Orientation::Normal;
+  if (!png_get_eXIf_1(png, info, &size, &exif) || !exif || size == 0) {
+    if (state.exif_refused) {
+      *found = true;
+      context.Warn(core::msg::OrientationIgnored(context.path, core::msg::ExifDamaged()));
+    }
+    return Orientation::Normal;
+  }
   *found = true;
   // libexif wants the block as a JPEG carries it, behind "Exif\0\0".
   std::vector<std::uint8_t> block = {'E', 'x', 'i', 'f', 0, 0};
@@ -184,20 +192,62 @@ Orientation ExifOrientationOf(png_structp png, png_infop info, const LoadContext
   return orientation;
 }
 
-std::unique_ptr<ColorConverter> ProfileConverter(png_structp png, png_infop info,
-                                                 const PngState& state, bool gray,
+// The profile of an iCCP chunk (a name, a zero, the compression method,
+// then the deflated profile), unpacked up to the size we accept. Sets
+// `problem` when it cannot be had.
+std::vector<std::uint8_t> UnpackProfile(const png_unknown_chunk& chunk, std::string& problem) {
+  const std::uint8_t* data = chunk.data;
+  const std::size_t size = chunk.size;
+  const std::uint8_t* end_of_name =
+      static_cast<const std::uint8_t*>(std::memchr(data, 0, std::min<std::size_t>(size, 80)));
+  if (!end_of_name || std::size_t(end_of_name - data) + 2 > size || end_of_name[1] != 0) {
+    problem = core::msg::ProfileNotReadable();
+    return {};
+  }
+  const std::size_t start = std::size_t(end_of_name - data) + 2;
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) {
+    problem = core::msg::ProfileNotReadable();
+    return {};
+  }
+  std::vector<std::uint8_t> profile;
+  std::uint8_t buffer[1 << 14];
+  z.next_in = const_cast<Bytef*>(data + start);
+  z.avail_in = uInt(size - start);
+  int status = Z_OK;
+  while (status == Z_OK) {
+    z.next_out = buffer;
+    z.avail_out = sizeof buffer;
+    status = inflate(&z, Z_NO_FLUSH);
+    profile.insert(profile.end(), buffer, buffer + (sizeof buffer - z.avail_out));
+    if (profile.size() > kMaxProfileBytes) {
+      problem = core::msg::ProfileTooLarge(kMaxProfileBytes);
+      break;
+    }
+    if (status == Z_BUF_ERROR && z.avail_in == 0) break;
+  }
+  inflateEnd(&z);
+  if (problem.empty() && status != Z_STREAM_END) problem = core::msg::ProfileNotReadable();
+  if (!problem.empty()) profile.clear();
+  return profile;
+}
+
+// libpng is told to leave iCCP chunks to us: it would drop profiles it
+// dislikes silently, and we want to say why a profile is not used.
+std::unique_ptr<ColorConverter> ProfileConverter(png_structp png, png_infop info, bool gray,
                                                  const LoadContext& context) {
-  png_charp name = nullptr;
-  int compression = 0;
-  png_bytep profile = nullptr;
-  png_uint_32 size = 0;
+  png_unknown_chunkp chunks = nullptr;
+  const int count = png_get_unknown_chunks(png, info, &chunks);
   std::string problem;
   std::unique_ptr<ColorConverter> converter;
-  if (png_get_iCCP(png, info, &name, &compression, &profile, &size) && profile && size > 0) {
-    converter =
-        ColorConverter::Create(profile, size, gray ? PixelModel::Gray : PixelModel::Rgb, problem);
-  } else if (state.profile_refused) {
-    problem = core::msg::ProfileNotReadable();
+  for (int i = 0; i < count; ++i) {
+    if (std::memcmp(chunks[i].name, "iCCP", 4) != 0 || !chunks[i].data) continue;
+    const std::vector<std::uint8_t> profile = UnpackProfile(chunks[i], problem);
+    if (problem.empty()) {
+      converter = ColorConverter::Create(profile.data(), profile.size(),
+                                         gray ? PixelModel::Gray : PixelModel::Rgb, problem);
+    }
+    break;
   }
   if (!problem.empty()) context.Warn(core::msg::ColorProfileIgnored(context.path, problem));
   return converter;
@@ -240,6 +290,8 @@ core::Picture ReadPng(const FileBytes& file, const LoadContext& context) {
   // Our own size limit speaks first, with the size in its message.
   png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
   png_set_chunk_malloc_max(png, kMaxProfileBytes + 4096);
+  static const png_byte kProfileChunk[] = "iCCP";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kProfileChunk, 1);
   png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_DEFAULT);
   if (!PngReadInfo(png, info)) Fail(context, state);
   const int width = int(png_get_image_width(png, info));
@@ -249,11 +301,11 @@ core::Picture ReadPng(const FileBytes& file, const LoadContext& context) {
   const bool gray = !(color_type & PNG_COLOR_MASK_COLOR);
 
   bool exif_before_pixels = false;
-  const Orientation orientation = context.options.auto_orient
-                                      ? ExifOrientationOf(png, info, context, &exif_before_pixels)
-                                      : Orientation::Normal;
-  const std::unique_ptr<ColorConverter> converter =
-      ProfileConverter(png, info, state, gray, context);
+  const Orientation orientation =
+      context.options.auto_orient
+          ? ExifOrientationOf(png, info, state, context, &exif_before_pixels)
+          : Orientation::Normal;
+  const std::unique_ptr<ColorConverter> converter = ProfileConverter(png, info, gray, context);
 
   int passes = 1;
   if (!PngSetTransforms(png, info, &passes)) Fail(context, state);
@@ -295,7 +347,7 @@ core::Picture ReadPng(const FileBytes& file, const LoadContext& context) {
   result.image = picture.Take();
   if (context.options.auto_orient && !exif_before_pixels) {
     bool found = false;
-    const Orientation late = ExifOrientationOf(png, reader.EndInfo(), context, &found);
+    const Orientation late = ExifOrientationOf(png, reader.EndInfo(), state, context, &found);
     if (found && late != Orientation::Normal)
       result.image = Reorient(std::move(result.image), late);
   }
