@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,30 @@ class ScratchDir : public ::testing::Test {
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   std::filesystem::path dir_;
+};
+
+// Sets ORVANE_THREADS for the life of the object.
+class Workers {
+ public:
+  explicit Workers(int n) {
+    const char* old = std::getenv("ORVANE_THREADS");
+    had_ = old != nullptr;
+    if (old) old_ = old;
+    setenv("ORVANE_THREADS", std::to_string(n).c_str(), 1);
+  }
+  ~Workers() {
+    if (had_) {
+      setenv("ORVANE_THREADS", old_.c_str(), 1);
+    } else {
+      unsetenv("ORVANE_THREADS");
+    }
+  }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+
+ private:
+  std::string old_;
+  bool had_ = false;
 };
 
 // Something like a photograph: smooth light with fine detail on it (of
@@ -173,6 +198,7 @@ struct PngSpec {
   Bytes icc;
   Bytes exif;  // TIFF structure without the "Exif\0\0" prefix
   bool exif_after_pixels = false;
+  int level = -1;  // deflate level; -1 libpng's default
 };
 
 // Samples of the PNG are derived from the picture's bytes, so that every
@@ -190,6 +216,7 @@ inline Bytes EncodePng(const core::Bitmap& picture, const PngSpec& spec) {
       },
       nullptr);
   const int w = picture.Width(), h = picture.Height();
+  if (spec.level >= 0) png_set_compression_level(png, spec.level);
   png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), spec.bit_depth, spec.color_type,
                spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -30,28 +30,6 @@ class JpegReader : public testing::ScratchDir {
   }
 };
 
-// Sets ORVANE_THREADS for the life of the object.
-class Workers {
- public:
-  explicit Workers(int n) {
-    const char* old = std::getenv("ORVANE_THREADS");
-    if (old) old_ = old;
-    had_ = old != nullptr;
-    setenv("ORVANE_THREADS", std::to_string(n).c_str(), 1);
-  }
-  ~Workers() {
-    if (had_) {
-      setenv("ORVANE_THREADS", old_.c_str(), 1);
-    } else {
-      unsetenv("ORVANE_THREADS");
-    }
-  }
-
- private:
-  std::string old_;
-  bool had_ = false;
-};
-
 TEST_F(JpegReader, ReadsTheSamePixelsAsQtsReader) {
   struct Case {
     const char* name;
@@ -149,7 +127,7 @@ TEST_F(JpegReader, PipelinedDecodingEqualsSerialDecoding) {
       {"chroma without AC scans", 50, 70, 2, 2, dc_only_first, 0, false},
   };
   // More bands than this machine has cores, so that band edges are many.
-  const Workers workers(5);
+  const testing::Workers workers(5);
   for (const Case& c : cases) {
     JpegSpec spec;
     spec.progressive = true;
@@ -178,7 +156,7 @@ TEST_F(JpegReader, DamagedProgressiveFilesDecodeAlikeOnBothPaths) {
   JpegSpec spec;
   spec.progressive = true;
   const Bytes good = EncodeJpeg(Photo(96, 80, 5), spec);
-  const Workers workers(3);
+  const testing::Workers workers(3);
   std::mt19937 rng(11);
   const detail::LoadContext context{"damaged.jpg", {}, nullptr};
   for (int round = 0; round < 40; ++round) {

@@ -1,0 +1,247 @@
+// The PNG writer: 8-bit RGB, not interlaced, rows filtered as libpng
+// filters them and deflated at the given level in bands of rows on all
+// cores, the bands joined into one zlib stream.
+//
+// Deflate is the slow part of writing a PNG, and on one core a 4K result
+// takes over a second. Each band is deflated on its own with the last 32 KiB
+// of filtered data before it as its dictionary, so matches reach back across
+// band edges as they would in one stream, and ends with a sync flush, which
+// closes its last block on a byte boundary without ending the stream; the
+// last band ends the stream. Concatenated behind one zlib header, the bands
+// are one valid deflate stream, and their Adler-32 checksums combine into
+// the stream's. The bands are fixed by the picture's width, so the file is
+// the same on any number of cores.
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/messages.h"
+#include "core/parallel.h"
+#include "png_writer_internal.h"
+#include "writers.h"
+
+namespace orvane::io::detail {
+namespace {
+
+// Filtered bytes a band aims at: big enough that its sync flush and fresh
+// start cost nothing measurable, small enough for a dozen bands or more on
+// a 4K picture.
+constexpr std::size_t kBandBytes = std::size_t(1) << 20;
+constexpr std::size_t kWindow = 32768;
+
+inline int Paeth(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
+}
+
+// Sum of a filtered row's bytes read as signed, as libpng weighs them.
+inline std::uint64_t SignedSum(const std::uint8_t* p, std::size_t n) {
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += p[i] < 128 ? p[i] : 256 - p[i];
+  return sum;
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 3; i >= 0; --i) out.push_back(std::uint8_t(v >> (8 * i)));
+}
+
+class PngFile {
+ public:
+  PngFile(std::FILE* out, const std::string& name) : out_(out), name_(name) {}
+
+  void Raw(const void* data, std::size_t size) {
+    if (size && std::fwrite(data, 1, size, out_) != size) {
+      throw core::FileError(core::msg::CannotCreateFile(name_, std::strerror(errno)));
+    }
+  }
+
+  void Chunk(const char* type, const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> head;
+    Put32(head, std::uint32_t(size));
+    head.insert(head.end(), type, type + 4);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    // crc32 takes at most 4 GiB at once; chunks here stay far below.
+    if (size) crc = crc32(crc, data, uInt(size));
+    std::vector<std::uint8_t> tail;
+    Put32(tail, std::uint32_t(crc));
+    Raw(head.data(), head.size());
+    Raw(data, size);
+    Raw(tail.data(), tail.size());
+  }
+
+ private:
+  std::FILE* out_;
+  const std::string& name_;
+};
+
+// One band, filtered and deflated.
+struct Band {
+  std::vector<std::uint8_t> deflated;
+  uLong adler = 1;
+  std::size_t length = 0;  // filtered bytes
+  bool done = false;
+};
+
+void DeflateBand(const core::Bitmap& picture, int level, int first, int last, Band& band) {
+  const std::size_t stride = picture.Stride();
+  const std::size_t line = stride + 1;
+  const int height = picture.Height();
+  auto row = [&](int y) { return picture.Data() + std::size_t(y) * stride; };
+
+  // The rows before the band that fill the dictionary window, then the band.
+  const int context_rows =
+      first == 0 ? 0 : int(std::min<std::size_t>((kWindow + line - 1) / line, std::size_t(first)));
+  const int from = first - context_rows;
+  std::vector<std::uint8_t> filtered(std::size_t(last - from) * line);
+  // PNG's pixels are red, green, blue; ours blue, green, red.
+  std::vector<std::uint8_t> rgb(2 * stride);
+  std::uint8_t* current = rgb.data();
+  std::uint8_t* above = rgb.data() + stride;
+  auto to_rgb = [&](int y, std::uint8_t* out) {
+    const std::uint8_t* in = row(y);
+    for (std::size_t i = 0; i < stride; i += 3) {
+      out[i] = in[i + 2];
+      out[i + 1] = in[i + 1];
+      out[i + 2] = in[i];
+    }
+  };
+  if (from > 0) to_rgb(from - 1, above);
+  for (int y = from; y < last; ++y) {
+    to_rgb(y, current);
+    FilterRow(current, y > 0 ? above : nullptr, stride,
+              filtered.data() + std::size_t(y - from) * line);
+    std::swap(current, above);
+  }
+  const std::uint8_t* data = filtered.data() + std::size_t(context_rows) * line;
+  band.length = std::size_t(last - first) * line;
+
+  z_stream z{};
+  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) throw std::bad_alloc();
+  if (context_rows > 0) {
+    const std::size_t dictionary = std::min(kWindow, std::size_t(context_rows) * line);
+    deflateSetDictionary(&z, data - dictionary, uInt(dictionary));
+  }
+  band.deflated.resize(deflateBound(&z, uLong(band.length)) + 16);
+  z.next_in = const_cast<Bytef*>(data);
+  z.avail_in = uInt(band.length);
+  z.next_out = band.deflated.data();
+  z.avail_out = uInt(band.deflated.size());
+  const int status = deflate(&z, last == height ? Z_FINISH : Z_SYNC_FLUSH);
+  const bool complete = last == height ? status == Z_STREAM_END : status == Z_OK && z.avail_in == 0;
+  band.deflated.resize(z.total_out);
+  deflateEnd(&z);
+  if (!complete) throw std::bad_alloc();
+  band.adler = adler32(1, data, uInt(band.length));
+}
+
+}  // namespace
+
+void FilterRow(const std::uint8_t* row, const std::uint8_t* previous, std::size_t bytes,
+               std::uint8_t* out) {
+  constexpr std::size_t kBpp = 3;
+  // Candidates side by side; the plain loops vectorise.
+  thread_local std::vector<std::uint8_t> candidates;
+  candidates.resize(bytes * 4);
+  std::uint8_t* sub = candidates.data();
+  std::uint8_t* up = sub + bytes;
+  std::uint8_t* average = up + bytes;
+  std::uint8_t* paeth = average + bytes;
+  for (std::size_t i = 0; i < bytes; ++i) {
+    const int a = i >= kBpp ? row[i - kBpp] : 0;
+    const int b = previous ? previous[i] : 0;
+    const int c = previous && i >= kBpp ? previous[i - kBpp] : 0;
+    sub[i] = std::uint8_t(row[i] - a);
+    up[i] = std::uint8_t(row[i] - b);
+    average[i] = std::uint8_t(row[i] - ((a + b) >> 1));
+    paeth[i] = std::uint8_t(row[i] - Paeth(a, b, c));
+  }
+  const std::uint8_t* choices[5] = {row, sub, up, average, paeth};
+  int best = 0;
+  std::uint64_t best_sum = SignedSum(row, bytes);
+  for (int f = 1; f < 5; ++f) {
+    const std::uint64_t sum = SignedSum(choices[f], bytes);
+    if (sum < best_sum) {
+      best_sum = sum;
+      best = f;
+    }
+  }
+  out[0] = std::uint8_t(best);
+  std::memcpy(out + 1, choices[best], bytes);
+}
+
+void WritePngInBands(const core::Bitmap& picture, std::FILE* out, const std::string& name,
+                     int level, int rows_per_band) {
+  PngFile file(out, name);
+  static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  file.Raw(kSignature, sizeof kSignature);
+  std::vector<std::uint8_t> header;
+  Put32(header, std::uint32_t(picture.Width()));
+  Put32(header, std::uint32_t(picture.Height()));
+  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, adaptive, no interlace
+  file.Chunk("IHDR", header.data(), header.size());
+
+  const int height = picture.Height();
+  const int bands = (height + rows_per_band - 1) / rows_per_band;
+  std::vector<Band> done(static_cast<std::size_t>(bands));
+  std::atomic<int> next{0};
+  std::mutex writing;
+  int written = 0;
+  uLong adler = 1;
+  // The zlib header: deflate with a 32 KiB window, the level's flag, and
+  // the check bits that make the two bytes a multiple of 31.
+  const int level_flag = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+  const int cmf = 0x78;
+  int flg = level_flag << 6;
+  flg += 31 - (cmf * 256 + flg) % 31;
+  std::vector<std::uint8_t> zlib_header = {std::uint8_t(cmf), std::uint8_t(flg)};
+
+  // Workers take bands in order; whoever finishes the band next in line
+  // writes it and any finished ones after it, so only a few wait in memory.
+  core::ParallelFor(core::WorkerCount(), 1, [&](int, int) {
+    for (int b; (b = next.fetch_add(1)) < bands;) {
+      Band band;
+      try {
+        DeflateBand(picture, level, b * rows_per_band, std::min(height, (b + 1) * rows_per_band),
+                    band);
+      } catch (...) {
+        next = bands;  // the others stop at their next band
+        throw;
+      }
+      std::lock_guard<std::mutex> lock(writing);
+      done[std::size_t(b)] = std::move(band);
+      done[std::size_t(b)].done = true;
+      while (written < bands && done[std::size_t(written)].done) {
+        Band& ready = done[std::size_t(written)];
+        adler = adler32_combine(adler, ready.adler, z_off_t(ready.length));
+        std::vector<std::uint8_t> data;
+        if (written == 0) data = zlib_header;
+        data.insert(data.end(), ready.deflated.begin(), ready.deflated.end());
+        if (written == bands - 1) Put32(data, std::uint32_t(adler));
+        try {
+          file.Chunk("IDAT", data.data(), data.size());
+        } catch (...) {
+          next = bands;
+          throw;
+        }
+        ready = Band();
+        ++written;
+      }
+    }
+  });
+  file.Chunk("IEND", nullptr, 0);
+}
+
+void WritePng(const core::Bitmap& picture, std::FILE* out, const std::string& name, int level) {
+  const std::size_t line = picture.Stride() + 1;
+  WritePngInBands(picture, out, name, level, int(std::max<std::size_t>(1, kBandBytes / line)));
+}
+
+}  // namespace orvane::io::detail
