@@ -9,7 +9,7 @@
 
 #include "core/messages.h"
 #include "io/picture_io.h"
-#include "io_fixtures.h"
+#include "picture_files.h"
 
 namespace orvane::io {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "io/picture_io.h"
-#include "io_fixtures.h"
+#include "picture_files.h"
 #include "qt_reader_internal.h"
 
 namespace orvane::io {

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "io/picture_io.h"
-#include "io_fixtures.h"
+#include "picture_files.h"
 #include "png_writer_internal.h"
 #include "qt_reader_internal.h"
 

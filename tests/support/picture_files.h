@@ -1,4 +1,4 @@
-// Picture files made in code for the reader tests: JPEGs and PNGs with the
+// Picture files made in code for the tests of the readers and the CLI: JPEGs and PNGs with the
 // settings and metadata a case needs (written with libjpeg and libpng, as
 // cameras and editors write them), EXIF blocks, and a scratch folder.
 #pragma once
