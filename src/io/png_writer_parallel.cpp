@@ -17,6 +17,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -49,9 +51,26 @@ inline std::uint64_t SignedSum(const std::uint8_t* p, std::size_t n) {
   return sum;
 }
 
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 3; i >= 0; --i) out.push_back(std::uint8_t(v >> (8 * i)));
+void Put32(std::uint8_t* out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[i] = std::uint8_t(v >> (8 * (3 - i)));
 }
+
+// Bytes every one of which is written before it is read: not cleared.
+struct Scratch {
+  std::unique_ptr<std::uint8_t[]> data;
+  std::size_t size = 0;
+  void Reserve(std::size_t bytes) {
+    if (bytes > size) {
+      data.reset(new std::uint8_t[bytes]);
+      size = bytes;
+    }
+  }
+};
+
+struct Piece {
+  const std::uint8_t* data;
+  std::size_t size;
+};
 
 class PngFile {
  public:
@@ -63,18 +82,23 @@ class PngFile {
     }
   }
 
-  void Chunk(const char* type, const std::uint8_t* data, std::size_t size) {
-    std::vector<std::uint8_t> head;
+  // A chunk whose data is the pieces one after another.
+  void Chunk(const char* type, std::initializer_list<Piece> pieces) {
+    std::size_t size = 0;
+    for (const Piece& p : pieces) size += p.size;
+    std::uint8_t head[8];
     Put32(head, std::uint32_t(size));
-    head.insert(head.end(), type, type + 4);
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-    // crc32 takes at most 4 GiB at once; chunks here stay far below.
-    if (size) crc = crc32(crc, data, uInt(size));
-    std::vector<std::uint8_t> tail;
+    std::memcpy(head + 4, type, 4);
+    uLong crc = crc32(0, head + 4, 4);
+    Raw(head, sizeof head);
+    for (const Piece& p : pieces) {
+      // crc32 takes at most 4 GiB at once; chunks here stay far below.
+      if (p.size) crc = crc32(crc, p.data, uInt(p.size));
+      Raw(p.data, p.size);
+    }
+    std::uint8_t tail[4];
     Put32(tail, std::uint32_t(crc));
-    Raw(head.data(), head.size());
-    Raw(data, size);
-    Raw(tail.data(), tail.size());
+    Raw(tail, sizeof tail);
   }
 
  private:
@@ -84,13 +108,17 @@ class PngFile {
 
 // One band, filtered and deflated.
 struct Band {
-  std::vector<std::uint8_t> deflated;
+  Scratch deflated;
+  std::size_t deflated_size = 0;
   uLong adler = 1;
   std::size_t length = 0;  // filtered bytes
   bool done = false;
 };
 
-void DeflateBand(const core::Bitmap& picture, int level, int first, int last, Band& band) {
+// Filters and deflates rows [first, last) into `band`, using `filtered` for
+// the filtered rows.
+void DeflateBand(const core::Bitmap& picture, int level, int first, int last, Scratch& filtered,
+                 Band& band) {
   const std::size_t stride = picture.Stride();
   const std::size_t line = stride + 1;
   const int height = picture.Height();
@@ -100,11 +128,12 @@ void DeflateBand(const core::Bitmap& picture, int level, int first, int last, Ba
   const int context_rows =
       first == 0 ? 0 : int(std::min<std::size_t>((kWindow + line - 1) / line, std::size_t(first)));
   const int from = first - context_rows;
-  std::vector<std::uint8_t> filtered(std::size_t(last - from) * line);
+  filtered.Reserve(std::size_t(last - from) * line);
   // PNG's pixels are red, green, blue; ours blue, green, red.
-  std::vector<std::uint8_t> rgb(2 * stride);
-  std::uint8_t* current = rgb.data();
-  std::uint8_t* above = rgb.data() + stride;
+  Scratch rgb;
+  rgb.Reserve(2 * stride);
+  std::uint8_t* current = rgb.data.get();
+  std::uint8_t* above = current + stride;
   auto to_rgb = [&](int y, std::uint8_t* out) {
     const std::uint8_t* in = row(y);
     for (std::size_t i = 0; i < stride; i += 3) {
@@ -117,10 +146,10 @@ void DeflateBand(const core::Bitmap& picture, int level, int first, int last, Ba
   for (int y = from; y < last; ++y) {
     to_rgb(y, current);
     FilterRow(current, y > 0 ? above : nullptr, stride,
-              filtered.data() + std::size_t(y - from) * line);
+              filtered.data.get() + std::size_t(y - from) * line);
     std::swap(current, above);
   }
-  const std::uint8_t* data = filtered.data() + std::size_t(context_rows) * line;
+  const std::uint8_t* data = filtered.data.get() + std::size_t(context_rows) * line;
   band.length = std::size_t(last - first) * line;
 
   z_stream z{};
@@ -129,14 +158,14 @@ void DeflateBand(const core::Bitmap& picture, int level, int first, int last, Ba
     const std::size_t dictionary = std::min(kWindow, std::size_t(context_rows) * line);
     deflateSetDictionary(&z, data - dictionary, uInt(dictionary));
   }
-  band.deflated.resize(deflateBound(&z, uLong(band.length)) + 16);
+  band.deflated.Reserve(deflateBound(&z, uLong(band.length)) + 16);
   z.next_in = const_cast<Bytef*>(data);
   z.avail_in = uInt(band.length);
-  z.next_out = band.deflated.data();
-  z.avail_out = uInt(band.deflated.size());
+  z.next_out = band.deflated.data.get();
+  z.avail_out = uInt(band.deflated.size);
   const int status = deflate(&z, last == height ? Z_FINISH : Z_SYNC_FLUSH);
   const bool complete = last == height ? status == Z_STREAM_END : status == Z_OK && z.avail_in == 0;
-  band.deflated.resize(z.total_out);
+  band.deflated_size = z.total_out;
   deflateEnd(&z);
   if (!complete) throw std::bad_alloc();
   band.adler = adler32(1, data, uInt(band.length));
@@ -182,11 +211,11 @@ void WritePngInBands(const core::Bitmap& picture, std::FILE* out, const std::str
   PngFile file(out, name);
   static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   file.Raw(kSignature, sizeof kSignature);
-  std::vector<std::uint8_t> header;
+  std::uint8_t header[13] = {0, 0, 0, 0, 0, 0, 0,
+                             0, 8, 2, 0, 0, 0};  // 8-bit RGB, deflate, adaptive, no interlace
   Put32(header, std::uint32_t(picture.Width()));
-  Put32(header, std::uint32_t(picture.Height()));
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, adaptive, no interlace
-  file.Chunk("IHDR", header.data(), header.size());
+  Put32(header + 4, std::uint32_t(picture.Height()));
+  file.Chunk("IHDR", {{header, sizeof header}});
 
   const int height = picture.Height();
   const int bands = (height + rows_per_band - 1) / rows_per_band;
@@ -201,16 +230,17 @@ void WritePngInBands(const core::Bitmap& picture, std::FILE* out, const std::str
   const int cmf = 0x78;
   int flg = level_flag << 6;
   flg += 31 - (cmf * 256 + flg) % 31;
-  std::vector<std::uint8_t> zlib_header = {std::uint8_t(cmf), std::uint8_t(flg)};
+  const std::uint8_t zlib_header[2] = {std::uint8_t(cmf), std::uint8_t(flg)};
 
   // Workers take bands in order; whoever finishes the band next in line
   // writes it and any finished ones after it, so only a few wait in memory.
-  core::ParallelFor(core::WorkerCount(), 1, [&](int, int) {
+  auto work = [&](int, int) {
+    Scratch filtered;
     for (int b; (b = next.fetch_add(1)) < bands;) {
       Band band;
       try {
         DeflateBand(picture, level, b * rows_per_band, std::min(height, (b + 1) * rows_per_band),
-                    band);
+                    filtered, band);
       } catch (...) {
         next = bands;  // the others stop at their next band
         throw;
@@ -221,12 +251,13 @@ void WritePngInBands(const core::Bitmap& picture, std::FILE* out, const std::str
       while (written < bands && done[std::size_t(written)].done) {
         Band& ready = done[std::size_t(written)];
         adler = adler32_combine(adler, ready.adler, z_off_t(ready.length));
-        std::vector<std::uint8_t> data;
-        if (written == 0) data = zlib_header;
-        data.insert(data.end(), ready.deflated.begin(), ready.deflated.end());
-        if (written == bands - 1) Put32(data, std::uint32_t(adler));
+        std::uint8_t trailer[4];
+        Put32(trailer, std::uint32_t(adler));
+        // The zlib header before the first band, the checksum after the last.
         try {
-          file.Chunk("IDAT", data.data(), data.size());
+          file.Chunk("IDAT", {{zlib_header, written == 0 ? sizeof zlib_header : 0},
+                              {ready.deflated.data.get(), ready.deflated_size},
+                              {trailer, written == bands - 1 ? sizeof trailer : 0}});
         } catch (...) {
           next = bands;
           throw;
@@ -235,8 +266,13 @@ void WritePngInBands(const core::Bitmap& picture, std::FILE* out, const std::str
         ++written;
       }
     }
-  });
-  file.Chunk("IEND", nullptr, 0);
+  };
+  try {
+    core::ParallelFor(core::WorkerCount(), 1, work);
+  } catch (const std::bad_alloc&) {
+    throw core::OutOfMemoryError(core::msg::OutOfMemory());
+  }
+  file.Chunk("IEND", {});
 }
 
 void WritePng(const core::Bitmap& picture, std::FILE* out, const std::string& name, int level) {
