@@ -65,7 +65,7 @@ std::string PictureFileTooLarge(std::string_view name, long long width, long lon
 
 std::string PictureFileEndsEarly() { return "the file ends before the picture does"; }
 
-std::string PictureOutsideScreen() { return "the picture lies outside its screen"; }
+std::string PictureHasNoPixels() { return "the picture has no pixels"; }
 
 std::string OrientationIgnored(std::string_view name, std::string_view reason) {
   return Join({"The orientation recorded in ", name, " cannot be used (", reason,

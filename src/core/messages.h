@@ -32,7 +32,7 @@ std::string MetafileNotSupported(std::string_view name);
 std::string PictureFileTooLarge(std::string_view name, long long width, long long height);
 // Reasons a picture reader gives inside CannotReadPicture.
 std::string PictureFileEndsEarly();
-std::string PictureOutsideScreen();
+std::string PictureHasNoPixels();
 // A picture's recorded orientation that cannot be trusted; the picture is
 // then shown as stored.
 std::string OrientationIgnored(std::string_view name, std::string_view reason);

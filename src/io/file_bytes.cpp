@@ -88,8 +88,7 @@ FileBytes FileBytes::Copy(const void* data, std::size_t size) {
 }
 
 void CheckDeclaredSize(const std::string& path, long long width, long long height) {
-  if (width <= 0 || height <= 0 || width > kMaxSourceSide || height > kMaxSourceSide ||
-      width * height > kMaxSourcePixels) {
+  if (width > kMaxSourceSide || height > kMaxSourceSide || width * height > kMaxSourcePixels) {
     throw core::GraphicError(core::msg::PictureFileTooLarge(path, width, height));
   }
 }

@@ -78,6 +78,7 @@ core::Picture ReadGif(const FileBytes& file, const LoadContext& context) {
     fail(input.ran_out ? core::msg::PictureFileEndsEarly() : std::string(GifErrorString(code)));
   };
   if (!gif) gif_failure(error);
+  if (gif->SWidth <= 0 || gif->SHeight <= 0) fail(core::msg::PictureHasNoPixels());
   CheckDeclaredSize(context.path, gif->SWidth, gif->SHeight);
 
   // Up to the first image: its graphic control extension gives the
@@ -144,7 +145,7 @@ core::Picture ReadGif(const FileBytes& file, const LoadContext& context) {
     FillRun(writer.Begin(y, 1)[0], 0, width, background);
     writer.End(1);
   }
-  if (frame.Width <= 0 || frame.Height <= 0) fail(core::msg::PictureOutsideScreen());
+  if (frame.Width <= 0 || frame.Height <= 0) fail(core::msg::PictureHasNoPixels());
   std::vector<GifPixelType> line(std::size_t(frame.Width));
   // Interlaced frames arrive in four passes: every 8th row from 0, every
   // 8th from 4, every 4th from 2, every 2nd from 1.

@@ -43,7 +43,8 @@ struct LoadContext {
 };
 
 // Throws core::GraphicError naming the size when a declared picture is larger
-// than kMaxSourcePixels or kMaxSourceSide, or has a side of 0 or less.
+// than kMaxSourcePixels or kMaxSourceSide. (Each reader refuses a picture
+// without pixels as a damaged file.)
 void CheckDeclaredSize(const std::string& path, long long width, long long height);
 
 // Our own readers. Each decodes straight into the 24-bit bitmap, composing
