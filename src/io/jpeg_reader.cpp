@@ -269,6 +269,8 @@ core::Picture DecodeJpeg(const FileBytes& file, const LoadContext& context, Jpeg
       path == JpegPath::Pipelined || (path == JpegPath::Auto && core::WorkerCount() > 1);
   if (!(pipelined && DecodeJpegPipelined(layout, pixels, picture))) {
     if (!JpegStartDecompress(cinfo)) Fail(context, decompressor.Message());
+    // A progressive file has been read whole by now.
+    if (source.ran_out) Fail(context, core::msg::PictureFileEndsEarly());
     RowWriter writer(picture);
     if (!ReadJpegRows(cinfo, pixels, writer, 0, 0, int(cinfo->output_height))) {
       Fail(context, decompressor.Message());
