@@ -176,34 +176,73 @@ void DeflateBand(const core::Bitmap& picture, int level, int first, int last, Sc
 void FilterRow(const std::uint8_t* row, const std::uint8_t* previous, std::size_t bytes,
                std::uint8_t* out) {
   constexpr std::size_t kBpp = 3;
-  // Candidates side by side; the plain loops vectorise.
-  thread_local std::vector<std::uint8_t> candidates;
-  candidates.resize(bytes * 4);
-  std::uint8_t* sub = candidates.data();
-  std::uint8_t* up = sub + bytes;
-  std::uint8_t* average = up + bytes;
-  std::uint8_t* paeth = average + bytes;
-  for (std::size_t i = 0; i < bytes; ++i) {
-    const int a = i >= kBpp ? row[i - kBpp] : 0;
-    const int b = previous ? previous[i] : 0;
-    const int c = previous && i >= kBpp ? previous[i - kBpp] : 0;
-    sub[i] = std::uint8_t(row[i] - a);
-    up[i] = std::uint8_t(row[i] - b);
-    average[i] = std::uint8_t(row[i] - ((a + b) >> 1));
-    paeth[i] = std::uint8_t(row[i] - Paeth(a, b, c));
+  // The first row has a row of zeros above it.
+  thread_local std::vector<std::uint8_t> zeros;
+  if (!previous) {
+    if (zeros.size() < bytes) zeros.assign(bytes, 0);
+    previous = zeros.data();
   }
-  const std::uint8_t* choices[5] = {row, sub, up, average, paeth};
+  // One pass weighs all five filters; the branch-free body of its main loop
+  // vectorises. A second writes the chosen one. a, b, c are the bytes to the
+  // left, above and above-left (0 beyond the left edge).
+  std::uint64_t sums[5] = {};
+  auto weigh = [&](std::size_t i, int a, int b, int c) {
+    const int x = row[i];
+    const std::uint8_t filtered[5] = {std::uint8_t(x), std::uint8_t(x - a), std::uint8_t(x - b),
+                                      std::uint8_t(x - ((a + b) >> 1)),
+                                      std::uint8_t(x - Paeth(a, b, c))};
+    for (int f = 0; f < 5; ++f) sums[f] += filtered[f] < 128 ? filtered[f] : 256 - filtered[f];
+  };
+  for (std::size_t i = 0; i < std::min(kBpp, bytes); ++i) weigh(i, 0, previous[i], 0);
+  std::uint32_t none = 0, sub = 0, up = 0, average = 0, paeth = 0;
+  for (std::size_t i = kBpp; i < bytes; ++i) {
+    const int x = row[i], a = row[i - kBpp], b = previous[i], c = previous[i - kBpp];
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    const int predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+    const std::uint8_t v[5] = {std::uint8_t(x), std::uint8_t(x - a), std::uint8_t(x - b),
+                               std::uint8_t(x - ((a + b) >> 1)), std::uint8_t(x - predicted)};
+    none += v[0] < 128 ? v[0] : 256 - v[0];
+    sub += v[1] < 128 ? v[1] : 256 - v[1];
+    up += v[2] < 128 ? v[2] : 256 - v[2];
+    average += v[3] < 128 ? v[3] : 256 - v[3];
+    paeth += v[4] < 128 ? v[4] : 256 - v[4];
+  }
+  sums[0] += none;
+  sums[1] += sub;
+  sums[2] += up;
+  sums[3] += average;
+  sums[4] += paeth;
   int best = 0;
-  std::uint64_t best_sum = SignedSum(row, bytes);
-  for (int f = 1; f < 5; ++f) {
-    const std::uint64_t sum = SignedSum(choices[f], bytes);
-    if (sum < best_sum) {
-      best_sum = sum;
-      best = f;
-    }
-  }
+  for (int f = 1; f < 5; ++f)
+    if (sums[f] < sums[best]) best = f;
   out[0] = std::uint8_t(best);
-  std::memcpy(out + 1, choices[best], bytes);
+  std::uint8_t* o = out + 1;
+  // The edge bytes, then the rest without a test per byte.
+  const std::size_t edge = std::min(kBpp, bytes);
+  for (std::size_t i = 0; i < edge; ++i) {
+    const int x = row[i], b = previous[i];
+    const int edge_values[5] = {x, x, x - b, x - (b >> 1), x - Paeth(0, b, 0)};
+    o[i] = std::uint8_t(edge_values[best]);
+  }
+  switch (best) {
+    case 0:
+      std::memcpy(o + edge, row + edge, bytes - edge);
+      break;
+    case 1:
+      for (std::size_t i = kBpp; i < bytes; ++i) o[i] = std::uint8_t(row[i] - row[i - kBpp]);
+      break;
+    case 2:
+      for (std::size_t i = kBpp; i < bytes; ++i) o[i] = std::uint8_t(row[i] - previous[i]);
+      break;
+    case 3:
+      for (std::size_t i = kBpp; i < bytes; ++i)
+        o[i] = std::uint8_t(row[i] - ((row[i - kBpp] + previous[i]) >> 1));
+      break;
+    default:
+      for (std::size_t i = kBpp; i < bytes; ++i)
+        o[i] = std::uint8_t(row[i] - Paeth(row[i - kBpp], previous[i], previous[i - kBpp]));
+      break;
+  }
 }
 
 void WritePngInBands(const core::Bitmap& picture, std::FILE* out, const std::string& name,

@@ -2,8 +2,10 @@
 // Qt read back exactly, whatever the band height; the file is the same on
 // any number of threads; and it stays as small as libpng's at level 5.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "io/picture_io.h"
 #include "picture_files.h"
@@ -58,6 +60,30 @@ TEST_F(PngWriter, TheFileIsTheSameOnAnyNumberOfThreads) {
     four = Write(picture, 16);
   }
   EXPECT_EQ(one, four);
+}
+
+// The filtered rows of a PNG: its IDAT chunks joined and inflated.
+Bytes FilteredRows(const Bytes& png) {
+  Bytes stream;
+  for (std::size_t at = 8; at + 8 <= png.size();) {
+    const std::size_t length = std::size_t(png[at]) << 24 | std::size_t(png[at + 1]) << 16 |
+                               std::size_t(png[at + 2]) << 8 | png[at + 3];
+    if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
+      stream.insert(stream.end(), png.begin() + long(at + 8), png.begin() + long(at + 8 + length));
+    at += 12 + length;
+  }
+  Bytes rows(64 << 20);
+  uLongf size = uLongf(rows.size());
+  EXPECT_EQ(uncompress(rows.data(), &size, stream.data(), uLong(stream.size())), Z_OK);
+  rows.resize(size);
+  return rows;
+}
+
+TEST_F(PngWriter, FiltersRowsAsLibpngDoes) {
+  const core::Bitmap picture = testing::Photo(301, 120, 5, 9);
+  testing::PngSpec spec;
+  spec.level = 5;
+  EXPECT_EQ(FilteredRows(Write(picture, 7)), FilteredRows(testing::EncodePng(picture, spec)));
 }
 
 TEST_F(PngWriter, StaysWithinThreePercentOfLibpngAtLevelFive) {
