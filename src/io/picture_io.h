@@ -32,10 +32,10 @@ struct LoadOptions {
 // does not fail the load: the picture comes as stored, and a line saying so
 // is appended to `warnings` when it is given.
 //
-// Throws core::GraphicError for an unknown extension ("拡張子 .%s の画像形式は
-// 処理できません"), a metafile, a damaged or truncated file, or a picture
-// larger than kMaxSourcePixels or kMaxSourceSide (before decoding it);
-// core::FileError when the file cannot be opened.
+// Throws core::GraphicError for an unknown extension
+// ("拡張子 .%s の画像形式は処理できません"), a metafile, a damaged or truncated
+// file, or a picture larger than kMaxSourcePixels or kMaxSourceSide (before
+// decoding it); core::FileError when the file cannot be opened.
 core::Picture LoadPicture(const std::string& path, const LoadOptions& options = {},
                           std::vector<std::string>* warnings = nullptr);
 
@@ -45,10 +45,12 @@ std::vector<std::string> ReadableExtensions();
 
 // Writes the bitmap in the format its name's extension chooses: .bmp (24-bit
 // BMP), .jpg/.jpeg (baseline JPEG, quality 20), .png (deflate level 5, not
-// interlaced, compressed on all cores), .gif (one image, optimised palette of at most 256 colours
-// with Floyd-Steinberg dithering). Any other extension: nothing is written, no error. The file is
-// written beside the target under a temporary name and renamed over it, so a failed write never
-// destroys an existing file. Throws core::FileError when the file cannot be created or written.
+// interlaced, compressed on all cores), .gif (one image, optimised palette of
+// at most 256 colours with Floyd-Steinberg dithering). Any other extension:
+// nothing is written, no error. The file is written beside the target under
+// a temporary name and renamed over it, so a failed write never destroys an
+// existing file. Throws core::FileError when the file cannot be created or
+// written.
 void SaveImageByExtension(const core::Bitmap& picture, const std::string& file_name);
 
 // True when SaveImageByExtension would write something for this name.
