@@ -215,7 +215,7 @@ TEST_F(CliTest, HugeDeclaredPictureFailsNamingItsSizeInLittleMemory) {
 // --no-auto-orient; the log shows the size it is used at. What the load
 // could not use is a warning, not a failure.
 TEST_F(CliTest, OrientationAndMetadataWarnings) {
-  orvane::testing::PngSpec sideways;
+  orvane::testing::PngOptions sideways;
   sideways.exif = orvane::testing::OrientationTiff(6);
   orvane::testing::WriteFile(P("side.png"),
                              orvane::testing::EncodePng(Gradient(300, 200), sideways));
@@ -227,7 +227,7 @@ TEST_F(CliTest, OrientationAndMetadataWarnings) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Source Size (x,y)=(300,200)"), std::string::npos) << r.out;
 
-  orvane::testing::PngSpec broken;
+  orvane::testing::PngOptions broken;
   broken.exif = orvane::testing::OrientationTiff(9);
   orvane::testing::WriteFile(P("broken.png"), orvane::testing::EncodePng(Gradient(30, 20), broken));
   r = Cli("-s 60x40 -o " + P("c.png") + " " + P("broken.png"));

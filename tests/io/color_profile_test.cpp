@@ -72,21 +72,21 @@ class ColorProfiles : public testing::ScratchDir {
                           std::vector<std::string>* warnings = nullptr) {
     const std::string path = Path(jpeg ? "tagged.jpg" : "tagged.png");
     if (jpeg) {
-      testing::JpegSpec spec = Fine();
-      spec.icc = icc;
-      testing::WriteFile(path, testing::EncodeJpeg(pixels, spec));
+      testing::JpegOptions options = Fine();
+      options.icc = icc;
+      testing::WriteFile(path, testing::EncodeJpeg(pixels, options));
     } else {
-      testing::PngSpec spec;
-      spec.icc = icc;
-      testing::WriteFile(path, testing::EncodePng(pixels, spec));
+      testing::PngOptions options;
+      options.icc = icc;
+      testing::WriteFile(path, testing::EncodePng(pixels, options));
     }
     return LoadPicture(path, {}, warnings).image;
   }
-  static testing::JpegSpec Fine() {
-    testing::JpegSpec spec;
-    spec.h_samp = spec.v_samp = 1;
-    spec.quality = 100;
-    return spec;
+  static testing::JpegOptions Fine() {
+    testing::JpegOptions options;
+    options.h_samp = options.v_samp = 1;
+    options.quality = 100;
+    return options;
   }
 };
 
@@ -159,10 +159,10 @@ TEST_F(ColorProfiles, GreyPicturesConvertThroughGreyProfiles) {
   const Profile grey(cmsCreateGrayProfile(cmsD50_xyY(), linear));
   cmsFreeToneCurve(linear);
   const core::Bitmap mid = testing::Solid(8, 8, 128, 128, 128);
-  testing::PngSpec spec;
-  spec.color_type = PNG_COLOR_TYPE_GRAY;
-  spec.icc = Save(grey);
-  testing::WriteFile(Path("grey.png"), testing::EncodePng(mid, spec));
+  testing::PngOptions options;
+  options.color_type = PNG_COLOR_TYPE_GRAY;
+  options.icc = Save(grey);
+  testing::WriteFile(Path("grey.png"), testing::EncodePng(mid, options));
   const core::Color shown = LoadPicture(Path("grey.png")).image.Pixels(3, 3);
   EXPECT_NEAR(core::GetRValue(shown), 188, 1);
   EXPECT_EQ(core::GetRValue(shown), core::GetGValue(shown));
@@ -209,10 +209,10 @@ TEST_F(ColorProfiles, DamagedOrHugeProfileDataWarns) {
   const core::Bitmap as_stored = LoadPicture(Path("plain.jpg")).image;
   // A JPEG whose profile comes in two pieces, one of them missing.
   Bytes bytes = testing::EncodeJpeg(picture, [&] {
-    testing::JpegSpec spec = Fine();
-    spec.icc = Save(AdobeRgb());
-    spec.icc_piece = spec.icc.size() / 2 + 1;
-    return spec;
+    testing::JpegOptions options = Fine();
+    options.icc = Save(AdobeRgb());
+    options.icc_piece = options.icc.size() / 2 + 1;
+    return options;
   }());
   for (std::size_t i = 0; i + 20 < bytes.size(); ++i) {
     if (bytes[i] == 0xFF && bytes[i + 1] == 0xE2 && bytes[i + 4 + 12] == 2) {
@@ -228,13 +228,13 @@ TEST_F(ColorProfiles, DamagedOrHugeProfileDataWarns) {
                           Path("piece.jpg"), core::msg::ProfileChunksIncomplete())});
 
   // A PNG whose compressed profile would unpack to 24 MiB.
-  testing::PngSpec spec;
-  spec.icc = Save(AdobeRgb());
-  spec.icc.resize(24u << 20, 0);
-  spec.icc[0] = 0x01;  // the size in the profile's header: 24 MiB
-  spec.icc[1] = 0x80;
-  spec.icc[2] = spec.icc[3] = 0;
-  testing::WriteFile(Path("huge.png"), testing::EncodePng(picture, spec));
+  testing::PngOptions options;
+  options.icc = Save(AdobeRgb());
+  options.icc.resize(24u << 20, 0);
+  options.icc[0] = 0x01;  // the size in the profile's header: 24 MiB
+  options.icc[1] = 0x80;
+  options.icc[2] = options.icc[3] = 0;
+  testing::WriteFile(Path("huge.png"), testing::EncodePng(picture, options));
   warnings.clear();
   EXPECT_EQ(LoadPicture(Path("huge.png"), {}, &warnings).image, picture);
   EXPECT_EQ(warnings, std::vector<std::string>{core::msg::ColorProfileIgnored(

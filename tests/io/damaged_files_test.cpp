@@ -52,24 +52,24 @@ Bytes InterlacedGif() {
 
 TEST_F(DamagedFiles, LoadOrFailWithOurErrors) {
   const core::Bitmap photo = testing::Photo(64, 48, 12);
-  testing::JpegSpec progressive;
+  testing::JpegOptions progressive;
   progressive.progressive = true;
   progressive.exif = testing::ExifPayload(testing::OrientationTiff(6));
   progressive.icc = Bytes(600, 7);
-  testing::JpegSpec restarts;
+  testing::JpegOptions restarts;
   restarts.v_samp = 1;
   restarts.restart_rows = 1;
   restarts.icc = Bytes(300, 1);
   restarts.icc_piece = 100;
-  testing::JpegSpec cmyk;
+  testing::JpegOptions cmyk;
   cmyk.components = 4;
-  testing::PngSpec rgba16;
+  testing::PngOptions rgba16;
   rgba16.color_type = PNG_COLOR_TYPE_RGBA;
   rgba16.bit_depth = 16;
   rgba16.interlaced = true;
   rgba16.exif = testing::OrientationTiff(8);
   rgba16.icc = Bytes(500, 3);
-  testing::PngSpec palette;
+  testing::PngOptions palette;
   palette.color_type = PNG_COLOR_TYPE_PALETTE;
   palette.bit_depth = 4;
   palette.trns = true;

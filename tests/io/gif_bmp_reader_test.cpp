@@ -24,7 +24,7 @@ struct GifFrame {
   int transparent = -1;
 };
 
-struct GifSpec {
+struct GifLayout {
   int width = 0, height = 0;
   int global_map_size = 16;  // 0: none
   int background = 0;
@@ -46,16 +46,16 @@ ColorMapObject* MakeMap(int size, int seed) {
   return GifMakeMapObject(size, colors.data());
 }
 
-Bytes EncodeGif(const GifSpec& spec) {
+Bytes EncodeGif(const GifLayout& layout) {
   Bytes out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, AppendOutput, &error);
-  ColorMapObject* global = spec.global_map_size ? MakeMap(spec.global_map_size, 1) : nullptr;
+  ColorMapObject* global = layout.global_map_size ? MakeMap(layout.global_map_size, 1) : nullptr;
   EGifSetGifVersion(gif, true);
-  EGifPutScreenDesc(gif, spec.width, spec.height, 8, spec.background, global);
+  EGifPutScreenDesc(gif, layout.width, layout.height, 8, layout.background, global);
   GifFreeMapObject(global);
   int seed = 2;
-  for (const GifFrame& frame : spec.frames) {
+  for (const GifFrame& frame : layout.frames) {
     if (frame.transparent >= 0) {
       GraphicsControlBlock gcb{};
       gcb.TransparentColor = frame.transparent;
@@ -92,7 +92,7 @@ class GifBmpReader : public testing::ScratchDir {
 TEST_F(GifBmpReader, GifsReadTheSamePixelsAsQtsReader) {
   struct Case {
     const char* name;
-    GifSpec spec;
+    GifLayout layout;
   };
   const Case cases[] = {
       {"frame fills the screen", {23, 17, 32, 0, {{0, 0, 23, 17}}}},
@@ -109,7 +109,7 @@ TEST_F(GifBmpReader, GifsReadTheSamePixelsAsQtsReader) {
   };
   for (const Case& c : cases) {
     const std::string path = Path("case.gif");
-    testing::WriteFile(path, EncodeGif(c.spec));
+    testing::WriteFile(path, EncodeGif(c.layout));
     const core::Picture ours = LoadPicture(path);
     EXPECT_EQ(ours.kind, core::GraphicClass::Gif) << c.name;
     EXPECT_EQ(ours.image, Qt(path, "gif")) << c.name;
@@ -129,7 +129,7 @@ TEST_F(GifBmpReader, TruncatedGifsAreErrors) {
 
 // ---- BMP files made by hand ----
 
-struct BmpSpec {
+struct BmpLayout {
   int width = 0, height = 0;  // negative height: rows top-down
   int bits = 24;
   std::uint32_t compression = 0;
@@ -138,12 +138,13 @@ struct BmpSpec {
   int colors = 0;                    // colour table entries (0: 2^bits)
 };
 
-Bytes EncodeBmp(const BmpSpec& spec, std::uint32_t seed = 1) {
-  const int h = std::abs(spec.height);
-  const std::size_t row_bytes = (std::size_t(spec.width) * std::size_t(spec.bits) + 31) / 32 * 4;
-  const int table = spec.bits <= 8 ? (spec.colors ? spec.colors : 1 << spec.bits) : 0;
-  const std::size_t masks_after = spec.header_size == 40 ? spec.masks.size() * 4 : 0;
-  const std::size_t offset = 14 + spec.header_size + masks_after + std::size_t(table) * 4;
+Bytes EncodeBmp(const BmpLayout& layout, std::uint32_t seed = 1) {
+  const int h = std::abs(layout.height);
+  const std::size_t row_bytes =
+      (std::size_t(layout.width) * std::size_t(layout.bits) + 31) / 32 * 4;
+  const int table = layout.bits <= 8 ? (layout.colors ? layout.colors : 1 << layout.bits) : 0;
+  const std::size_t masks_after = layout.header_size == 40 ? layout.masks.size() * 4 : 0;
+  const std::size_t offset = 14 + layout.header_size + masks_after + std::size_t(table) * 4;
   Bytes b(offset + row_bytes * std::size_t(h), 0);
   auto put16 = [&](std::size_t at, std::uint32_t v) {
     b[at] = std::uint8_t(v);
@@ -156,17 +157,17 @@ Bytes EncodeBmp(const BmpSpec& spec, std::uint32_t seed = 1) {
   b[1] = 'M';
   put32(2, std::uint32_t(b.size()));
   put32(10, std::uint32_t(offset));
-  put32(14, spec.header_size);
-  put32(18, std::uint32_t(spec.width));
-  put32(22, std::uint32_t(spec.height));
+  put32(14, layout.header_size);
+  put32(18, std::uint32_t(layout.width));
+  put32(22, std::uint32_t(layout.height));
   put16(26, 1);
-  put16(28, std::uint32_t(spec.bits));
-  put32(30, spec.compression);
+  put16(28, std::uint32_t(layout.bits));
+  put32(30, layout.compression);
   put32(34, std::uint32_t(row_bytes * std::size_t(h)));
-  put32(46, std::uint32_t(spec.colors));
-  for (std::size_t i = 0; i < spec.masks.size(); ++i) put32(14 + 40 + i * 4, spec.masks[i]);
+  put32(46, std::uint32_t(layout.colors));
+  for (std::size_t i = 0; i < layout.masks.size(); ++i) put32(14 + 40 + i * 4, layout.masks[i]);
   for (int i = 0; i < table; ++i) {
-    const std::size_t at = 14 + spec.header_size + masks_after + std::size_t(i) * 4;
+    const std::size_t at = 14 + layout.header_size + masks_after + std::size_t(i) * 4;
     b[at] = std::uint8_t(i * 41);
     b[at + 1] = std::uint8_t(200 - i * 13);
     b[at + 2] = std::uint8_t(i * 7 + 9);
@@ -179,7 +180,7 @@ Bytes EncodeBmp(const BmpSpec& spec, std::uint32_t seed = 1) {
 TEST_F(GifBmpReader, BmpsReadTheSamePixelsAsQtsReader) {
   struct Case {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
   };
   const Case cases[] = {
       {"24-bit bottom-up", {13, 7, 24, 0, 40, {}, 0}},
@@ -197,7 +198,7 @@ TEST_F(GifBmpReader, BmpsReadTheSamePixelsAsQtsReader) {
   };
   for (const Case& c : cases) {
     const std::string path = Path("case.bmp");
-    testing::WriteFile(path, EncodeBmp(c.spec));
+    testing::WriteFile(path, EncodeBmp(c.layout));
     const core::Picture ours = LoadPicture(path);
     EXPECT_EQ(ours.kind, core::GraphicClass::Bitmap) << c.name;
     EXPECT_EQ(ours.image, Qt(path, "bmp")) << c.name;
@@ -206,7 +207,7 @@ TEST_F(GifBmpReader, BmpsReadTheSamePixelsAsQtsReader) {
 
 TEST_F(GifBmpReader, BmpVariantsOursLeavesToQtStillLoad) {
   // RLE8: two runs of four pixels, end of line, end of picture.
-  BmpSpec rle{8, 1, 8, 1, 40, {}, 4};
+  BmpLayout rle{8, 1, 8, 1, 40, {}, 4};
   Bytes bytes = EncodeBmp(rle);
   const std::size_t offset = bytes.size() - 8;
   const std::uint8_t runs[] = {4, 1, 4, 3, 0, 0, 0, 1};

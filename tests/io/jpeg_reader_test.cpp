@@ -18,7 +18,7 @@ namespace {
 
 using testing::Bytes;
 using testing::EncodeJpeg;
-using testing::JpegSpec;
+using testing::JpegOptions;
 using testing::Photo;
 
 class JpegReader : public testing::ScratchDir {
@@ -34,28 +34,28 @@ TEST_F(JpegReader, ReadsTheSamePixelsAsQtsReader) {
   struct Case {
     const char* name;
     int w, h;
-    JpegSpec spec;
+    JpegOptions options;
   };
-  JpegSpec h2v1;
+  JpegOptions h2v1;
   h2v1.v_samp = 1;
-  JpegSpec h1v1;
+  JpegOptions h1v1;
   h1v1.h_samp = h1v1.v_samp = 1;
-  JpegSpec h1v2;
+  JpegOptions h1v2;
   h1v2.h_samp = 1;
-  JpegSpec gray;
+  JpegOptions gray;
   gray.components = 1;
-  JpegSpec progressive;
+  JpegOptions progressive;
   progressive.progressive = true;
-  JpegSpec progressive_h2v1 = h2v1;
+  JpegOptions progressive_h2v1 = h2v1;
   progressive_h2v1.progressive = true;
-  JpegSpec restarts;
+  JpegOptions restarts;
   restarts.restart_rows = 1;
-  JpegSpec cmyk;
+  JpegOptions cmyk;
   cmyk.components = 4;
-  JpegSpec fine;
+  JpegOptions fine;
   fine.quality = 100;
   const Case cases[] = {
-      {"4:2:0", 64, 48, JpegSpec{}},
+      {"4:2:0", 64, 48, JpegOptions{}},
       {"4:2:2 odd size", 37, 23, h2v1},
       {"4:4:4", 33, 17, h1v1},
       {"4:4:0", 31, 29, h1v2},
@@ -64,12 +64,12 @@ TEST_F(JpegReader, ReadsTheSamePixelsAsQtsReader) {
       {"progressive 4:2:2", 91, 67, progressive_h2v1},
       {"restart intervals", 70, 40, restarts},
       {"CMYK", 40, 30, cmyk},
-      {"one pixel", 1, 1, JpegSpec{}},
+      {"one pixel", 1, 1, JpegOptions{}},
       {"quality 100", 29, 13, fine},
   };
   for (const Case& c : cases) {
     const std::string path = Path("case.jpg");
-    testing::WriteFile(path, EncodeJpeg(Photo(c.w, c.h), c.spec));
+    testing::WriteFile(path, EncodeJpeg(Photo(c.w, c.h), c.options));
     const core::Picture ours = LoadPicture(path);
     EXPECT_EQ(ours.kind, core::GraphicClass::Jpeg) << c.name;
     EXPECT_EQ(ours.image, LoadWithQt(path)) << c.name;
@@ -129,13 +129,13 @@ TEST_F(JpegReader, PipelinedDecodingEqualsSerialDecoding) {
   // More bands than this machine has cores, so that band edges are many.
   const testing::Workers workers(5);
   for (const Case& c : cases) {
-    JpegSpec spec;
-    spec.progressive = true;
-    spec.h_samp = c.h_samp;
-    spec.v_samp = c.v_samp;
-    spec.script = c.script;
-    spec.restart_rows = c.restart_rows;
-    const Bytes bytes = EncodeJpeg(Photo(c.w, c.h, 3), spec);
+    JpegOptions options;
+    options.progressive = true;
+    options.h_samp = c.h_samp;
+    options.v_samp = c.v_samp;
+    options.script = c.script;
+    options.restart_rows = c.restart_rows;
+    const Bytes bytes = EncodeJpeg(Photo(c.w, c.h, 3), options);
     const auto file = detail::FileBytes::Copy(bytes.data(), bytes.size());
     const detail::LoadContext context{"case.jpg", {}, nullptr};
     const core::Bitmap serial = detail::DecodeJpeg(file, context, detail::JpegPath::Serial).image;
@@ -153,9 +153,9 @@ TEST_F(JpegReader, PipelinedDecodingEqualsSerialDecoding) {
 }
 
 TEST_F(JpegReader, DamagedProgressiveFilesDecodeAlikeOnBothPaths) {
-  JpegSpec spec;
-  spec.progressive = true;
-  const Bytes good = EncodeJpeg(Photo(96, 80, 5), spec);
+  JpegOptions options;
+  options.progressive = true;
+  const Bytes good = EncodeJpeg(Photo(96, 80, 5), options);
   const testing::Workers workers(3);
   std::mt19937 rng(11);
   const detail::LoadContext context{"damaged.jpg", {}, nullptr};
@@ -183,12 +183,12 @@ TEST_F(JpegReader, DamagedProgressiveFilesDecodeAlikeOnBothPaths) {
 }
 
 TEST_F(JpegReader, TruncatedFilesAreErrors) {
-  JpegSpec progressive;
+  JpegOptions progressive;
   progressive.progressive = true;
-  for (const JpegSpec& spec : {JpegSpec{}, progressive}) {
-    const Bytes good = EncodeJpeg(Photo(120, 90), spec);
+  for (const JpegOptions& options : {JpegOptions{}, progressive}) {
+    const Bytes good = EncodeJpeg(Photo(120, 90), options);
     for (const double keep : {0.5, 0.9, 0.999}) {
-      SCOPED_TRACE(std::string(spec.progressive ? "progressive " : "baseline ") +
+      SCOPED_TRACE(std::string(options.progressive ? "progressive " : "baseline ") +
                    std::to_string(keep));
       const Bytes cut(good.begin(), good.begin() + long(double(good.size()) * keep));
       testing::WriteFile(Path("cut.jpg"), cut);
@@ -200,7 +200,7 @@ TEST_F(JpegReader, TruncatedFilesAreErrors) {
 }
 
 TEST_F(JpegReader, HugeDeclaredSizeIsRefusedBeforeDecoding) {
-  Bytes bytes = EncodeJpeg(Photo(16, 16), JpegSpec{});
+  Bytes bytes = EncodeJpeg(Photo(16, 16), JpegOptions{});
   // The frame header's height and width.
   for (std::size_t i = 2; i + 9 < bytes.size(); ++i) {
     if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {

@@ -77,28 +77,29 @@ TEST_F(Orientation, EveryValueTurnsThePictureUpright) {
   // Taller than the 32 rows a turned band holds, and not square.
   const core::Bitmap upright_noise = testing::Photo(48, 72, 9);
   const core::Bitmap upright_blocks = Blocks(48, 72);
-  testing::JpegSpec reference_spec;
-  reference_spec.h_samp = reference_spec.v_samp = 1;
-  reference_spec.quality = 100;
-  testing::WriteFile(Path("reference.jpg"), testing::EncodeJpeg(upright_blocks, reference_spec));
+  testing::JpegOptions reference_options;
+  reference_options.h_samp = reference_options.v_samp = 1;
+  reference_options.quality = 100;
+  testing::WriteFile(Path("reference.jpg"), testing::EncodeJpeg(upright_blocks, reference_options));
   const core::Bitmap jpeg_upright = LoadPicture(Path("reference.jpg")).image;
 
   for (int o = 1; o <= 8; ++o) {
     SCOPED_TRACE("orientation " + std::to_string(o));
     const Bytes tiff = testing::OrientationTiff(o);
     for (const bool after_pixels : {false, true}) {
-      testing::PngSpec spec;
-      spec.exif = tiff;
-      spec.exif_after_pixels = after_pixels;
-      testing::WriteFile(Path("turned.png"), testing::EncodePng(StoredFor(upright_noise, o), spec));
+      testing::PngOptions options;
+      options.exif = tiff;
+      options.exif_after_pixels = after_pixels;
+      testing::WriteFile(Path("turned.png"),
+                         testing::EncodePng(StoredFor(upright_noise, o), options));
       EXPECT_EQ(LoadPicture(Path("turned.png")).image, upright_noise) << after_pixels;
     }
     for (const bool progressive : {false, true}) {
-      testing::JpegSpec spec = reference_spec;
-      spec.progressive = progressive;
-      spec.exif = testing::ExifPayload(tiff);
+      testing::JpegOptions options = reference_options;
+      options.progressive = progressive;
+      options.exif = testing::ExifPayload(tiff);
       testing::WriteFile(Path("turned.jpg"),
-                         testing::EncodeJpeg(StoredFor(upright_blocks, o), spec));
+                         testing::EncodeJpeg(StoredFor(upright_blocks, o), options));
       std::vector<std::string> warnings;
       EXPECT_EQ(LoadPicture(Path("turned.jpg"), {}, &warnings).image, jpeg_upright) << progressive;
       EXPECT_TRUE(warnings.empty());
@@ -108,9 +109,9 @@ TEST_F(Orientation, EveryValueTurnsThePictureUpright) {
 
 TEST_F(Orientation, TheOptionKeepsPicturesAsStored) {
   const core::Bitmap stored = testing::Photo(30, 20);
-  testing::PngSpec spec;
-  spec.exif = testing::OrientationTiff(6);
-  testing::WriteFile(Path("turned.png"), testing::EncodePng(stored, spec));
+  testing::PngOptions options;
+  options.exif = testing::OrientationTiff(6);
+  testing::WriteFile(Path("turned.png"), testing::EncodePng(stored, options));
   LoadOptions as_stored;
   as_stored.auto_orient = false;
   EXPECT_EQ(LoadPicture(Path("turned.png"), as_stored).image, stored);
@@ -151,13 +152,13 @@ TEST_F(Orientation, DamagedExifWarnsAndKeepsThePictureAsStored) {
     for (const char* name : {"damaged.png", "damaged.jpg"}) {
       const bool png = std::string(name).find("png") != std::string::npos;
       if (png) {
-        testing::PngSpec spec;
-        spec.exif = c.tiff;
-        testing::WriteFile(Path(name), testing::EncodePng(stored, spec));
+        testing::PngOptions options;
+        options.exif = c.tiff;
+        testing::WriteFile(Path(name), testing::EncodePng(stored, options));
       } else {
-        testing::JpegSpec spec;
-        spec.exif = testing::ExifPayload(c.tiff);
-        testing::WriteFile(Path(name), testing::EncodeJpeg(stored, spec));
+        testing::JpegOptions options;
+        options.exif = testing::ExifPayload(c.tiff);
+        testing::WriteFile(Path(name), testing::EncodeJpeg(stored, options));
       }
       std::vector<std::string> warnings;
       const core::Bitmap loaded = LoadPicture(Path(name), {}, &warnings).image;

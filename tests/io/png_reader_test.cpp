@@ -16,7 +16,7 @@ namespace {
 using testing::Bytes;
 using testing::EncodePng;
 using testing::Photo;
-using testing::PngSpec;
+using testing::PngOptions;
 
 class PngReader : public testing::ScratchDir {};
 
@@ -50,13 +50,13 @@ TEST_F(PngReader, ReadsTheSamePixelsAsQtsReader) {
   LoadOptions as_stored;
   as_stored.auto_orient = false;
   for (const Case& c : cases) {
-    PngSpec spec;
-    spec.color_type = c.color_type;
-    spec.bit_depth = c.bit_depth;
-    spec.trns = c.trns;
-    spec.interlaced = c.interlaced;
+    PngOptions options;
+    options.color_type = c.color_type;
+    options.bit_depth = c.bit_depth;
+    options.trns = c.trns;
+    options.interlaced = c.interlaced;
     const std::string path = Path("case.png");
-    testing::WriteFile(path, EncodePng(Photo(37, 29, 2), spec));
+    testing::WriteFile(path, EncodePng(Photo(37, 29, 2), options));
     const core::Picture ours = LoadPicture(path);
     EXPECT_EQ(ours.kind, core::GraphicClass::Png) << c.name;
     EXPECT_EQ(ours.image,
@@ -67,9 +67,9 @@ TEST_F(PngReader, ReadsTheSamePixelsAsQtsReader) {
 
 TEST_F(PngReader, TruncatedFilesAreErrors) {
   for (const bool interlaced : {false, true}) {
-    PngSpec spec;
-    spec.interlaced = interlaced;
-    const Bytes good = EncodePng(Photo(90, 70), spec);
+    PngOptions options;
+    options.interlaced = interlaced;
+    const Bytes good = EncodePng(Photo(90, 70), options);
     for (const double keep : {0.3, 0.8, 0.99}) {
       SCOPED_TRACE(std::to_string(keep) + (interlaced ? " interlaced" : ""));
       testing::WriteFile(Path("cut.png"),

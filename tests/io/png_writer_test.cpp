@@ -81,18 +81,18 @@ Bytes FilteredRows(const Bytes& png) {
 
 TEST_F(PngWriter, FiltersRowsAsLibpngDoes) {
   const core::Bitmap picture = testing::Photo(301, 120, 5, 9);
-  testing::PngSpec spec;
-  spec.level = 5;
-  EXPECT_EQ(FilteredRows(Write(picture, 7)), FilteredRows(testing::EncodePng(picture, spec)));
+  testing::PngOptions options;
+  options.level = 5;
+  EXPECT_EQ(FilteredRows(Write(picture, 7)), FilteredRows(testing::EncodePng(picture, options)));
 }
 
 TEST_F(PngWriter, StaysWithinThreePercentOfLibpngAtLevelFive) {
   // Photograph-like detail, several bands at the writer's own band height.
   const core::Bitmap picture = testing::Photo(1200, 1000, 3, 6);
   SaveImageByExtension(picture, Path("ours.png"));
-  testing::PngSpec spec;
-  spec.level = 5;
-  const Bytes libpng = testing::EncodePng(picture, spec);
+  testing::PngOptions options;
+  options.level = 5;
+  const Bytes libpng = testing::EncodePng(picture, options);
   const double ratio = double(testing::ReadFile(Path("ours.png")).size()) / double(libpng.size());
   EXPECT_LE(ratio, 1.03);
   RecordProperty("size_ratio_to_libpng", std::to_string(ratio));

@@ -95,7 +95,7 @@ inline core::Bitmap Photo(int w, int h, std::uint32_t seed = 7, int detail_level
 
 // ---- JPEG ----
 
-struct JpegSpec {
+struct JpegOptions {
   int components = 3;  // 1 grey, 3 colour, 4 CMYK (Adobe, inverted)
   int h_samp = 2;      // luminance sampling factors; chroma is 1 x 1
   int v_samp = 2;
@@ -108,7 +108,7 @@ struct JpegSpec {
   std::size_t icc_piece = 65519;
 };
 
-inline Bytes EncodeJpeg(const core::Bitmap& picture, const JpegSpec& spec) {
+inline Bytes EncodeJpeg(const core::Bitmap& picture, const JpegOptions& options) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr err;
   cinfo.err = jpeg_std_error(&err);
@@ -118,28 +118,28 @@ inline Bytes EncodeJpeg(const core::Bitmap& picture, const JpegSpec& spec) {
   jpeg_mem_dest(&cinfo, &buffer, &size);
   cinfo.image_width = JDIMENSION(picture.Width());
   cinfo.image_height = JDIMENSION(picture.Height());
-  cinfo.input_components = spec.components;
-  cinfo.in_color_space = spec.components == 1   ? JCS_GRAYSCALE
-                         : spec.components == 4 ? JCS_CMYK
-                                                : JCS_EXT_BGR;
+  cinfo.input_components = options.components;
+  cinfo.in_color_space = options.components == 1   ? JCS_GRAYSCALE
+                         : options.components == 4 ? JCS_CMYK
+                                                   : JCS_EXT_BGR;
   jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, spec.quality, TRUE);
-  if (spec.components == 3) {
-    cinfo.comp_info[0].h_samp_factor = spec.h_samp;
-    cinfo.comp_info[0].v_samp_factor = spec.v_samp;
+  jpeg_set_quality(&cinfo, options.quality, TRUE);
+  if (options.components == 3) {
+    cinfo.comp_info[0].h_samp_factor = options.h_samp;
+    cinfo.comp_info[0].v_samp_factor = options.v_samp;
   }
-  if (spec.components == 4) cinfo.write_Adobe_marker = TRUE;
-  if (spec.progressive) jpeg_simple_progression(&cinfo);
-  if (!spec.script.empty()) {
-    cinfo.scan_info = spec.script.data();
-    cinfo.num_scans = int(spec.script.size());
+  if (options.components == 4) cinfo.write_Adobe_marker = TRUE;
+  if (options.progressive) jpeg_simple_progression(&cinfo);
+  if (!options.script.empty()) {
+    cinfo.scan_info = options.script.data();
+    cinfo.num_scans = int(options.script.size());
   }
-  cinfo.restart_in_rows = spec.restart_rows;
+  cinfo.restart_in_rows = options.restart_rows;
   jpeg_start_compress(&cinfo, TRUE);
-  if (!spec.exif.empty())
-    jpeg_write_marker(&cinfo, JPEG_APP0 + 1, spec.exif.data(), unsigned(spec.exif.size()));
-  if (!spec.icc.empty()) {
-    const std::size_t pieces = (spec.icc.size() + spec.icc_piece - 1) / spec.icc_piece;
+  if (!options.exif.empty())
+    jpeg_write_marker(&cinfo, JPEG_APP0 + 1, options.exif.data(), unsigned(options.exif.size()));
+  if (!options.icc.empty()) {
+    const std::size_t pieces = (options.icc.size() + options.icc_piece - 1) / options.icc_piece;
     for (std::size_t i = 0; i < pieces; ++i) {
       Bytes segment = {'I',
                        'C',
@@ -155,21 +155,22 @@ inline Bytes EncodeJpeg(const core::Bitmap& picture, const JpegSpec& spec) {
                        0,
                        std::uint8_t(i + 1),
                        std::uint8_t(pieces)};
-      const std::size_t from = i * spec.icc_piece;
-      const std::size_t to = std::min(spec.icc.size(), from + spec.icc_piece);
-      segment.insert(segment.end(), spec.icc.begin() + long(from), spec.icc.begin() + long(to));
+      const std::size_t from = i * options.icc_piece;
+      const std::size_t to = std::min(options.icc.size(), from + options.icc_piece);
+      segment.insert(segment.end(), options.icc.begin() + long(from),
+                     options.icc.begin() + long(to));
       jpeg_write_marker(&cinfo, JPEG_APP0 + 2, segment.data(), unsigned(segment.size()));
     }
   }
-  std::vector<std::uint8_t> row(std::size_t(picture.Width()) * std::size_t(spec.components));
+  std::vector<std::uint8_t> row(std::size_t(picture.Width()) * std::size_t(options.components));
   while (cinfo.next_scanline < cinfo.image_height) {
     const std::uint8_t* in = picture.ScanLine(int(cinfo.next_scanline));
     JSAMPROW out = row.data();
-    if (spec.components == 3) {
+    if (options.components == 3) {
       out = const_cast<JSAMPROW>(in);
     } else {
       for (int x = 0; x < picture.Width(); ++x) {
-        if (spec.components == 1) {
+        if (options.components == 1) {
           row[std::size_t(x)] = in[x * 3 + 1];
         } else {  // inverted CMYK, as Adobe's applications store it
           row[std::size_t(x) * 4 + 0] = in[x * 3 + 2];
@@ -190,7 +191,7 @@ inline Bytes EncodeJpeg(const core::Bitmap& picture, const JpegSpec& spec) {
 
 // ---- PNG ----
 
-struct PngSpec {
+struct PngOptions {
   int color_type = PNG_COLOR_TYPE_RGB;
   int bit_depth = 8;
   bool interlaced = false;
@@ -204,7 +205,7 @@ struct PngSpec {
 // Samples of the PNG are derived from the picture's bytes, so that every
 // colour type still shows its pattern: grey takes green, alpha is made up
 // from position, 16 bits repeat the byte with a varying low byte.
-inline Bytes EncodePng(const core::Bitmap& picture, const PngSpec& spec) {
+inline Bytes EncodePng(const core::Bitmap& picture, const PngOptions& options) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -216,12 +217,12 @@ inline Bytes EncodePng(const core::Bitmap& picture, const PngSpec& spec) {
       },
       nullptr);
   const int w = picture.Width(), h = picture.Height();
-  if (spec.level >= 0) png_set_compression_level(png, spec.level);
-  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), spec.bit_depth, spec.color_type,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  if (options.level >= 0) png_set_compression_level(png, options.level);
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), options.bit_depth, options.color_type,
+               options.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  const bool palette = spec.color_type == PNG_COLOR_TYPE_PALETTE;
-  const int levels = 1 << std::min(spec.bit_depth, 8);
+  const bool palette = options.color_type == PNG_COLOR_TYPE_PALETTE;
+  const int levels = 1 << std::min(options.bit_depth, 8);
   if (palette) {
     std::vector<png_color> colors(static_cast<std::size_t>(levels));
     std::vector<png_byte> alphas(static_cast<std::size_t>(levels));
@@ -230,30 +231,30 @@ inline Bytes EncodePng(const core::Bitmap& picture, const PngSpec& spec) {
       alphas[std::size_t(i)] = png_byte(i * 255 / std::max(levels - 1, 1));
     }
     png_set_PLTE(png, info, colors.data(), levels);
-    if (spec.trns) png_set_tRNS(png, info, alphas.data(), levels, nullptr);
-  } else if (spec.trns) {
+    if (options.trns) png_set_tRNS(png, info, alphas.data(), levels, nullptr);
+  } else if (options.trns) {
     png_color_16 key{};
     key.red = key.green = key.blue = key.gray = png_uint_16((levels - 1) / 3);
     png_set_tRNS(png, info, nullptr, 0, &key);
   }
-  if (!spec.exif.empty() && !spec.exif_after_pixels) {
-    png_set_eXIf_1(png, info, png_uint_32(spec.exif.size()),
-                   const_cast<png_bytep>(spec.exif.data()));
+  if (!options.exif.empty() && !options.exif_after_pixels) {
+    png_set_eXIf_1(png, info, png_uint_32(options.exif.size()),
+                   const_cast<png_bytep>(options.exif.data()));
   }
   png_write_info(png, info);
-  if (!spec.icc.empty()) {
+  if (!options.icc.empty()) {
     // Written by hand: libpng would refuse the damaged profiles some tests
     // need. (Before the pixels; not for palette pictures, whose PLTE it
     // must precede.)
     Bytes chunk = {'p', 'r', 'o', 'f', 'i', 'l', 'e', 0, 0};
-    uLongf packed = compressBound(uLong(spec.icc.size()));
+    uLongf packed = compressBound(uLong(options.icc.size()));
     chunk.resize(chunk.size() + packed);
-    compress2(chunk.data() + 9, &packed, spec.icc.data(), uLong(spec.icc.size()), 9);
+    compress2(chunk.data() + 9, &packed, options.icc.data(), uLong(options.icc.size()), 9);
     chunk.resize(9 + packed);
     png_write_chunk(png, reinterpret_cast<png_const_bytep>("iCCP"), chunk.data(), chunk.size());
   }
   const int channels = png_get_channels(png, info);
-  const int bytes_per_sample = spec.bit_depth == 16 ? 2 : 1;
+  const int bytes_per_sample = options.bit_depth == 16 ? 2 : 1;
   std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(h));
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* in = picture.ScanLine(y);
@@ -263,27 +264,27 @@ inline Bytes EncodePng(const core::Bitmap& picture, const PngSpec& spec) {
       const int alpha = (x * 17 + y * 29) % 256;
       int samples[4];
       int n = 0;
-      if (palette || spec.color_type == PNG_COLOR_TYPE_GRAY ||
-          spec.color_type == PNG_COLOR_TYPE_GRAY_ALPHA) {
+      if (palette || options.color_type == PNG_COLOR_TYPE_GRAY ||
+          options.color_type == PNG_COLOR_TYPE_GRAY_ALPHA) {
         samples[n++] = in[x * 3 + 1];
       } else {
         samples[n++] = in[x * 3 + 2];
         samples[n++] = in[x * 3 + 1];
         samples[n++] = in[x * 3];
       }
-      if (spec.color_type & PNG_COLOR_MASK_ALPHA) samples[n++] = alpha;
+      if (options.color_type & PNG_COLOR_MASK_ALPHA) samples[n++] = alpha;
       for (int i = 0; i < n; ++i) {
         const std::size_t at = (std::size_t(x) * std::size_t(channels) + std::size_t(i));
-        if (spec.bit_depth == 16) {
+        if (options.bit_depth == 16) {
           row[at * 2] = png_byte(samples[i]);
           row[at * 2 + 1] = png_byte((samples[i] * 7 + x) & 0xFF);
-        } else if (spec.bit_depth == 8) {
+        } else if (options.bit_depth == 8) {
           row[at] = png_byte(samples[i]);
         } else {
           // Packed low bit depths: the sample's top bits.
-          const int value = samples[i] >> (8 - spec.bit_depth);
-          const int per_byte = 8 / spec.bit_depth;
-          const int shift = 8 - spec.bit_depth * (x % per_byte + 1);
+          const int value = samples[i] >> (8 - options.bit_depth);
+          const int per_byte = 8 / options.bit_depth;
+          const int shift = 8 - options.bit_depth * (x % per_byte + 1);
           row[std::size_t(x / per_byte)] |= png_byte(value << shift);
         }
       }
@@ -292,10 +293,10 @@ inline Bytes EncodePng(const core::Bitmap& picture, const PngSpec& spec) {
   std::vector<png_bytep> pointers;
   for (auto& r : rows) pointers.push_back(r.data());
   png_write_image(png, pointers.data());
-  if (!spec.exif.empty() && spec.exif_after_pixels) {
+  if (!options.exif.empty() && options.exif_after_pixels) {
     png_infop end = png_create_info_struct(png);
-    png_set_eXIf_1(png, end, png_uint_32(spec.exif.size()),
-                   const_cast<png_bytep>(spec.exif.data()));
+    png_set_eXIf_1(png, end, png_uint_32(options.exif.size()),
+                   const_cast<png_bytep>(options.exif.data()));
     png_write_end(png, end);
     png_destroy_info_struct(png, &end);
   } else {
