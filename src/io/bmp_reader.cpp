@@ -46,12 +46,6 @@ struct Channel {
   int Value(std::uint32_t pixel) const { return int((pixel & mask) >> shift) * scale; }
 };
 
-// Qt's painter composes over white with this rounding of x * a / 255.
-inline int MultiplyAlpha(int x, int a) {
-  const int t = x * a;
-  return (t + (t >> 8) + 0x80) >> 8;
-}
-
 }  // namespace
 
 core::Picture ReadBmp(const FileBytes& file, const LoadContext& context) {
@@ -170,9 +164,9 @@ core::Picture ReadBmp(const FileBytes& file, const LoadContext& context) {
           out[2] = std::uint8_t(r);
         } else {
           const int a = alpha.Value(p);
-          out[0] = std::uint8_t(MultiplyAlpha(b, a) + 255 - a);
-          out[1] = std::uint8_t(MultiplyAlpha(g, a) + 255 - a);
-          out[2] = std::uint8_t(MultiplyAlpha(r, a) + 255 - a);
+          out[0] = std::uint8_t(OverWhite(b, a));
+          out[1] = std::uint8_t(OverWhite(g, a));
+          out[2] = std::uint8_t(OverWhite(r, a));
         }
       }
     }

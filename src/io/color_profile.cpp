@@ -124,7 +124,7 @@ std::unique_ptr<ColorConverter> ColorConverter::Create(const std::uint8_t* icc, 
     problem = core::msg::ProfileNotReadable();
     return nullptr;
   }
-  std::unique_ptr<ColorConverter> converter(new ColorConverter(transform, perceptual));
+  std::unique_ptr<ColorConverter> converter(new ColorConverter(transform));
   if (input_format != TYPE_CMYK_8 && input_format != TYPE_CMYK_8_REV &&
       ChangesNothing(transform, gray)) {
     return nullptr;

@@ -47,13 +47,9 @@ class ColorConverter {
   // Cmyk models: converts `count` four-byte pixels into blue, green, red.
   void ConvertCmyk(const std::uint8_t* cmyk, std::uint8_t* bgr, std::size_t count) const;
 
-  bool Perceptual() const { return perceptual_; }
-
  private:
-  ColorConverter(void* transform, bool perceptual)
-      : transform_(transform), perceptual_(perceptual) {}
+  explicit ColorConverter(void* transform) : transform_(transform) {}
   void* transform_;  // cmsHTRANSFORM
-  bool perceptual_;
 };
 
 }  // namespace orvane::io::detail

@@ -124,12 +124,6 @@ class PngReader {
 
 // ---- samples into blue, green, red ----
 
-// Qt's painter premultiplies and blends with this rounding of x * a / 255.
-inline int MultiplyAlpha(int x, int a) {
-  const int t = x * a;
-  return (t + (t >> 8) + 0x80) >> 8;
-}
-
 inline unsigned Sample16(const std::uint8_t* p) { return unsigned(p[0]) << 8 | p[1]; }
 
 // A 16-bit value reduced to 8 bits, rounded.
@@ -148,7 +142,7 @@ void ConvertRow(const std::uint8_t* in, std::uint8_t* out, int width, int channe
   if (depth == 8) {
     for (int x = 0; x < width; ++x, in += 4, out += 3) {
       const int a = in[3];
-      for (int c = 0; c < 3; ++c) out[c] = std::uint8_t(MultiplyAlpha(in[c], a) + 255 - a);
+      for (int c = 0; c < 3; ++c) out[c] = std::uint8_t(OverWhite(in[c], a));
     }
     return;
   }

@@ -42,6 +42,14 @@ struct LoadContext {
   }
 };
 
+// A colour channel x with alpha a (both 0..255) composed over white, with
+// the rounding of Qt's painter, which composed our pictures before:
+// x * a / 255 rounded its way, plus the white that shows through.
+inline int OverWhite(int x, int a) {
+  const int t = x * a;
+  return ((t + (t >> 8) + 0x80) >> 8) + 255 - a;
+}
+
 // Throws core::GraphicError naming the size when a declared picture is larger
 // than kMaxSourcePixels or kMaxSourceSide. (Each reader refuses a picture
 // without pixels as a damaged file.)

@@ -24,7 +24,6 @@ class UprightPicture {
 
   int StoredWidth() const { return stored_width_; }
   int StoredHeight() const { return stored_height_; }
-  Orientation GetOrientation() const { return orientation_; }
   // The finished picture; call once, after every row was written.
   core::Bitmap Take() { return std::move(bitmap_); }
 

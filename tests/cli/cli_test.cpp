@@ -193,14 +193,7 @@ TEST_F(CliTest, LargestJobWithBothFiltersStaysUnder400MiB) {
 // A header claiming 100000 x 100000 pixels is refused by its size, in
 // bounded memory.
 TEST_F(CliTest, HugeDeclaredPictureFailsNamingItsSizeInLittleMemory) {
-  orvane::testing::Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
-                                0,    0,   0,   13,  'I',  'H',  'D',  'R'};
-  for (std::uint32_t v : {100000u, 100000u})
-    for (int i = 3; i >= 0; --i) png.push_back(std::uint8_t(v >> (8 * i)));
-  png.insert(png.end(), {8, 2, 0, 0, 0});
-  const std::uint32_t crc = std::uint32_t(crc32(0, png.data() + 12, 17));
-  for (int i = 3; i >= 0; --i) png.push_back(std::uint8_t(crc >> (8 * i)));
-  orvane::testing::WriteFile(P("bomb.png"), png);
+  orvane::testing::WriteFile(P("bomb.png"), orvane::testing::PngHeaderOnly(100000, 100000));
   const MeasuredRun run = RunMeasured({"-s", "100x100", "-o", P("out.png"), P("bomb.png")});
   EXPECT_EQ(run.status, 1);
   EXPECT_LT(run.peak_mib, 50.0);

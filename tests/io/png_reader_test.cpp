@@ -2,7 +2,6 @@
 // type, depth, transparency and interlacing, truncated files and huge
 // headers.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "core/errors.h"
 #include "core/messages.h"
@@ -117,23 +116,12 @@ TEST_F(PngReader, SixteenBitTransparentColourIsReadAsDefined) {
   EXPECT_EQ(picture.Pixels(2, 0), core::RGB(48, 48, 48));  // 0x3039 = 12345: 48.04
 }
 
-// A PNG signature and a header chunk declaring width x height, nothing more.
-Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
-  Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-  for (std::uint32_t v : {width, height})
-    for (int i = 3; i >= 0; --i) b.push_back(std::uint8_t(v >> (8 * i)));
-  b.insert(b.end(), {8, 2, 0, 0, 0});
-  const std::uint32_t crc = std::uint32_t(crc32(0, b.data() + 12, 17));
-  for (int i = 3; i >= 0; --i) b.push_back(std::uint8_t(crc >> (8 * i)));
-  return b;
-}
-
 TEST_F(PngReader, HugeDeclaredSizesAreRefusedNamingTheSize) {
   struct Case {
     std::uint32_t w, h;
   } cases[] = {{100000, 100000}, {70000, 10}, {20000, 20000}};
   for (const Case& c : cases) {
-    testing::WriteFile(Path("huge.png"), PngHeaderOnly(c.w, c.h));
+    testing::WriteFile(Path("huge.png"), testing::PngHeaderOnly(c.w, c.h));
     EXPECT_THROW_TEXT(LoadPicture(Path("huge.png")), core::GraphicError,
                       core::msg::PictureFileTooLarge(Path("huge.png"), c.w, c.h));
   }

@@ -306,6 +306,17 @@ inline Bytes EncodePng(const core::Bitmap& picture, const PngOptions& options) {
   return out;
 }
 
+// A PNG signature and a header chunk declaring width x height, nothing more.
+inline Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+  Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  for (std::uint32_t v : {width, height})
+    for (int i = 3; i >= 0; --i) b.push_back(std::uint8_t(v >> (8 * i)));
+  b.insert(b.end(), {8, 2, 0, 0, 0});
+  const std::uint32_t crc = std::uint32_t(crc32(0, b.data() + 12, 17));
+  for (int i = 3; i >= 0; --i) b.push_back(std::uint8_t(crc >> (8 * i)));
+  return b;
+}
+
 // ---- EXIF ----
 
 // A little-endian TIFF structure whose first directory holds the given
