@@ -49,6 +49,10 @@
         <source>作者のWebサイトを開きますか？</source>
         <translation>Open the author&apos;s web site?</translation>
     </message>
+    <message>
+        <source>写真の向きを自動で直す</source>
+        <translation>Turn photographs upright</translation>
+    </message>
 </context>
 <context>
     <name>orvane::ui::ResizeSettingsPanel</name>

@@ -72,6 +72,7 @@ enum LongOnly {
   kSetWallpaper,
   kMonitor,
   kDesktop,
+  kNoAutoOrient,
 };
 
 }  // namespace
@@ -101,6 +102,8 @@ Resizes pictures into wallpapers of the size you choose.
                        the one installed with the program; or --presets FILE
       --report         print the result log as the main window shows it, then
                        the gauge value
+      --no-auto-orient keep a photograph as stored instead of turning it
+                       upright as its EXIF orientation says
   -j, --jobs N         sources processed in parallel (default: the number of cores)
       --set-wallpaper  make the one SOURCE the desktop's wallpaper: without -s
                        at the chosen monitor's size; the picture is kept under
@@ -137,6 +140,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
       {"preset", required_argument, nullptr, kPreset},
       {"presets", required_argument, nullptr, kPresets},
       {"report", no_argument, nullptr, kReport},
+      {"no-auto-orient", no_argument, nullptr, kNoAutoOrient},
       {"jobs", required_argument, nullptr, 'j'},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, kVersion},
@@ -257,6 +261,9 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
         break;
       case kReport:
         options.report = true;
+        break;
+      case kNoAutoOrient:
+        options.load.auto_orient = false;
         break;
       case 'j': {
         const auto jobs = ParseInt(arg, 1, 256);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/job.h"
+#include "io/picture_io.h"
 
 namespace orvane::cli {
 
@@ -20,7 +21,8 @@ struct Options {
   bool set_wallpaper = false;
   // --monitor: 1-based, in the size list's order; 0 for every monitor.
   int monitor = 1;
-  std::string desktop;  // --desktop, a name wallpaper::DesktopFromName knows; empty: detect
+  std::string desktop;   // --desktop, a name wallpaper::DesktopFromName knows; empty: detect
+  io::LoadOptions load;  // --no-auto-orient turns load.auto_orient off
 };
 
 enum class ParseResult { kRun, kHelp, kVersion, kUsageError };

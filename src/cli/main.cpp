@@ -46,12 +46,13 @@ struct Outcome {
   bool ok = false;
   std::string report;  // the --report lines
   std::string error;
+  std::vector<std::string> warnings;  // metadata the load could not use
 };
 
 Outcome Process(const cli::Options& options, const std::string& source, const std::string& output) {
   Outcome outcome;
   try {
-    const core::Picture picture = io::LoadPicture(source);
+    const core::Picture picture = io::LoadPicture(source, options.load, &outcome.warnings);
     core::ResizeSettings settings = options.settings;
     if (options.original_size) {
       settings.dest_width = picture.image.Width();
@@ -138,6 +139,10 @@ int main(int argc, char** argv) {
 
   int status = 0;
   for (std::size_t i = 0; i < count; ++i) {
+    for (const std::string& warning : outcomes[i].warnings) {
+      std::fprintf(stderr, "orvane-cli: %s: warning: %s\n", options.sources[i].c_str(),
+                   warning.c_str());
+    }
     if (!outcomes[i].ok) {
       std::fprintf(stderr, "orvane-cli: %s: %s\n", options.sources[i].c_str(),
                    outcomes[i].error.c_str());

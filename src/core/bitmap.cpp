@@ -39,15 +39,20 @@ namespace {
 
 using PixelBlock = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
 
-PixelBlock AllocateWhite(int width, int height) {
+// A block of width x height pixels, white, or left as the memory came when
+// `white` is false.
+PixelBlock AllocatePixels(int width, int height, bool white) {
+  const std::size_t bytes = std::size_t(width) * std::size_t(height) * 3;
   try {
-    return PixelBlock(std::size_t(width) * std::size_t(height) * 3, 0xFF);
+    return white ? PixelBlock(bytes, 0xFF) : PixelBlock(bytes);
   } catch (const std::bad_alloc&) {
     throw OutOfMemoryError(msg::OutOfMemory());
   } catch (const std::length_error&) {
     throw OutOfMemoryError(msg::OutOfMemory());
   }
 }
+
+PixelBlock AllocateWhite(int width, int height) { return AllocatePixels(width, height, true); }
 
 }  // namespace
 
@@ -57,6 +62,16 @@ Bitmap::Bitmap(int width, int height) : width_(std::max(width, 0)), height_(std:
     return;
   }
   pixels_ = AllocateWhite(width_, height_);
+}
+
+Bitmap Bitmap::Uninitialized(int width, int height) {
+  Bitmap bitmap;
+  bitmap.width_ = std::max(width, 0);
+  bitmap.height_ = std::max(height, 0);
+  if (bitmap.width_ > 0 && bitmap.height_ > 0) {
+    bitmap.pixels_ = AllocatePixels(bitmap.width_, bitmap.height_, false);
+  }
+  return bitmap;
 }
 
 void Bitmap::SetSize(int width, int height) {

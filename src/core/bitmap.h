@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "color.h"
@@ -34,6 +36,17 @@ struct PixelAllocator {
   PixelAllocator(const PixelAllocator<U>&) noexcept {}
   T* allocate(std::size_t n) { return static_cast<T*>(PixelStorage::Allocate(n * sizeof(T))); }
   void deallocate(T* p, std::size_t n) noexcept { PixelStorage::Release(p, n * sizeof(T)); }
+  // Construction without a value leaves the bytes as they are, so that a
+  // block every byte of which a decoder writes is not cleared first; every
+  // other path gives a value.
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
   friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
 };
 
@@ -51,6 +64,11 @@ class Bitmap {
   Bitmap() = default;
   // A white width x height bitmap. Negative sizes count as 0.
   Bitmap(int width, int height);
+  // A width x height bitmap whose pixels are not set: every byte must be
+  // written by the caller before anything reads it. For decoders, which
+  // write every row anyway. Negative sizes count as 0; throws
+  // OutOfMemoryError when the memory cannot be had.
+  static Bitmap Uninitialized(int width, int height);
 
   Bitmap(const Bitmap&) = default;
   Bitmap& operator=(const Bitmap&) = default;

@@ -94,6 +94,39 @@ std::string PictureFileTooLarge(std::string_view name, long long width, long lon
                " pixels, more than Orvane can open"});
 }
 
+std::string PictureFileEndsEarly() { return "the file ends before the picture does"; }
+
+std::string PictureHasNoPixels() { return "the picture has no pixels"; }
+
+std::string OrientationIgnored(std::string_view name, std::string_view reason) {
+  return Join({"The orientation recorded in ", name, " cannot be used (", reason,
+               "); the picture is shown as stored"});
+}
+
+std::string ExifDamaged() { return "the EXIF data is damaged"; }
+
+std::string NotAnOrientation(long long value) {
+  return Join({"the value ", std::to_string(value), " is not an orientation"});
+}
+
+std::string ColorProfileIgnored(std::string_view name, std::string_view reason) {
+  return Join({"The colour profile embedded in ", name, " cannot be used (", reason,
+               "); its colours are shown unconverted"});
+}
+
+std::string ProfileNotReadable() { return "it is not a readable ICC profile"; }
+
+std::string ProfileTooLarge(long long limit_bytes) {
+  return Join({"it is larger than ", std::to_string(limit_bytes / (1024 * 1024)), " MiB"});
+}
+
+std::string ProfileChunksIncomplete() { return "some of its pieces are missing or repeated"; }
+
+std::string ProfileForOtherPixels(std::string_view profile_space, std::string_view picture_space) {
+  return Join(
+      {"it describes ", profile_space, " colours, the picture has ", picture_space, " pixels"});
+}
+
 std::string OutOfMemory() { return English() ? "Out of memory" : "メモリが不足しています"; }
 
 std::string PictureTooLarge(long long width, long long height) {

@@ -46,6 +46,21 @@ std::string CannotReadPicture(std::string_view format, std::string_view name,
 std::string MetafileNotSupported(std::string_view name);
 // A picture whose declared size is beyond what we are willing to decode.
 std::string PictureFileTooLarge(std::string_view name, long long width, long long height);
+// Reasons a picture reader gives inside CannotReadPicture.
+std::string PictureFileEndsEarly();
+std::string PictureHasNoPixels();
+// A picture's recorded orientation that cannot be trusted; the picture is
+// then shown as stored.
+std::string OrientationIgnored(std::string_view name, std::string_view reason);
+std::string ExifDamaged();
+std::string NotAnOrientation(long long value);
+// An embedded colour profile that cannot be used; the colours are then
+// shown unconverted.
+std::string ColorProfileIgnored(std::string_view name, std::string_view reason);
+std::string ProfileNotReadable();
+std::string ProfileTooLarge(long long limit_bytes);
+std::string ProfileChunksIncomplete();
+std::string ProfileForOtherPixels(std::string_view profile_space, std::string_view picture_space);
 std::string OutOfMemory();
 // Saving was asked for before there was a picture.
 std::string NoPictureToSave();

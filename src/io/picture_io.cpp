@@ -1,6 +1,7 @@
-// Loading through Qt's image readers (one reader per format, chosen by the
-// extension), saving through our own writers into a temporary file that is
-// renamed over the target only once it is complete.
+// Loading by extension, through our own readers for the formats people feed
+// us most (JPEG, PNG, GIF, BMP) and Qt's for the rest; saving through our
+// own writers into a temporary file that is renamed over the target only
+// once it is complete.
 #include "picture_io.h"
 
 #include <fcntl.h>
@@ -8,11 +9,7 @@
 #include <unistd.h>
 
 #include <QByteArray>
-#include <QFile>
-#include <QImage>
 #include <QImageReader>
-#include <QPainter>
-#include <QString>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -21,6 +18,8 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "qt_reader_internal.h"
+#include "reader_internal.h"
 #include "writers.h"
 
 namespace orvane::io {
@@ -36,26 +35,29 @@ std::string FileNamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+using OwnReader = core::Picture (*)(const detail::FileBytes&, const detail::LoadContext&);
+
 struct ReadableFormat {
   const char* extension;  // lower case, no dot
   const char* qt_format;
   core::GraphicClass kind;
   const char* description;
+  OwnReader reader;  // null: Qt's reader
 };
 
 constexpr ReadableFormat kReadable[] = {
-    {"bmp", "bmp", core::GraphicClass::Bitmap, "BMP"},
-    {"dib", "bmp", core::GraphicClass::Bitmap, "BMP"},
-    {"ico", "ico", core::GraphicClass::Icon, "icon"},
-    {"jpg", "jpeg", core::GraphicClass::Jpeg, "JPEG"},
-    {"jpeg", "jpeg", core::GraphicClass::Jpeg, "JPEG"},
-    {"jpe", "jpeg", core::GraphicClass::Jpeg, "JPEG"},
-    {"jfif", "jpeg", core::GraphicClass::Jpeg, "JPEG"},
-    {"gif", "gif", core::GraphicClass::Gif, "GIF"},
-    {"png", "png", core::GraphicClass::Png, "PNG"},
-    {"webp", "webp", core::GraphicClass::Other, "WebP"},
-    {"tif", "tiff", core::GraphicClass::Other, "TIFF"},
-    {"tiff", "tiff", core::GraphicClass::Other, "TIFF"},
+    {"bmp", "bmp", core::GraphicClass::Bitmap, "BMP", detail::ReadBmp},
+    {"dib", "bmp", core::GraphicClass::Bitmap, "BMP", detail::ReadBmp},
+    {"ico", "ico", core::GraphicClass::Icon, "icon", nullptr},
+    {"jpg", "jpeg", core::GraphicClass::Jpeg, "JPEG", detail::ReadJpeg},
+    {"jpeg", "jpeg", core::GraphicClass::Jpeg, "JPEG", detail::ReadJpeg},
+    {"jpe", "jpeg", core::GraphicClass::Jpeg, "JPEG", detail::ReadJpeg},
+    {"jfif", "jpeg", core::GraphicClass::Jpeg, "JPEG", detail::ReadJpeg},
+    {"gif", "gif", core::GraphicClass::Gif, "GIF", detail::ReadGif},
+    {"png", "png", core::GraphicClass::Png, "PNG", detail::ReadPng},
+    {"webp", "webp", core::GraphicClass::Other, "WebP", nullptr},
+    {"tif", "tiff", core::GraphicClass::Other, "TIFF", nullptr},
+    {"tiff", "tiff", core::GraphicClass::Other, "TIFF", nullptr},
 };
 
 bool QtCanRead(const char* qt_format) {
@@ -65,29 +67,9 @@ bool QtCanRead(const char* qt_format) {
 
 const ReadableFormat* FindReadable(const std::string& ext_lower) {
   for (const auto& f : kReadable) {
-    if (ext_lower == f.extension && QtCanRead(f.qt_format)) return &f;
+    if (ext_lower == f.extension && (f.reader || QtCanRead(f.qt_format))) return &f;
   }
   return nullptr;
-}
-
-core::Bitmap ToBitmap(const QImage& image) {
-  // Compose anything translucent over white, the colour new bitmap area has.
-  QImage rgb;
-  if (image.hasAlphaChannel()) {
-    QImage flat(image.size(), QImage::Format_BGR888);
-    flat.fill(Qt::white);
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, image);
-    painter.end();
-    rgb = std::move(flat);
-  } else {
-    rgb = image.convertToFormat(QImage::Format_BGR888);
-  }
-  // Qt's BGR888 rows are our rows, apart from their padding to 4 bytes.
-  core::Bitmap bitmap(rgb.width(), rgb.height());
-  for (int y = 0; y < rgb.height(); ++y)
-    std::memcpy(bitmap.ScanLine(y), rgb.constScanLine(y), bitmap.Stride());
-  return bitmap;
 }
 
 // The process's file-creation mask, read once: reading it means setting it,
@@ -179,11 +161,12 @@ std::string SuggestedFileName(const std::string& source_path) {
 std::vector<std::string> ReadableExtensions() {
   std::vector<std::string> out;
   for (const auto& f : kReadable)
-    if (QtCanRead(f.qt_format)) out.emplace_back(f.extension);
+    if (f.reader || QtCanRead(f.qt_format)) out.emplace_back(f.extension);
   return out;
 }
 
-core::Picture LoadPicture(const std::string& path) {
+core::Picture LoadPicture(const std::string& path, const LoadOptions& options,
+                          std::vector<std::string>* warnings) {
   const std::string ext = FileExtension(path);
   const std::string ext_bare = ext.empty() ? std::string() : ext.substr(1);
   const std::string ext_lower = Lower(ext_bare);
@@ -192,33 +175,17 @@ core::Picture LoadPicture(const std::string& path) {
   }
   const ReadableFormat* format = FindReadable(ext_lower);
   if (!format) throw core::GraphicError(core::msg::UnknownPictureExtension(ext_bare));
-
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw core::FileError(core::msg::CannotOpenFile(path, file.errorString().toStdString()));
+  if (!format->reader) {
+    return detail::ReadWithQt(path, format->qt_format, format->kind, format->description, options);
   }
-  QImageReader reader(&file, format->qt_format);
-  reader.setDecideFormatFromContent(false);
-  reader.setAutoTransform(false);  // pixels as stored
-  // Our own limit below rules; Qt's default would refuse big pictures first.
-  QImageReader::setAllocationLimit(0);
-  const QSize declared = reader.size();
-  if (declared.isValid() && (qint64(declared.width()) * declared.height() > kMaxSourcePixels ||
-                             declared.width() > 65535 || declared.height() > 65535)) {
-    throw core::GraphicError(
-        core::msg::PictureFileTooLarge(path, declared.width(), declared.height()));
+  const detail::FileBytes file = detail::FileBytes::Read(path);
+  const detail::LoadContext context{path, options, warnings};
+  core::Picture picture = format->reader(file, context);
+  if (picture.Empty()) {
+    // A variant our reader leaves to Qt's.
+    picture =
+        detail::ReadWithQt(file, format->qt_format, format->kind, format->description, context);
   }
-  QImage image;
-  if (!reader.read(&image) || image.isNull()) {
-    throw core::GraphicError(core::msg::CannotReadPicture(format->description, path,
-                                                          reader.errorString().toStdString()));
-  }
-  if (qint64(image.width()) * image.height() > kMaxSourcePixels) {
-    throw core::GraphicError(core::msg::PictureFileTooLarge(path, image.width(), image.height()));
-  }
-  core::Picture picture;
-  picture.kind = format->kind;
-  picture.image = ToBitmap(image);
   return picture;
 }
 

@@ -10,17 +10,34 @@
 
 namespace orvane::io {
 
-// Largest picture we decode: 2^28 pixels (16384 x 16384), checked against
-// the size the file declares before any pixel memory is taken.
+// Largest picture we decode: 2^28 pixels (16384 x 16384) and 65535 on a
+// side, checked against the size the file declares before any pixel memory
+// is taken.
 constexpr long long kMaxSourcePixels = 1LL << 28;
+constexpr long long kMaxSourceSide = 65535;
+
+struct LoadOptions {
+  // Turn the picture upright as its EXIF orientation says (JPEG, PNG), as
+  // photo viewers do. Off: the pixels as stored.
+  bool auto_orient = true;
+};
 
 // Loads a picture by its extension: .bmp/.dib, .ico, .jpg/.jpeg/.jpe/.jfif,
 // .gif (first frame), .png, and .webp/.tif/.tiff where the readers exist.
-// Transparent pixels are composed over white. Throws core::GraphicError for an
-// unknown extension ("拡張子 .%s の画像形式は処理できません"), a metafile, a
-// damaged file or a picture too large; core::FileError when the file cannot
-// be opened.
-core::Picture LoadPicture(const std::string& path);
+// Transparent pixels are composed over white. A JPEG or PNG with an embedded
+// ICC profile is converted to sRGB; one without, or tagged sRGB, keeps its
+// values. The picture's size is its upright size.
+//
+// Metadata that cannot be used (damaged EXIF, an unusable colour profile)
+// does not fail the load: the picture comes as stored, and a line saying so
+// is appended to `warnings` when it is given.
+//
+// Throws core::GraphicError for an unknown extension
+// ("拡張子 .%s の画像形式は処理できません"), a metafile, a damaged or truncated
+// file, or a picture larger than kMaxSourcePixels or kMaxSourceSide (before
+// decoding it); core::FileError when the file cannot be opened.
+core::Picture LoadPicture(const std::string& path, const LoadOptions& options = {},
+                          std::vector<std::string>* warnings = nullptr);
 
 // The extensions LoadPicture accepts (lower case, without the dot), in the
 // order an open dialog lists them.
@@ -28,11 +45,12 @@ std::vector<std::string> ReadableExtensions();
 
 // Writes the bitmap in the format its name's extension chooses: .bmp (24-bit
 // BMP), .jpg/.jpeg (baseline JPEG, quality 20), .png (deflate level 5, not
-// interlaced), .gif (one image, optimised palette of at most 256 colours with
-// Floyd-Steinberg dithering). Any other extension: nothing is written, no
-// error. The file is written beside the target under a temporary name and
-// renamed over it, so a failed write never destroys an existing file.
-// Throws core::FileError when the file cannot be created or written.
+// interlaced, compressed on all cores), .gif (one image, optimised palette of
+// at most 256 colours with Floyd-Steinberg dithering). Any other extension:
+// nothing is written, no error. The file is written beside the target under
+// a temporary name and renamed over it, so a failed write never destroys an
+// existing file. Throws core::FileError when the file cannot be created or
+// written.
 void SaveImageByExtension(const core::Bitmap& picture, const std::string& file_name);
 
 // True when SaveImageByExtension would write something for this name.

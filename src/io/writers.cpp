@@ -1,9 +1,13 @@
-// BMP, JPEG, PNG and GIF writers. The codec libraries report errors by
-// longjmp (libjpeg, libpng) or return codes (giflib, libimagequant); each
-// longjmp stays inside a small C-style shim with no C++ objects alive across
-// it, and the C++ side throws after the shim has returned.
+// BMP, JPEG and GIF writers (the PNG writer has a file of its own). The
+// codec libraries report errors by longjmp (libjpeg) or return codes
+// (giflib, libimagequant); each longjmp stays inside a small C-style shim
+// with no C++ objects alive across it, and the C++ side throws after the
+// shim has returned.
 #include "writers.h"
 
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <libimagequant.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,11 +16,6 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-
-#include <gif_lib.h>
-#include <jpeglib.h>
-#include <libimagequant.h>
-#include <png.h>
 
 #include "core/errors.h"
 #include "core/messages.h"
@@ -81,51 +80,6 @@ bool JpegShim(const core::Bitmap& picture, std::FILE* out, int quality, char* me
   return true;
 }
 
-// ---- PNG ----
-
-struct PngErrorState {
-  std::jmp_buf jump;
-  char message[256];
-};
-
-void PngError(png_structp png, png_const_charp text) {
-  auto* state = static_cast<PngErrorState*>(png_get_error_ptr(png));
-  std::snprintf(state->message, sizeof state->message, "%s", text);
-  std::longjmp(state->jump, 1);
-}
-
-void PngWarning(png_structp, png_const_charp) {}
-
-bool PngShim(const core::Bitmap& picture, std::FILE* out, int level, char* message,
-             std::size_t message_size) {
-  PngErrorState state;
-  state.message[0] = '\0';
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngError, PngWarning);
-  if (!png) {
-    std::snprintf(message, message_size, "libpng could not start");
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(state.jump)) {
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    std::snprintf(message, message_size, "%s", state.message);
-    return false;
-  }
-  png_init_io(png, out);
-  png_set_compression_level(png, level);
-  png_set_IHDR(png, info, png_uint_32(picture.Width()), png_uint_32(picture.Height()), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_set_bgr(png);
-  for (int r = 0; r < picture.Height(); ++r) {
-    png_write_row(png, picture.ScanLine(r));
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
 struct LiqAttrDeleter {
   void operator()(liq_attr* p) const { liq_attr_destroy(p); }
 };
@@ -164,15 +118,9 @@ void WriteBmp(const core::Bitmap& picture, std::FILE* out, const std::string& na
   }
 }
 
-void WriteJpeg(const core::Bitmap& picture, std::FILE* out, const std::string& name,
-               int quality) {
+void WriteJpeg(const core::Bitmap& picture, std::FILE* out, const std::string& name, int quality) {
   char message[JMSG_LENGTH_MAX + 1];
   if (!JpegShim(picture, out, quality, message, sizeof message)) Fail(name, message);
-}
-
-void WritePng(const core::Bitmap& picture, std::FILE* out, const std::string& name, int level) {
-  char message[300];
-  if (!PngShim(picture, out, level, message, sizeof message)) Fail(name, message);
 }
 
 void WriteGif(const core::Bitmap& picture, std::FILE* out, const std::string& name) {

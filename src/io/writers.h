@@ -12,6 +12,7 @@ namespace orvane::io::detail {
 
 void WriteBmp(const core::Bitmap& picture, std::FILE* out, const std::string& name);
 void WriteJpeg(const core::Bitmap& picture, std::FILE* out, const std::string& name, int quality);
+// Deflate `level`, on all cores (png_writer_parallel.cpp).
 void WritePng(const core::Bitmap& picture, std::FILE* out, const std::string& name, int level);
 void WriteGif(const core::Bitmap& picture, std::FILE* out, const std::string& name);
 

@@ -1,7 +1,9 @@
 // The main window: its layout, start-up, and the wiring between its parts.
 #include "main_window.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileDialog>
@@ -180,6 +182,14 @@ void MainWindow::buildSourcePane(QWidget* parent) {
   source_path_label_->move(15, 5);
   source_path_label_->hide();
   source_pane_->setPlaceholder(DesignImage("placeholder.png"), "Image5");
+  // Photographs are turned upright as they were taken; the source view's
+  // context menu (and the open dialog) can keep them as stored instead. The
+  // choice lasts for the session: the program writes no settings.
+  auto_orient_ = Named(new QAction(tr("写真の向きを自動で直す"), this), "AutoOrient");
+  auto_orient_->setCheckable(true);
+  auto_orient_->setChecked(true);
+  source_pane_->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
+  source_pane_->view()->addAction(auto_orient_);
 }
 
 void MainWindow::buildResultPane(QWidget* parent) {
@@ -205,9 +215,9 @@ void MainWindow::buildResultPane(QWidget* parent) {
   for (QObject* watched : {static_cast<QObject*>(title), static_cast<QObject*>(draft_view_tag_),
                            static_cast<QObject*>(drag_out_handle_)})
     watched->installEventFilter(this);
-  auto* wallpaper_menu = new WallpaperMenu(
-      this, {[this]() -> const core::Bitmap& { return resultPicture(); },
-             [this] { return sourcePath(); }, platform::Monitors});
+  auto* wallpaper_menu =
+      new WallpaperMenu(this, {[this]() -> const core::Bitmap& { return resultPicture(); },
+                               [this] { return sourcePath(); }, platform::Monitors});
   wallpaper_menu->attachTo(result_pane_->view());
   wallpaper_menu->attachTo(draft_view_tag_);
 }
@@ -313,7 +323,15 @@ const core::Bitmap& MainWindow::resultPicture() const { return result_pane_->pic
 void MainWindow::loadSourceFile(const QString& path) {
   source_path_label_->setText(path);
   source_pane_->hidePlaceholder();
-  source_pane_->setPicture(io::LoadPicture(path.toStdString()));
+  io::LoadOptions options;
+  options.auto_orient = auto_orient_->isChecked();
+  std::vector<std::string> warnings;
+  source_pane_->setPicture(io::LoadPicture(path.toStdString(), options, &warnings));
+  // What could not be used of a picture's metadata (a damaged orientation or
+  // colour profile) does not stop the load; the status bar says what it was.
+  QStringList notes;
+  for (const std::string& warning : warnings) notes << QString::fromStdString(warning);
+  status_text_->setText(notes.join("; "));
   // The entry without a size stands for the new picture's size now.
   settings_panel_->applySelectedSize();
 }
@@ -336,8 +354,14 @@ void MainWindow::openPicture() {
   preview->setFixedSize(160, 160);
   preview->setAlignment(Qt::AlignCenter);
   preview->setFrameShape(QFrame::StyledPanel);
-  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
-    grid->addWidget(preview, 1, grid->columnCount(), grid->rowCount() - 1, 1);
+  auto* upright = new QCheckBox(auto_orient_->text(), &dialog);
+  upright->setChecked(auto_orient_->isChecked());
+  connect(upright, &QCheckBox::toggled, auto_orient_, &QAction::setChecked);
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    const int column = grid->columnCount();
+    grid->addWidget(preview, 1, column, grid->rowCount() - 2, 1);
+    grid->addWidget(upright, grid->rowCount() - 1, column);
+  }
   connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString& file) {
     QImageReader reader(file);
     const QImage image = reader.read();

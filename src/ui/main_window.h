@@ -15,6 +15,7 @@
 #include "run_command.h"
 #include "settings/ini_file.h"
 
+class QAction;
 class QLabel;
 class QScrollArea;
 class QSplitter;
@@ -111,6 +112,7 @@ class MainWindow : public QMainWindow, public core::ResultSink {
   QSplitter* settings_splitter_ = nullptr;
   PicturePane* source_pane_ = nullptr;
   QLabel* source_path_label_ = nullptr;
+  QAction* auto_orient_ = nullptr;
   PicturePane* result_pane_ = nullptr;
   QLabel* drag_out_handle_ = nullptr;
   QLabel* draft_view_tag_ = nullptr;

@@ -11,7 +11,9 @@
 #include <string>
 
 #include "cli/cli_options.h"
+#include "core/messages.h"
 #include "io/picture_io.h"
+#include "picture_files.h"
 #include "test_support.h"
 
 namespace {
@@ -177,29 +179,84 @@ TEST(CliOptions, DefaultsAreTheWindowsAndPresetsYieldToExplicitOptions) {
   }
 }
 
+// Runs orvane-cli with the arguments; its exit status and its peak resident
+// memory (of the whole process) in MiB.
+struct MeasuredRun {
+  int status = -1;
+  double peak_mib = 0;
+};
+MeasuredRun RunMeasured(std::vector<std::string> args) {
+  args.insert(args.begin(), ORVANE_CLI_PATH);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  MeasuredRun run;
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return run;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return run;
+  run.status = WEXITSTATUS(status);
+  run.peak_mib = usage.ru_maxrss / 1024.0;  // ru_maxrss is in KiB
+  return run;
+}
+
 // The largest job the window allows, with both post-filters: its peak
 // resident memory (of the whole process) stays below 400 MiB.
 TEST_F(CliTest, LargestJobWithBothFiltersStaysUnder400MiB) {
   orvane::io::SaveImageByExtension(Gradient(2048, 2048), P("big.png"));
   const std::string out = P("big_out.bmp");
-  std::vector<std::string> args = {ORVANE_CLI_PATH, "-s",      "4096x4096", "--warp", "7",
-                                   "--warp-boost",  "--sharp", "7",         "-o",     out,
-                                   P("big.png")};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-  int status = 0;
-  rusage usage{};
-  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const MeasuredRun run = RunMeasured(
+      {"-s", "4096x4096", "--warp", "7", "--warp-boost", "--sharp", "7", "-o", out, P("big.png")});
+  EXPECT_EQ(run.status, 0);
   EXPECT_EQ(fs::file_size(out), 54u + 4096u * 4096u * 3u);
-  const double peak_mib = usage.ru_maxrss / 1024.0;  // ru_maxrss is in KiB
+  const double peak_mib = run.peak_mib;
   EXPECT_LT(peak_mib, 400.0);
   RecordProperty("peak_mib", std::to_string(peak_mib));
   std::printf("peak resident memory: %.1f MiB\n", peak_mib);
+}
+
+// A header claiming 100000 x 100000 pixels is refused by its size, in
+// bounded memory.
+TEST_F(CliTest, HugeDeclaredPictureFailsNamingItsSizeInLittleMemory) {
+  orvane::testing::WriteFile(P("bomb.png"), orvane::testing::PngHeaderOnly(100000, 100000));
+  const MeasuredRun run = RunMeasured({"-s", "100x100", "-o", P("out.png"), P("bomb.png")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_LT(run.peak_mib, 50.0);
+  const CliRun r = Cli("-s 100x100 -o " + P("out.png") + " " + P("bomb.png"));
+  EXPECT_NE(r.err.find(orvane::core::msg::PictureFileTooLarge(P("bomb.png"), 100000, 100000)),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(P("out.png")));
+}
+
+// A photograph stored sideways: upright by default, as stored with
+// --no-auto-orient; the log shows the size it is used at. What the load
+// could not use is a warning, not a failure.
+TEST_F(CliTest, OrientationAndMetadataWarnings) {
+  orvane::testing::PngOptions sideways;
+  sideways.exif = orvane::testing::OrientationTiff(6);
+  orvane::testing::WriteFile(P("side.png"),
+                             orvane::testing::EncodePng(Gradient(300, 200), sideways));
+  CliRun r = Cli("-s 100x100 -m none --no-warp --report -o " + P("a.png") + " " + P("side.png"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Source Size (x,y)=(200,300)"), std::string::npos) << r.out;
+  r = Cli("-s 100x100 -m none --no-warp --report --no-auto-orient -o " + P("b.png") + " " +
+          P("side.png"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Source Size (x,y)=(300,200)"), std::string::npos) << r.out;
+
+  orvane::testing::PngOptions broken;
+  broken.exif = orvane::testing::OrientationTiff(9);
+  orvane::testing::WriteFile(P("broken.png"), orvane::testing::EncodePng(Gradient(30, 20), broken));
+  r = Cli("-s 60x40 -o " + P("c.png") + " " + P("broken.png"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("orvane-cli: " + P("broken.png") + ": warning: " +
+                       orvane::core::msg::OrientationIgnored(
+                           P("broken.png"), orvane::core::msg::NotAnOrientation(9))),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::exists(P("c.png")));
 }
 
 }  // namespace

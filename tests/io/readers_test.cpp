@@ -1,6 +1,7 @@
 // Files we write, opened by independent readers: pngcheck, libjpeg-turbo's
-// djpeg, giflib's giftext and ImageMagick's identify. A reader that is not
-// installed skips its check (scripts/install-deps installs them all).
+// djpeg, giflib's giftext and ImageMagick's identify and convert. A reader
+// that is not installed skips its check (scripts/install-deps installs them
+// all).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -53,6 +54,29 @@ TEST_F(IndependentReaders, PngPassesPngcheck) {
   std::string out;
   EXPECT_EQ(Capture("pngcheck -v " + Path("png"), out), 0) << out;
   EXPECT_NE(out.find("67 x 45 image, 24-bit RGB, non-interlaced"), std::string::npos) << out;
+}
+
+// A picture tall enough for the writer to deflate it in several bands.
+TEST_F(IndependentReaders, PngInSeveralBandsIsWholeForPngcheckAndImageMagick) {
+  const orvane::core::Bitmap picture = orvane::testing::Noise(700, 1500, 8);
+  const std::string path = (dir_ / "bands.png").string();
+  orvane::io::SaveImageByExtension(picture, path);
+  if (Have("pngcheck")) {
+    std::string out;
+    EXPECT_EQ(Capture("pngcheck -v " + path, out), 0) << out;
+    EXPECT_NE(out.find("chunk IDAT"), out.rfind("chunk IDAT")) << out;  // more than one band
+  }
+  if (!Have("/usr/bin/convert")) GTEST_SKIP() << "ImageMagick not installed";
+  std::string rgb;
+  ASSERT_EQ(Capture("/usr/bin/convert " + path + " -depth 8 rgb:- 2>/dev/null", rgb), 0);
+  ASSERT_EQ(rgb.size(), picture.ByteSize());
+  std::size_t mismatches = 0;
+  for (std::size_t i = 0; i < rgb.size(); i += 3) {
+    const std::uint8_t* bgr = picture.Data() + i;
+    mismatches += std::uint8_t(rgb[i]) != bgr[2] || std::uint8_t(rgb[i + 1]) != bgr[1] ||
+                  std::uint8_t(rgb[i + 2]) != bgr[0];
+  }
+  EXPECT_EQ(mismatches, 0u);
 }
 
 TEST_F(IndependentReaders, JpegDecodesWithDjpegAndReportsQualityTwenty) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,6 +46,7 @@
 #include "controls/spin_edit.h"
 #include "core/color.h"
 #include "modal_answerer.h"
+#include "picture_files.h"
 #include "ui/application.h"
 #include "ui/draft_view_popup.h"
 #include "ui/resize_settings_panel.h"
@@ -314,13 +316,33 @@ TEST_F(MainWindowTest, LoadButtonOpensTheDialogAndLoadsTheChosenFile) {
   testing::ModalAnswerer answer({}, [&](QDialog* dialog) {
     auto* files = qobject_cast<QFileDialog*>(dialog);
     ASSERT_NE(files, nullptr);
-    files->selectFile(path);
+    // The full path typed into the name box, as a user may do.
+    auto* name_box = files->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name_box, nullptr);
+    name_box->setText(path);
     QMetaObject::invokeMethod(files, "accept");
   });
   Click(Find<controls::PictureButton>(window.get(), "PictureButtonLoad"));
   EXPECT_EQ(answer.Dialogs(), 1);
   EXPECT_EQ(window->sourcePath(), path);
   EXPECT_EQ(SourceView(window.get())->size(), QSize(33, 22));
+}
+
+TEST_F(MainWindowTest, PhotographsComeUprightUnlessAskedToStayAsStored) {
+  using namespace orvane::testing;
+  JpegOptions sideways;
+  sideways.exif = ExifPayload(OrientationTiff(6));  // stored turned a quarter
+  const QString path = dir_.filePath("portrait.jpg");
+  WriteFile(path.toStdString(), EncodeJpeg(Photo(30, 20), sideways));
+  auto window = MakeWindow();
+  window->loadSourceFile(path);
+  EXPECT_EQ(SourceView(window.get())->size(), QSize(20, 30));
+  auto* upright = window->findChild<QAction*>("AutoOrient");
+  ASSERT_NE(upright, nullptr);
+  EXPECT_TRUE(SourceView(window.get())->actions().contains(upright));  // its context menu
+  upright->trigger();
+  window->loadSourceFile(path);
+  EXPECT_EQ(SourceView(window.get())->size(), QSize(30, 20));
 }
 
 TEST_F(MainWindowTest, DroppingFilesLoadsTheFirst) {

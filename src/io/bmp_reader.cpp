@@ -1,0 +1,181 @@
+// The BMP reader for the uncompressed bitmaps programs write: 1, 4 and 8
+// bits through a colour table, 16 and 32 bits with the standard or given
+// channel masks, 24 bits as they are, rows bottom-up or top-down. 24-bit rows
+// are copied unchanged, so our own BMP files read back byte for byte.
+// Channel values and alpha follow the arithmetic of Qt's reader, which read
+// these files before. Compressed, OS/2 and otherwise unusual files, and
+// files whose pixel data falls short, are left to Qt's reader.
+#include <algorithm>
+#include <cstring>
+
+#include "core/errors.h"
+#include "core/messages.h"
+#include "reader_internal.h"
+#include "upright_rows_internal.h"
+
+namespace orvane::io::detail {
+namespace {
+
+constexpr std::uint32_t kRgb = 0, kBitfields = 3;
+
+std::uint32_t Le16(const std::uint8_t* p) { return std::uint32_t(p[0] | p[1] << 8); }
+std::uint32_t Le32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+         std::uint32_t(p[3]) << 24;
+}
+
+// One channel of a 16- or 32-bit pixel: its mask's shift and the factor Qt
+// scaled its value by (256 / (largest value + 1)).
+struct Channel {
+  std::uint32_t mask = 0;
+  int shift = 0;
+  int scale = 0;
+
+  // False for masks Qt's reader mishandled (not contiguous, wider than 8
+  // bits); such files stay with it.
+  bool Set(std::uint32_t m) {
+    mask = m;
+    if (m == 0) return true;
+    shift = 0;
+    while (!((m >> shift) & 1)) ++shift;
+    const std::uint32_t max = m >> shift;
+    if ((max & (max + 1)) != 0 || max > 255) return false;
+    scale = int(256 / (max + 1));
+    return true;
+  }
+  int Value(std::uint32_t pixel) const { return int((pixel & mask) >> shift) * scale; }
+};
+
+}  // namespace
+
+core::Picture ReadBmp(const FileBytes& file, const LoadContext& context) {
+  const std::uint8_t* data = file.Data();
+  const std::size_t size = file.Size();
+  const core::Picture leave_to_qt;
+  if (size < 14 + 40 || data[0] != 'B' || data[1] != 'M') return leave_to_qt;
+  const std::uint32_t pixel_offset = Le32(data + 10);
+  const std::uint32_t header_size = Le32(data + 14);
+  if (header_size != 40 && header_size != 52 && header_size != 56 && header_size != 108 &&
+      header_size != 124) {
+    return leave_to_qt;
+  }
+  if (size < 14 + std::size_t(header_size)) return leave_to_qt;
+  const std::uint8_t* info = data + 14;
+  const long long width = std::int32_t(Le32(info + 4));
+  const long long signed_height = std::int32_t(Le32(info + 8));
+  const long long height = signed_height < 0 ? -signed_height : signed_height;
+  const bool top_down = signed_height < 0;
+  const std::uint32_t planes = Le16(info + 12);
+  const int bits = int(Le16(info + 14));
+  const std::uint32_t compression = Le32(info + 16);
+  std::uint32_t colors_used = Le32(info + 32);
+  if (width > 0 && height > 0) CheckDeclaredSize(context.path, width, height);
+  if (width <= 0 || height <= 0 || planes != 1) return leave_to_qt;
+
+  Channel red, green, blue, alpha;
+  bool palette = false;
+  if (compression == kRgb) {
+    switch (bits) {
+      case 1:
+      case 4:
+      case 8:
+        palette = true;
+        break;
+      case 16:
+        red.Set(0x7C00);
+        green.Set(0x03E0);
+        blue.Set(0x001F);
+        break;
+      case 24:
+        break;
+      case 32:
+        red.Set(0xFF0000);
+        green.Set(0x00FF00);
+        blue.Set(0x0000FF);
+        break;
+      default:
+        return leave_to_qt;
+    }
+  } else if (compression == kBitfields && (bits == 16 || bits == 32)) {
+    // The masks follow a 40-byte header; longer headers hold them inside.
+    const std::size_t at = 14 + 40;
+    if (size < at + 12) return leave_to_qt;
+    if (!red.Set(Le32(data + at)) || !green.Set(Le32(data + at + 4)) ||
+        !blue.Set(Le32(data + at + 8))) {
+      return leave_to_qt;
+    }
+    if (header_size >= 56 && !alpha.Set(Le32(data + at + 12))) return leave_to_qt;
+  } else {
+    return leave_to_qt;
+  }
+
+  // The colour table: after the header (and a 40-byte header's masks).
+  std::uint8_t table[256][3] = {};
+  int table_size = 0;
+  if (palette) {
+    if (colors_used == 0 || colors_used > (1u << bits)) colors_used = 1u << bits;
+    const std::size_t at = 14 + std::size_t(header_size);
+    if (size < at + std::size_t(colors_used) * 4 || at + colors_used * 4 > pixel_offset) {
+      return leave_to_qt;
+    }
+    table_size = int(colors_used);
+    for (int i = 0; i < table_size; ++i) {
+      const std::uint8_t* entry = data + at + std::size_t(i) * 4;
+      table[i][0] = entry[0];
+      table[i][1] = entry[1];
+      table[i][2] = entry[2];
+    }
+  }
+
+  const std::size_t row_bytes = (std::size_t(width) * std::size_t(bits) + 31) / 32 * 4;
+  if (pixel_offset > size || (size - pixel_offset) / row_bytes < std::size_t(height)) {
+    return leave_to_qt;
+  }
+
+  UprightPicture picture(int(width), int(height), Orientation::Normal, nullptr);
+  RowWriter writer(picture);
+  const int w = int(width);
+  for (int y = 0; y < int(height); ++y) {
+    const std::uint8_t* in =
+        data + pixel_offset + row_bytes * std::size_t(top_down ? y : height - 1 - y);
+    std::uint8_t* out = writer.Begin(y, 1)[0];
+    if (bits == 24) {
+      std::memcpy(out, in, std::size_t(w) * 3);
+    } else if (palette) {
+      const int per_byte = 8 / bits;
+      const int mask = (1 << bits) - 1;
+      for (int x = 0; x < w; ++x, out += 3) {
+        const int shift = 8 - bits * (x % per_byte + 1);
+        const int index = (in[x / per_byte] >> shift) & mask;
+        if (index < table_size) {
+          std::memcpy(out, table[index], 3);
+        } else {
+          out[0] = out[1] = out[2] = 0;
+        }
+      }
+    } else {
+      const int step = bits / 8;
+      for (int x = 0; x < w; ++x, in += step, out += 3) {
+        const std::uint32_t p = bits == 16 ? Le16(in) : Le32(in);
+        const int b = blue.Value(p), g = green.Value(p), r = red.Value(p);
+        if (alpha.mask == 0) {
+          out[0] = std::uint8_t(b);
+          out[1] = std::uint8_t(g);
+          out[2] = std::uint8_t(r);
+        } else {
+          const int a = alpha.Value(p);
+          out[0] = std::uint8_t(OverWhite(b, a));
+          out[1] = std::uint8_t(OverWhite(g, a));
+          out[2] = std::uint8_t(OverWhite(r, a));
+        }
+      }
+    }
+    writer.End(1);
+  }
+  core::Picture result;
+  result.kind = core::GraphicClass::Bitmap;
+  result.image = picture.Take();
+  return result;
+}
+
+}  // namespace orvane::io::detail

@@ -1,0 +1,96 @@
+// Reading a picture file whole, and the declared-size check every reader
+// makes before it allocates pixels.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "core/errors.h"
+#include "core/messages.h"
+#include "reader_internal.h"
+
+namespace orvane::io::detail {
+namespace {
+
+// Closes a descriptor on every way out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::unique_ptr<std::uint8_t[]> AllocateBytes(std::size_t size) {
+  try {
+    // Default-initialised: the read overwrites every byte.
+    return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[size == 0 ? 1 : size]);
+  } catch (const std::bad_alloc&) {
+    throw core::OutOfMemoryError(core::msg::OutOfMemory());
+  }
+}
+
+}  // namespace
+
+FileBytes FileBytes::Read(const std::string& path) {
+  const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) {
+    throw core::FileError(core::msg::CannotOpenFile(path, std::strerror(errno)));
+  }
+  struct stat info {};
+  if (fstat(fd.Get(), &info) != 0) {
+    throw core::FileError(core::msg::CannotOpenFile(path, std::strerror(errno)));
+  }
+  if (S_ISDIR(info.st_mode)) {
+    throw core::FileError(core::msg::CannotOpenFile(path, std::strerror(EISDIR)));
+  }
+  FileBytes file;
+  // A regular file is read in one go at the size it has now; anything else
+  // (a pipe) in growing pieces, up to a bound no picture we open comes near.
+  const bool regular = S_ISREG(info.st_mode);
+  constexpr std::size_t kMaxStreamBytes = std::size_t(1) << 31;
+  std::size_t capacity = regular ? std::size_t(info.st_size) : std::size_t(1) << 16;
+  file.data_ = AllocateBytes(capacity);
+  for (;;) {
+    if (file.size_ == capacity) {
+      if (regular || capacity >= kMaxStreamBytes) break;
+      auto grown = AllocateBytes(capacity * 2);
+      std::memcpy(grown.get(), file.data_.get(), file.size_);
+      file.data_ = std::move(grown);
+      capacity *= 2;
+    }
+    const ssize_t n = read(fd.Get(), file.data_.get() + file.size_, capacity - file.size_);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw core::FileError(core::msg::CannotOpenFile(path, std::strerror(errno)));
+    }
+    if (n == 0) break;
+    file.size_ += std::size_t(n);
+  }
+  return file;
+}
+
+FileBytes FileBytes::Copy(const void* data, std::size_t size) {
+  FileBytes file;
+  file.data_ = AllocateBytes(size);
+  if (size > 0) std::memcpy(file.data_.get(), data, size);
+  file.size_ = size;
+  return file;
+}
+
+void CheckDeclaredSize(const std::string& path, long long width, long long height) {
+  if (width > kMaxSourceSide || height > kMaxSourceSide || width * height > kMaxSourcePixels) {
+    throw core::GraphicError(core::msg::PictureFileTooLarge(path, width, height));
+  }
+}
+
+}  // namespace orvane::io::detail

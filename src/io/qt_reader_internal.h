@@ -1,0 +1,22 @@
+// Qt's image readers, for the formats we have no reader of our own for
+// (WebP, TIFF, icons, the rarer BMP variants).
+#pragma once
+
+#include <string>
+
+#include "reader_internal.h"
+
+namespace orvane::io::detail {
+
+// Reads the file with Qt's reader of `qt_format`, composes transparency over
+// white and applies the file's own orientation when the options ask for it.
+// Throws core::GraphicError (naming `description`) for a damaged file or a
+// picture too large, core::FileError when the file cannot be opened.
+core::Picture ReadWithQt(const std::string& path, const char* qt_format, core::GraphicClass kind,
+                         const char* description, const LoadOptions& options);
+
+// The same from bytes already read.
+core::Picture ReadWithQt(const FileBytes& file, const char* qt_format, core::GraphicClass kind,
+                         const char* description, const LoadContext& context);
+
+}  // namespace orvane::io::detail

@@ -1,0 +1,69 @@
+// What the picture readers share: the file's bytes, the options and warnings
+// of one load, the size check every reader makes before it takes pixel
+// memory, and the entry of each of our own readers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/picture.h"
+#include "picture_io.h"
+
+namespace orvane::io::detail {
+
+// A whole file in memory. The bytes are not cleared before reading; a file
+// is read once and whole, the way every reader here wants it.
+class FileBytes {
+ public:
+  // Throws core::FileError when the file cannot be opened or read.
+  static FileBytes Read(const std::string& path);
+  // A copy of the given bytes (tests build files in memory).
+  static FileBytes Copy(const void* data, std::size_t size);
+
+  const std::uint8_t* Data() const { return data_.get(); }
+  std::size_t Size() const { return size_; }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> data_;
+  std::size_t size_ = 0;
+};
+
+// One load: the file name for messages, the options, where warnings go.
+struct LoadContext {
+  std::string path;
+  LoadOptions options;
+  std::vector<std::string>* warnings = nullptr;
+
+  void Warn(std::string text) const {
+    if (warnings) warnings->push_back(std::move(text));
+  }
+};
+
+// A colour channel x with alpha a (both 0..255) composed over white, with
+// the rounding of Qt's painter, which composed our pictures before:
+// x * a / 255 rounded its way, plus the white that shows through.
+inline int OverWhite(int x, int a) {
+  const int t = x * a;
+  return ((t + (t >> 8) + 0x80) >> 8) + 255 - a;
+}
+
+// Throws core::GraphicError naming the size when a declared picture is larger
+// than kMaxSourcePixels or kMaxSourceSide. (Each reader refuses a picture
+// without pixels as a damaged file.)
+void CheckDeclaredSize(const std::string& path, long long width, long long height);
+
+// Our own readers. Each decodes straight into the 24-bit bitmap, composing
+// transparency over white, and throws core::GraphicError
+// (msg::CannotReadPicture) for a damaged or truncated file.
+core::Picture ReadJpeg(const FileBytes& file, const LoadContext& context);
+core::Picture ReadPng(const FileBytes& file, const LoadContext& context);
+core::Picture ReadGif(const FileBytes& file, const LoadContext& context);
+// Uncompressed BMPs of 1, 4, 8, 16, 24 and 32 bits. Returns an empty picture
+// (kind None) for the variants it leaves to Qt's reader: RLE, OS/2 headers,
+// embedded JPEG or PNG.
+core::Picture ReadBmp(const FileBytes& file, const LoadContext& context);
+
+}  // namespace orvane::io::detail

@@ -1,0 +1,223 @@
+// The GIF and BMP readers: the pixels Qt's readers gave for GIF screens,
+// frames, colour maps, transparency and interlacing and for the BMP
+// layouts programs write; truncated GIFs; BMPs left to Qt's reader.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+#include "core/messages.h"
+#include "io/picture_io.h"
+#include "picture_files.h"
+#include "qt_reader_internal.h"
+
+namespace orvane::io {
+namespace {
+
+using testing::Bytes;
+
+// ---- GIF files made with giflib ----
+
+struct GifFrame {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool interlaced = false;
+  int map_size = 0;  // a local colour map of this many entries; 0 none
+  int transparent = -1;
+};
+
+struct GifLayout {
+  int width = 0, height = 0;
+  int global_map_size = 16;  // 0: none
+  int background = 0;
+  std::vector<GifFrame> frames;
+};
+
+int AppendOutput(GifFileType* gif, const GifByteType* data, int n) {
+  auto* out = static_cast<Bytes*>(gif->UserData);
+  out->insert(out->end(), data, data + n);
+  return n;
+}
+
+ColorMapObject* MakeMap(int size, int seed) {
+  std::vector<GifColorType> colors(static_cast<std::size_t>(size));
+  for (int i = 0; i < size; ++i) {
+    colors[std::size_t(i)] = {GifByteType(i * 53 + seed), GifByteType(255 - i * 29),
+                              GifByteType(i * 97 + 3 * seed)};
+  }
+  return GifMakeMapObject(size, colors.data());
+}
+
+Bytes EncodeGif(const GifLayout& layout) {
+  Bytes out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, AppendOutput, &error);
+  ColorMapObject* global = layout.global_map_size ? MakeMap(layout.global_map_size, 1) : nullptr;
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, layout.width, layout.height, 8, layout.background, global);
+  GifFreeMapObject(global);
+  int seed = 2;
+  for (const GifFrame& frame : layout.frames) {
+    if (frame.transparent >= 0) {
+      GraphicsControlBlock gcb{};
+      gcb.TransparentColor = frame.transparent;
+      gcb.DelayTime = 10;
+      GifByteType block[4];
+      const std::size_t n = EGifGCBToExtension(&gcb, block);
+      EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(n), block);
+    }
+    ColorMapObject* local = frame.map_size ? MakeMap(frame.map_size, seed++) : nullptr;
+    EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, frame.interlaced,
+                     local);
+    GifFreeMapObject(local);
+    // Rows in the order the file stores them; indexes run past small maps.
+    std::vector<GifPixelType> line(static_cast<std::size_t>(frame.width));
+    for (int y = 0; y < frame.height; ++y) {
+      for (int x = 0; x < frame.width; ++x)
+        line[std::size_t(x)] = GifPixelType((x * 3 + y * 5) % 19);
+      EGifPutLine(gif, line.data(), frame.width);
+    }
+  }
+  EGifCloseFile(gif, &error);
+  return out;
+}
+
+class GifBmpReader : public testing::ScratchDir {
+ protected:
+  core::Bitmap Qt(const std::string& path, const char* format) {
+    LoadOptions as_stored;
+    as_stored.auto_orient = false;
+    return detail::ReadWithQt(path, format, core::GraphicClass::Other, format, as_stored).image;
+  }
+};
+
+TEST_F(GifBmpReader, GifsReadTheSamePixelsAsQtsReader) {
+  struct Case {
+    const char* name;
+    GifLayout layout;
+  };
+  const Case cases[] = {
+      {"frame fills the screen", {23, 17, 32, 0, {{0, 0, 23, 17}}}},
+      {"interlaced", {20, 37, 32, 0, {{0, 0, 20, 37, true}}}},
+      {"indexes beyond the map", {21, 9, 8, 0, {{0, 0, 21, 9}}}},
+      {"small frame on a background", {30, 24, 32, 5, {{4, 3, 15, 11}}}},
+      {"local map, no global map", {18, 14, 0, 0, {{2, 2, 10, 9, false, 32}}}},
+      {"no global map, transparent", {18, 14, 0, 0, {{2, 2, 10, 9, false, 32, 3}}}},
+      {"background beyond the map", {18, 14, 4, 9, {{2, 2, 10, 9}}}},
+      {"transparent index", {19, 15, 32, 0, {{0, 0, 19, 15, false, 0, 4}}}},
+      {"transparent background", {26, 20, 32, 4, {{5, 5, 12, 9, false, 0, 4}}}},
+      {"frame reaching past the screen", {16, 16, 32, 1, {{8, 6, 20, 20}}}},
+      {"animation: the first frame", {20, 20, 32, 0, {{0, 0, 20, 20}, {3, 3, 9, 9, false, 8}}}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Path("case.gif");
+    testing::WriteFile(path, EncodeGif(c.layout));
+    const core::Picture ours = LoadPicture(path);
+    EXPECT_EQ(ours.kind, core::GraphicClass::Gif) << c.name;
+    EXPECT_EQ(ours.image, Qt(path, "gif")) << c.name;
+  }
+}
+
+TEST_F(GifBmpReader, TruncatedGifsAreErrors) {
+  const Bytes good = EncodeGif({40, 30, 32, 0, {{0, 0, 40, 30}}});
+  for (const double keep : {0.5, 0.95}) {
+    testing::WriteFile(Path("cut.gif"),
+                       Bytes(good.begin(), good.begin() + long(double(good.size()) * keep)));
+    EXPECT_THROW_TEXT(
+        LoadPicture(Path("cut.gif")), core::GraphicError,
+        core::msg::CannotReadPicture("GIF", Path("cut.gif"), core::msg::PictureFileEndsEarly()));
+  }
+}
+
+// ---- BMP files made by hand ----
+
+struct BmpLayout {
+  int width = 0, height = 0;  // negative height: rows top-down
+  int bits = 24;
+  std::uint32_t compression = 0;
+  std::uint32_t header_size = 40;
+  std::vector<std::uint32_t> masks;  // red, green, blue (, alpha)
+  int colors = 0;                    // colour table entries (0: 2^bits)
+};
+
+Bytes EncodeBmp(const BmpLayout& layout, std::uint32_t seed = 1) {
+  const int h = std::abs(layout.height);
+  const std::size_t row_bytes =
+      (std::size_t(layout.width) * std::size_t(layout.bits) + 31) / 32 * 4;
+  const int table = layout.bits <= 8 ? (layout.colors ? layout.colors : 1 << layout.bits) : 0;
+  const std::size_t masks_after = layout.header_size == 40 ? layout.masks.size() * 4 : 0;
+  const std::size_t offset = 14 + layout.header_size + masks_after + std::size_t(table) * 4;
+  Bytes b(offset + row_bytes * std::size_t(h), 0);
+  auto put16 = [&](std::size_t at, std::uint32_t v) {
+    b[at] = std::uint8_t(v);
+    b[at + 1] = std::uint8_t(v >> 8);
+  };
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, std::uint32_t(b.size()));
+  put32(10, std::uint32_t(offset));
+  put32(14, layout.header_size);
+  put32(18, std::uint32_t(layout.width));
+  put32(22, std::uint32_t(layout.height));
+  put16(26, 1);
+  put16(28, std::uint32_t(layout.bits));
+  put32(30, layout.compression);
+  put32(34, std::uint32_t(row_bytes * std::size_t(h)));
+  put32(46, std::uint32_t(layout.colors));
+  for (std::size_t i = 0; i < layout.masks.size(); ++i) put32(14 + 40 + i * 4, layout.masks[i]);
+  for (int i = 0; i < table; ++i) {
+    const std::size_t at = 14 + layout.header_size + masks_after + std::size_t(i) * 4;
+    b[at] = std::uint8_t(i * 41);
+    b[at + 1] = std::uint8_t(200 - i * 13);
+    b[at + 2] = std::uint8_t(i * 7 + 9);
+  }
+  std::mt19937 rng(seed);
+  for (std::size_t i = offset; i < b.size(); ++i) b[i] = std::uint8_t(rng());
+  return b;
+}
+
+TEST_F(GifBmpReader, BmpsReadTheSamePixelsAsQtsReader) {
+  struct Case {
+    const char* name;
+    BmpLayout layout;
+  };
+  const Case cases[] = {
+      {"24-bit bottom-up", {13, 7, 24, 0, 40, {}, 0}},
+      {"24-bit top-down", {13, -7, 24, 0, 40, {}, 0}},
+      {"32-bit", {9, 5, 32, 0, 40, {}, 0}},
+      {"16-bit 5-5-5", {11, 6, 16, 0, 40, {}, 0}},
+      {"16-bit 5-6-5 masks", {11, 6, 16, 3, 40, {0xF800, 0x07E0, 0x001F}, 0}},
+      {"32-bit masks", {7, 4, 32, 3, 40, {0x00FF0000, 0x0000FF00, 0x000000FF}, 0}},
+      {"32-bit with alpha (V5)", {7, 4, 32, 3, 124, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0}},
+      {"32-bit without masks (V5)", {7, 4, 32, 0, 124, {}, 0}},
+      {"8-bit palette", {10, 8, 8, 0, 40, {}, 0}},
+      {"8-bit short palette", {10, 8, 8, 0, 40, {}, 20}},
+      {"4-bit palette", {15, 3, 4, 0, 40, {}, 0}},
+      {"1-bit palette", {33, 2, 1, 0, 40, {}, 0}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Path("case.bmp");
+    testing::WriteFile(path, EncodeBmp(c.layout));
+    const core::Picture ours = LoadPicture(path);
+    EXPECT_EQ(ours.kind, core::GraphicClass::Bitmap) << c.name;
+    EXPECT_EQ(ours.image, Qt(path, "bmp")) << c.name;
+  }
+}
+
+TEST_F(GifBmpReader, BmpVariantsOursLeavesToQtStillLoad) {
+  // RLE8: two runs of four pixels, end of line, end of picture.
+  BmpLayout rle{8, 1, 8, 1, 40, {}, 4};
+  Bytes bytes = EncodeBmp(rle);
+  const std::size_t offset = bytes.size() - 8;
+  const std::uint8_t runs[] = {4, 1, 4, 3, 0, 0, 0, 1};
+  std::copy(std::begin(runs), std::end(runs), bytes.begin() + long(offset));
+  testing::WriteFile(Path("rle.bmp"), bytes);
+  const core::Picture picture = LoadPicture(Path("rle.bmp"));
+  ASSERT_EQ(picture.image.Width(), 8);
+  EXPECT_EQ(picture.image, Qt(Path("rle.bmp"), "bmp"));
+  EXPECT_NE(picture.image.Pixels(0, 0), picture.image.Pixels(7, 0));
+}
+
+}  // namespace
+}  // namespace orvane::io

@@ -1,0 +1,178 @@
+// EXIF orientation: each of the eight values turns a picture stored turned
+// or mirrored back upright (JPEG APP1, PNG eXIf before and after the pixels,
+// and through the pipelined progressive decoder); the option keeps pictures
+// as stored; damaged EXIF blocks warn and keep them as stored.
+#include <gtest/gtest.h>
+
+#include "core/messages.h"
+#include "io/picture_io.h"
+#include "picture_files.h"
+
+namespace orvane::io {
+namespace {
+
+using testing::Bytes;
+
+// ---- turning pictures, in the words of geometry ----
+
+core::Bitmap Map(const core::Bitmap& in, bool transpose, bool mirror_x, bool mirror_y) {
+  const int w = transpose ? in.Height() : in.Width();
+  const int h = transpose ? in.Width() : in.Height();
+  core::Bitmap out(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int sx = mirror_x ? w - 1 - x : x;
+      const int sy = mirror_y ? h - 1 - y : y;
+      out.SetPixel(x, y, transpose ? in.Pixels(sy, sx) : in.Pixels(sx, sy));
+    }
+  return out;
+}
+core::Bitmap Mirror(const core::Bitmap& b) { return Map(b, false, true, false); }
+core::Bitmap Flip(const core::Bitmap& b) { return Map(b, false, false, true); }
+core::Bitmap Transpose(const core::Bitmap& b) { return Map(b, true, false, false); }
+core::Bitmap TurnClockwise(const core::Bitmap& b) { return Mirror(Transpose(b)); }
+core::Bitmap TurnAnticlockwise(const core::Bitmap& b) { return Flip(Transpose(b)); }
+
+// What a camera stores for an upright scene under each orientation value:
+// the inverse of what a viewer does to show it.
+core::Bitmap StoredFor(const core::Bitmap& upright, int orientation) {
+  switch (orientation) {
+    case 2:
+      return Mirror(upright);
+    case 3:
+      return Mirror(Flip(upright));
+    case 4:
+      return Flip(upright);
+    case 5:
+      return Transpose(upright);
+    case 6:  // shown turned a quarter clockwise
+      return TurnAnticlockwise(upright);
+    case 7:
+      return Mirror(Flip(Transpose(upright)));
+    case 8:  // shown turned a quarter anticlockwise
+      return TurnClockwise(upright);
+    default:
+      return upright;
+  }
+}
+
+// A picture of flat 8 x 8 blocks: a JPEG at quality 100 without subsampling
+// decodes each block to the same colour wherever the block lies, so turned
+// files can be compared exactly.
+core::Bitmap Blocks(int w, int h) {
+  core::Bitmap b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int bx = x / 8, by = y / 8;
+      b.SetPixel(x, y,
+                 core::RGB(std::uint8_t(bx * 40 + 10), std::uint8_t(by * 30 + 20),
+                           std::uint8_t((bx * 7 + by * 13) * 9 % 256)));
+    }
+  return b;
+}
+
+class Orientation : public testing::ScratchDir {};
+
+TEST_F(Orientation, EveryValueTurnsThePictureUpright) {
+  // Taller than the 32 rows a turned band holds, and not square.
+  const core::Bitmap upright_noise = testing::Photo(48, 72, 9);
+  const core::Bitmap upright_blocks = Blocks(48, 72);
+  testing::JpegOptions reference_options;
+  reference_options.h_samp = reference_options.v_samp = 1;
+  reference_options.quality = 100;
+  testing::WriteFile(Path("reference.jpg"), testing::EncodeJpeg(upright_blocks, reference_options));
+  const core::Bitmap jpeg_upright = LoadPicture(Path("reference.jpg")).image;
+
+  for (int o = 1; o <= 8; ++o) {
+    SCOPED_TRACE("orientation " + std::to_string(o));
+    const Bytes tiff = testing::OrientationTiff(o);
+    for (const bool after_pixels : {false, true}) {
+      testing::PngOptions options;
+      options.exif = tiff;
+      options.exif_after_pixels = after_pixels;
+      testing::WriteFile(Path("turned.png"),
+                         testing::EncodePng(StoredFor(upright_noise, o), options));
+      EXPECT_EQ(LoadPicture(Path("turned.png")).image, upright_noise) << after_pixels;
+    }
+    for (const bool progressive : {false, true}) {
+      testing::JpegOptions options = reference_options;
+      options.progressive = progressive;
+      options.exif = testing::ExifPayload(tiff);
+      testing::WriteFile(Path("turned.jpg"),
+                         testing::EncodeJpeg(StoredFor(upright_blocks, o), options));
+      std::vector<std::string> warnings;
+      EXPECT_EQ(LoadPicture(Path("turned.jpg"), {}, &warnings).image, jpeg_upright) << progressive;
+      EXPECT_TRUE(warnings.empty());
+    }
+  }
+}
+
+TEST_F(Orientation, TheOptionKeepsPicturesAsStored) {
+  const core::Bitmap stored = testing::Photo(30, 20);
+  testing::PngOptions options;
+  options.exif = testing::OrientationTiff(6);
+  testing::WriteFile(Path("turned.png"), testing::EncodePng(stored, options));
+  LoadOptions as_stored;
+  as_stored.auto_orient = false;
+  EXPECT_EQ(LoadPicture(Path("turned.png"), as_stored).image, stored);
+  EXPECT_EQ(LoadPicture(Path("turned.png")).image.Width(), 20);
+}
+
+TEST_F(Orientation, DamagedExifWarnsAndKeepsThePictureAsStored) {
+  using testing::ExifEntry;
+  using testing::TiffBlock;
+  Bytes cut = testing::OrientationTiff(6);
+  cut.resize(12);  // ends inside the directory
+  Bytes foreign_order = testing::OrientationTiff(6);
+  foreign_order[0] = foreign_order[1] = 'X';
+  Bytes beyond = testing::OrientationTiff(6);
+  beyond[4] = 0xF0;  // the first directory far past the end
+  beyond[7] = 0x7F;
+  Bytes count_beyond = testing::OrientationTiff(6);
+  count_beyond[8] = 0xFF;  // the first directory's entry count
+  struct Case {
+    const char* name;
+    Bytes tiff;
+    std::string reason;  // empty: no warning, the picture turned
+  } cases[] = {
+      {"value 9", testing::OrientationTiff(9), core::msg::NotAnOrientation(9)},
+      {"value 0", testing::OrientationTiff(0), core::msg::NotAnOrientation(0)},
+      {"value as text", TiffBlock({{0x0112, 2, 2, 0x36}}), core::msg::ExifDamaged()},
+      {"cut short", cut, core::msg::ExifDamaged()},
+      {"unknown byte order", foreign_order, core::msg::ExifDamaged()},
+      {"directory beyond the data", beyond, core::msg::ExifDamaged()},
+      {"more entries than the data holds", count_beyond, core::msg::ExifDamaged()},
+      // The next directory and the EXIF directory both lead back to the
+      // first: libexif notices, and the orientation itself is intact.
+      {"directories in a loop", TiffBlock({{0x0112, 3, 1, 6}, {0x8769, 4, 1, 8}}, 8), ""},
+  };
+  const core::Bitmap stored = testing::Photo(30, 20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"damaged.png", "damaged.jpg"}) {
+      const bool png = std::string(name).find("png") != std::string::npos;
+      if (png) {
+        testing::PngOptions options;
+        options.exif = c.tiff;
+        testing::WriteFile(Path(name), testing::EncodePng(stored, options));
+      } else {
+        testing::JpegOptions options;
+        options.exif = testing::ExifPayload(c.tiff);
+        testing::WriteFile(Path(name), testing::EncodeJpeg(stored, options));
+      }
+      std::vector<std::string> warnings;
+      const core::Bitmap loaded = LoadPicture(Path(name), {}, &warnings).image;
+      if (c.reason.empty()) {
+        EXPECT_EQ(loaded.Width(), 20) << name;
+        EXPECT_TRUE(warnings.empty()) << name;
+      } else {
+        EXPECT_EQ(loaded.Width(), 30) << name;
+        ASSERT_EQ(warnings.size(), 1u) << name;
+        EXPECT_EQ(warnings[0], core::msg::OrientationIgnored(Path(name), c.reason));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvane::io
