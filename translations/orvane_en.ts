@@ -30,14 +30,6 @@
         <translation>See the whole picture</translation>
     </message>
     <message>
-        <source>すべての画像 (%1)</source>
-        <translation>All pictures (%1)</translation>
-    </message>
-    <message>
-        <source>イメージを開く</source>
-        <translation>Open picture</translation>
-    </message>
-    <message>
         <source>先に「イメージを開く」で画像を読み込んでください</source>
         <translation>Open a picture first with “Open picture”</translation>
     </message>
@@ -52,6 +44,17 @@
     <message>
         <source>写真の向きを自動で直す</source>
         <translation>Turn photographs upright</translation>
+    </message>
+</context>
+<context>
+    <name>orvane::ui::OpenPictureDialog</name>
+    <message>
+        <source>イメージを開く</source>
+        <translation>Open picture</translation>
+    </message>
+    <message>
+        <source>すべての画像 (%1)</source>
+        <translation>All pictures (%1)</translation>
     </message>
 </context>
 <context>

@@ -311,8 +311,13 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
     return fail("--set-wallpaper takes one SOURCE");
   // A wallpaper takes its size from the monitor unless told otherwise.
   if (!have_size && !options.set_wallpaper) return fail("--size is required");
-  if (options.sources.size() == 1 && !options.output.empty() &&
-      std::filesystem::is_directory(options.output)) {
+  // A path whose status cannot be read (a name too long, a folder we may not
+  // enter) is not a folder; saving to it then fails with the reason.
+  const auto is_folder = [](const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+  };
+  if (options.sources.size() == 1 && !options.output.empty() && is_folder(options.output)) {
     options.output = (std::filesystem::path(options.output) /
                       std::filesystem::path(options.sources[0]).filename())
                          .string();
@@ -324,8 +329,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
     }
     options.output += "_HD.png";
   }
-  if (options.sources.size() > 1 && !options.output.empty() &&
-      !std::filesystem::is_directory(options.output)) {
+  if (options.sources.size() > 1 && !options.output.empty() && !is_folder(options.output)) {
     return fail("with several SOURCEs, --output must be an existing folder: " + options.output);
   }
   if (options.sources.size() == 1 && !options.output.empty()) {

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,6 +19,7 @@
 #include "core/job.h"
 #include "core/messages.h"
 #include "io/picture_io.h"
+#include "output_names.h"
 #include "wallpaper_command.h"
 
 namespace {
@@ -112,17 +112,13 @@ int main(int argc, char** argv) {
   if (options.set_wallpaper) return cli::RunSetWallpaper(options, argc, argv);
 
   const std::size_t count = options.sources.size();
-  std::vector<std::string> outputs(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string suggested = io::SuggestedFileName(options.sources[i]);
-    if (count == 1 && !options.output.empty()) {
-      outputs[i] = options.output;
-    } else if (!options.output.empty()) {
-      outputs[i] = (std::filesystem::path(options.output) / suggested).string();
-    } else {
-      outputs[i] = (std::filesystem::path(options.sources[i]).parent_path() / suggested).string();
-    }
+  const cli::OutputPlan plan = cli::PlanOutputs(options.sources, options.output);
+  if (!plan.problem.empty()) {
+    std::fprintf(stderr, "orvane-cli: %s\n", plan.problem.c_str());
+    return 2;
   }
+  for (const std::string& note : plan.notes) std::fprintf(stderr, "orvane-cli: %s\n", note.c_str());
+  const std::vector<std::string>& outputs = plan.outputs;
 
   std::vector<Outcome> outcomes(count);
   std::atomic<std::size_t> next{0};

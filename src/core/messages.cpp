@@ -94,6 +94,16 @@ std::string PictureFileTooLarge(std::string_view name, long long width, long lon
                " pixels, more than Orvane can open"});
 }
 
+std::string PictureContentMismatch(std::string_view name, std::string_view named,
+                                   std::string_view found) {
+  if (found.empty()) {
+    return Join({"The name of ", name, " says ", named,
+                 ", but its content is in no picture format Orvane reads"});
+  }
+  return Join(
+      {"The name of ", name, " says ", named, ", but it holds a picture in ", found, " format"});
+}
+
 std::string PictureFileEndsEarly() { return "the file ends before the picture does"; }
 
 std::string PictureHasNoPixels() { return "the picture has no pixels"; }

@@ -46,6 +46,10 @@ std::string CannotReadPicture(std::string_view format, std::string_view name,
 std::string MetafileNotSupported(std::string_view name);
 // A picture whose declared size is beyond what we are willing to decode.
 std::string PictureFileTooLarge(std::string_view name, long long width, long long height);
+// A picture file whose content is not of the format its extension names;
+// `found` is the format it is of, empty when it is none we read.
+std::string PictureContentMismatch(std::string_view name, std::string_view named,
+                                   std::string_view found);
 // Reasons a picture reader gives inside CannotReadPicture.
 std::string PictureFileEndsEarly();
 std::string PictureHasNoPixels();

@@ -3,8 +3,9 @@
 // channel masks, 24 bits as they are, rows bottom-up or top-down. 24-bit rows
 // are copied unchanged, so our own BMP files read back byte for byte.
 // Channel values and alpha follow the arithmetic of Qt's reader, which read
-// these files before. Compressed, OS/2 and otherwise unusual files, and
-// files whose pixel data falls short, are left to Qt's reader.
+// these files before. Compressed, OS/2 and otherwise unusual files are left
+// to Qt's reader; one of ours whose pixel data falls short is refused, where
+// Qt's reader would have shown the missing rows black.
 #include <algorithm>
 #include <cstring>
 
@@ -69,7 +70,7 @@ core::Picture ReadBmp(const FileBytes& file, const LoadContext& context) {
   const int bits = int(Le16(info + 14));
   const std::uint32_t compression = Le32(info + 16);
   std::uint32_t colors_used = Le32(info + 32);
-  if (width > 0 && height > 0) CheckDeclaredSize(context.path, width, height);
+  if (width > 0 && height > 0) CheckDeclaredSize(context, width, height);
   if (width <= 0 || height <= 0 || planes != 1) return leave_to_qt;
 
   Channel red, green, blue, alpha;
@@ -127,9 +128,13 @@ core::Picture ReadBmp(const FileBytes& file, const LoadContext& context) {
     }
   }
 
+  // The last row's padding may be missing; its pixels may not.
   const std::size_t row_bytes = (std::size_t(width) * std::size_t(bits) + 31) / 32 * 4;
-  if (pixel_offset > size || (size - pixel_offset) / row_bytes < std::size_t(height)) {
-    return leave_to_qt;
+  const std::size_t last_row_bytes = (std::size_t(width) * std::size_t(bits) + 7) / 8;
+  if (pixel_offset > size || size - pixel_offset < last_row_bytes ||
+      (size - pixel_offset - last_row_bytes) / row_bytes < std::size_t(height - 1)) {
+    throw core::GraphicError(
+        core::msg::CannotReadPicture("BMP", context.path, core::msg::PictureFileEndsEarly()));
   }
 
   UprightPicture picture(int(width), int(height), Orientation::Normal, nullptr);

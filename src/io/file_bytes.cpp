@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -87,9 +88,10 @@ FileBytes FileBytes::Copy(const void* data, std::size_t size) {
   return file;
 }
 
-void CheckDeclaredSize(const std::string& path, long long width, long long height) {
-  if (width > kMaxSourceSide || height > kMaxSourceSide || width * height > kMaxSourcePixels) {
-    throw core::GraphicError(core::msg::PictureFileTooLarge(path, width, height));
+void CheckDeclaredSize(const LoadContext& context, long long width, long long height) {
+  const long long max_pixels = std::min(context.options.max_pixels, kMaxSourcePixels);
+  if (width > kMaxSourceSide || height > kMaxSourceSide || width * height > max_pixels) {
+    throw core::GraphicError(core::msg::PictureFileTooLarge(context.path, width, height));
   }
 }
 

@@ -79,7 +79,7 @@ core::Picture ReadGif(const FileBytes& file, const LoadContext& context) {
   };
   if (!gif) gif_failure(error);
   if (gif->SWidth <= 0 || gif->SHeight <= 0) fail(core::msg::PictureHasNoPixels());
-  CheckDeclaredSize(context.path, gif->SWidth, gif->SHeight);
+  CheckDeclaredSize(context, gif->SWidth, gif->SHeight);
 
   // Up to the first image: its graphic control extension gives the
   // transparent index.

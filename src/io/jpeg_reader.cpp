@@ -248,7 +248,7 @@ core::Picture DecodeJpeg(const FileBytes& file, const LoadContext& context, Jpeg
   UseSegmentSource(*cinfo, source);
   if (!JpegReadHeader(cinfo)) Fail(context, decompressor.Message());
   if (source.ran_out) Fail(context, core::msg::PictureFileEndsEarly());
-  CheckDeclaredSize(context.path, cinfo->image_width, cinfo->image_height);
+  CheckDeclaredSize(context, cinfo->image_width, cinfo->image_height);
 
   JpegPixels pixels;
   PixelModel model = PixelModel::Rgb;

@@ -72,6 +72,27 @@ const ReadableFormat* FindReadable(const std::string& ext_lower) {
   return nullptr;
 }
 
+// The format a file's first bytes say it is in, by the description
+// kReadable uses, or null for none we know. Readers are picked by the
+// extension; this keeps a file of another format from being read as garbage
+// by a reader that takes whatever it is given.
+const char* ContentFormat(const std::uint8_t* data, std::size_t size) {
+  const auto starts = [&](const char* signature, std::size_t length) {
+    return size >= length && std::memcmp(data, signature, length) == 0;
+  };
+  if (starts("\x89PNG\r\n\x1a\n", 8)) return "PNG";
+  if (starts("\xff\xd8", 2)) return "JPEG";
+  if (starts("GIF87a", 6) || starts("GIF89a", 6)) return "GIF";
+  if (starts("BM", 2)) return "BMP";
+  // Icons and cursors share one layout.
+  if (starts("\0\0\1\0", 4) || starts("\0\0\2\0", 4)) return "icon";
+  if (starts("RIFF", 4) && size >= 12 && std::memcmp(data + 8, "WEBP", 4) == 0) return "WebP";
+  // Classic and big TIFF, in either byte order.
+  if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4))
+    return "TIFF";
+  return nullptr;
+}
+
 // The process's file-creation mask, read once: reading it means setting it,
 // which must not race with other threads creating files.
 mode_t ProcessUmask() {
@@ -175,11 +196,16 @@ core::Picture LoadPicture(const std::string& path, const LoadOptions& options,
   }
   const ReadableFormat* format = FindReadable(ext_lower);
   if (!format) throw core::GraphicError(core::msg::UnknownPictureExtension(ext_bare));
-  if (!format->reader) {
-    return detail::ReadWithQt(path, format->qt_format, format->kind, format->description, options);
-  }
   const detail::FileBytes file = detail::FileBytes::Read(path);
+  const char* content = ContentFormat(file.Data(), file.Size());
+  if (content == nullptr || std::strcmp(content, format->description) != 0) {
+    throw core::GraphicError(
+        core::msg::PictureContentMismatch(path, format->description, content ? content : ""));
+  }
   const detail::LoadContext context{path, options, warnings};
+  if (!format->reader) {
+    return detail::ReadWithQt(file, format->qt_format, format->kind, format->description, context);
+  }
   core::Picture picture = format->reader(file, context);
   if (picture.Empty()) {
     // A variant our reader leaves to Qt's.

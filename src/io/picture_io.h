@@ -1,5 +1,6 @@
 // Picture files in and out. The format always follows the file name's
-// extension, compared without regard to case, never the file's content.
+// extension, compared without regard to case; a file whose content is of
+// another format is refused rather than guessed at.
 #pragma once
 
 #include <string>
@@ -20,10 +21,14 @@ struct LoadOptions {
   // Turn the picture upright as its EXIF orientation says (JPEG, PNG), as
   // photo viewers do. Off: the pixels as stored.
   bool auto_orient = true;
+  // The most pixels a picture may have; pictures declaring more are refused
+  // before decoding. At most kMaxSourcePixels (a larger value counts as it).
+  long long max_pixels = kMaxSourcePixels;
 };
 
 // Loads a picture by its extension: .bmp/.dib, .ico, .jpg/.jpeg/.jpe/.jfif,
 // .gif (first frame), .png, and .webp/.tif/.tiff where the readers exist.
+// The file's content must be of the format its extension names.
 // Transparent pixels are composed over white. A JPEG or PNG with an embedded
 // ICC profile is converted to sRGB; one without, or tagged sRGB, keeps its
 // values. The picture's size is its upright size.
@@ -33,9 +38,11 @@ struct LoadOptions {
 // is appended to `warnings` when it is given.
 //
 // Throws core::GraphicError for an unknown extension
-// ("拡張子 .%s の画像形式は処理できません"), a metafile, a damaged or truncated
-// file, or a picture larger than kMaxSourcePixels or kMaxSourceSide (before
-// decoding it); core::FileError when the file cannot be opened.
+// ("拡張子 .%s の画像形式は処理できません"), a metafile, content of another
+// format than the extension's, a damaged or truncated file, or a picture
+// larger than options.max_pixels or kMaxSourceSide (before decoding it, also
+// for the pictures inside an icon file); core::FileError when the file cannot
+// be opened.
 core::Picture LoadPicture(const std::string& path, const LoadOptions& options = {},
                           std::vector<std::string>* warnings = nullptr);
 

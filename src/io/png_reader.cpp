@@ -259,6 +259,22 @@ core::Bitmap Reorient(core::Bitmap stored, Orientation orientation) {
   return picture.Take();
 }
 
+// libpng takes a buffer of the length a chunk declares for many of the
+// chunks it knows (text, eXIf, sPLT, ...), whatever the file holds: a 93-byte
+// file could make it take 2 GB. Every chunk must fit in the file, so no
+// buffer can exceed the file's size. False when one claims more.
+bool ChunksFitTheFile(const std::uint8_t* bytes, std::size_t size) {
+  std::size_t at = 8;
+  while (size - at >= 12) {
+    const std::size_t length = std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
+                               std::uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    if (length > size - at - 12) return false;
+    if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) return true;
+    at += 12 + length;
+  }
+  return true;  // a file cut between chunks is libpng's to refuse
+}
+
 }  // namespace
 
 core::Picture ReadPng(const FileBytes& file, const LoadContext& context) {
@@ -270,7 +286,11 @@ core::Picture ReadPng(const FileBytes& file, const LoadContext& context) {
       return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
              p[3];
     };
-    CheckDeclaredSize(context.path, be32(bytes + 16), be32(bytes + 20));
+    CheckDeclaredSize(context, be32(bytes + 16), be32(bytes + 20));
+  }
+  if (file.Size() >= 8 && !ChunksFitTheFile(bytes, file.Size())) {
+    throw core::GraphicError(
+        core::msg::CannotReadPicture("PNG", context.path, core::msg::PictureFileEndsEarly()));
   }
   PngState state;
   state.message[0] = '\0';
@@ -286,11 +306,14 @@ core::Picture ReadPng(const FileBytes& file, const LoadContext& context) {
   png_set_chunk_malloc_max(png, kMaxProfileBytes + 4096);
   static const png_byte kProfileChunk[] = "iCCP";
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kProfileChunk, 1);
+  // Text and the other chunks we have no use for are skipped unread.
+  static const png_byte kUnused[] = "tEXt\0zTXt\0iTXt\0sPLT\0pCAL\0sCAL\0hIST";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnused, 7);
   png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_DEFAULT);
   if (!PngReadInfo(png, info)) Fail(context, state);
   const int width = int(png_get_image_width(png, info));
   const int height = int(png_get_image_height(png, info));
-  CheckDeclaredSize(context.path, png_get_image_width(png, info), png_get_image_height(png, info));
+  CheckDeclaredSize(context, png_get_image_width(png, info), png_get_image_height(png, info));
   const int color_type = png_get_color_type(png, info);
   const bool gray = !(color_type & PNG_COLOR_MASK_COLOR);
 

@@ -2,11 +2,13 @@
 // extension, never by the content.
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "core/errors.h"
 #include "core/messages.h"
@@ -35,21 +37,62 @@ core::Bitmap ToBitmap(const QImage& image) {
   return bitmap;
 }
 
-core::Picture Read(QIODevice& device, const std::string& path, const char* qt_format,
-                   core::GraphicClass kind, const char* description, const LoadOptions& options) {
+// Qt's own cap on the memory of one picture, set once for the process: big
+// enough for the largest picture we open in Qt's widest format (16-bit
+// channels with alpha), so that our own limit, which names the size, speaks
+// first; a backstop for any reader that declares one size and decodes another.
+void LimitQtAllocations() {
+  static std::once_flag once;
+  std::call_once(once, [] { QImageReader::setAllocationLimit(int((kMaxSourcePixels * 8) >> 20)); });
+}
+
+std::uint32_t Le32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+         std::uint32_t(p[3]) << 24;
+}
+
+std::uint32_t Be32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// An icon file's directory gives every picture a size of at most 256 x 256,
+// while the pictures it holds (PNG files or BMP headers) say their own, and
+// those are what Qt decodes. Each is checked before Qt reads any of them.
+void CheckIconPictures(const QByteArray& bytes, const LoadContext& context) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+  const std::size_t size = std::size_t(bytes.size());
+  if (size < 6) return;  // Qt refuses it as damaged
+  const std::size_t count = std::size_t(data[4]) | std::size_t(data[5]) << 8;
+  for (std::size_t i = 0; i < count && 6 + 16 * (i + 1) <= size; ++i) {
+    const std::uint8_t* entry = data + 6 + 16 * i;
+    const std::size_t offset = Le32(entry + 12);
+    if (offset >= size || size - offset < 24) continue;
+    const std::uint8_t* picture = data + offset;
+    if (std::memcmp(picture, "\x89PNG\r\n\x1a\n", 8) == 0) {
+      CheckDeclaredSize(context, Be32(picture + 16), Be32(picture + 20));
+    } else {
+      // A BMP info header; its height counts the colour and mask halves.
+      const long long width = std::llabs(static_cast<std::int32_t>(Le32(picture + 4)));
+      const long long height = std::llabs(static_cast<std::int32_t>(Le32(picture + 8))) / 2;
+      CheckDeclaredSize(context, width, height);
+    }
+  }
+}
+
+core::Picture Read(QIODevice& device, const char* qt_format, core::GraphicClass kind,
+                   const char* description, const LoadContext& context) {
+  LimitQtAllocations();
   QImageReader reader(&device, qt_format);
   reader.setDecideFormatFromContent(false);
-  reader.setAutoTransform(options.auto_orient);
-  // Our own limit below rules; Qt's default would refuse big pictures first.
-  QImageReader::setAllocationLimit(0);
+  reader.setAutoTransform(context.options.auto_orient);
   const QSize declared = reader.size();
-  if (declared.isValid()) CheckDeclaredSize(path, declared.width(), declared.height());
+  if (declared.isValid()) CheckDeclaredSize(context, declared.width(), declared.height());
   QImage image;
   if (!reader.read(&image) || image.isNull()) {
-    throw core::GraphicError(
-        core::msg::CannotReadPicture(description, path, reader.errorString().toStdString()));
+    throw core::GraphicError(core::msg::CannotReadPicture(description, context.path,
+                                                          reader.errorString().toStdString()));
   }
-  CheckDeclaredSize(path, image.width(), image.height());
+  CheckDeclaredSize(context, image.width(), image.height());
   core::Picture picture;
   picture.kind = kind;
   picture.image = ToBitmap(image);
@@ -60,20 +103,18 @@ core::Picture Read(QIODevice& device, const std::string& path, const char* qt_fo
 
 core::Picture ReadWithQt(const std::string& path, const char* qt_format, core::GraphicClass kind,
                          const char* description, const LoadOptions& options) {
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw core::FileError(core::msg::CannotOpenFile(path, file.errorString().toStdString()));
-  }
-  return Read(file, path, qt_format, kind, description, options);
+  return ReadWithQt(FileBytes::Read(path), qt_format, kind, description,
+                    LoadContext{path, options, nullptr});
 }
 
 core::Picture ReadWithQt(const FileBytes& file, const char* qt_format, core::GraphicClass kind,
                          const char* description, const LoadContext& context) {
   QByteArray bytes =
       QByteArray::fromRawData(reinterpret_cast<const char*>(file.Data()), qsizetype(file.Size()));
+  if (std::strcmp(qt_format, "ico") == 0) CheckIconPictures(bytes, context);
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
-  return Read(buffer, context.path, qt_format, kind, description, context.options);
+  return Read(buffer, qt_format, kind, description, context);
 }
 
 }  // namespace orvane::io::detail

@@ -51,9 +51,9 @@ inline int OverWhite(int x, int a) {
 }
 
 // Throws core::GraphicError naming the size when a declared picture is larger
-// than kMaxSourcePixels or kMaxSourceSide. (Each reader refuses a picture
-// without pixels as a damaged file.)
-void CheckDeclaredSize(const std::string& path, long long width, long long height);
+// than the load's max_pixels, kMaxSourcePixels or kMaxSourceSide. (Each
+// reader refuses a picture without pixels as a damaged file.)
+void CheckDeclaredSize(const LoadContext& context, long long width, long long height);
 
 // Our own readers. Each decodes straight into the 24-bit bitmap, composing
 // transparency over white, and throws core::GraphicError

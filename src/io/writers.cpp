@@ -10,11 +10,16 @@
 #include <libimagequant.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/errors.h"
@@ -80,6 +85,57 @@ bool JpegShim(const core::Bitmap& picture, std::FILE* out, int quality, char* me
   return true;
 }
 
+// libimagequant 2.17 loses a row buffer each time it starts reading a picture
+// of more than 4 M pixels (about 250 KB per GIF of a 3840 x 2160 result).
+// Its allocations go through these functions, which keep a list of the blocks
+// it holds; what is still listed once its objects are destroyed is lost to it
+// and freed here. One quantisation runs at a time, so the list is its own.
+class QuantiserMemory {
+ public:
+  static void* Allocate(std::size_t size) {
+    void* block = std::malloc(size);
+    if (block) {
+      std::lock_guard<std::mutex> lock(blocks_mutex_);
+      try {
+        blocks_.insert(block);
+      } catch (...) {
+        std::free(block);
+        return nullptr;
+      }
+    }
+    return block;
+  }
+  static void Free(void* block) {
+    if (!block) return;
+    {
+      std::lock_guard<std::mutex> lock(blocks_mutex_);
+      blocks_.erase(block);
+    }
+    std::free(block);
+  }
+
+  // Holds the one quantisation for its lifetime and frees what it leaves.
+  class Session {
+   public:
+    Session() : lock_(session_mutex_) {}
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session() {
+      std::lock_guard<std::mutex> lock(blocks_mutex_);
+      for (void* block : blocks_) std::free(block);
+      blocks_.clear();
+    }
+
+   private:
+    std::lock_guard<std::mutex> lock_;
+  };
+
+ private:
+  static inline std::mutex session_mutex_;
+  static inline std::mutex blocks_mutex_;
+  static inline std::unordered_set<void*> blocks_;
+};
+
 struct LiqAttrDeleter {
   void operator()(liq_attr* p) const { liq_attr_destroy(p); }
 };
@@ -89,6 +145,43 @@ struct LiqImageDeleter {
 struct LiqResultDeleter {
   void operator()(liq_result* p) const { liq_result_destroy(p); }
 };
+
+// A palette of at most 256 colours and the picture's pixels as its indexes,
+// Floyd-Steinberg dithered.
+struct IndexedPicture {
+  std::vector<GifColorType> palette;
+  std::vector<std::uint8_t> indexes;
+};
+
+IndexedPicture Quantise(const std::vector<std::uint8_t>& rgba, int w, int h,
+                        const std::string& name) {
+  IndexedPicture out;
+  const QuantiserMemory::Session session;
+  std::unique_ptr<liq_attr, LiqAttrDeleter> attr(
+      liq_attr_create_with_allocator(QuantiserMemory::Allocate, QuantiserMemory::Free));
+  if (!attr) Fail(name, "the colour quantiser could not start");
+  liq_set_max_colors(attr.get(), 256);
+  std::unique_ptr<liq_image, LiqImageDeleter> image(
+      liq_image_create_rgba(attr.get(), rgba.data(), w, h, 0));
+  if (!image) Fail(name, "the colour quantiser refused the picture");
+  liq_result* raw_result = nullptr;
+  if (liq_image_quantize(image.get(), attr.get(), &raw_result) != LIQ_OK || !raw_result) {
+    Fail(name, "the colour quantiser failed");
+  }
+  std::unique_ptr<liq_result, LiqResultDeleter> result(raw_result);
+  liq_set_dithering_level(result.get(), 1.0f);  // full Floyd-Steinberg error diffusion
+  out.indexes.resize(std::size_t(w) * std::size_t(h));
+  if (liq_write_remapped_image(result.get(), image.get(), out.indexes.data(), out.indexes.size()) !=
+      LIQ_OK) {
+    Fail(name, "the colour quantiser failed");
+  }
+  const liq_palette* palette = liq_get_palette(result.get());
+  for (unsigned i = 0; i < palette->count; ++i) {
+    out.palette.push_back(
+        GifColorType{palette->entries[i].r, palette->entries[i].g, palette->entries[i].b});
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -138,32 +231,14 @@ void WriteGif(const core::Bitmap& picture, std::FILE* out, const std::string& na
       o[x * 4 + 3] = 255;
     }
   }
-  std::unique_ptr<liq_attr, LiqAttrDeleter> attr(liq_attr_create());
-  if (!attr) Fail(name, "the colour quantiser could not start");
-  liq_set_max_colors(attr.get(), 256);
-  std::unique_ptr<liq_image, LiqImageDeleter> image(
-      liq_image_create_rgba(attr.get(), rgba.data(), w, h, 0));
-  if (!image) Fail(name, "the colour quantiser refused the picture");
-  liq_result* raw_result = nullptr;
-  if (liq_image_quantize(image.get(), attr.get(), &raw_result) != LIQ_OK || !raw_result) {
-    Fail(name, "the colour quantiser failed");
-  }
-  std::unique_ptr<liq_result, LiqResultDeleter> result(raw_result);
-  liq_set_dithering_level(result.get(), 1.0f);  // full Floyd-Steinberg error diffusion
-  std::vector<std::uint8_t> indexes(std::size_t(w) * std::size_t(h));
-  if (liq_write_remapped_image(result.get(), image.get(), indexes.data(), indexes.size()) !=
-      LIQ_OK) {
-    Fail(name, "the colour quantiser failed");
-  }
-  const liq_palette* palette = liq_get_palette(result.get());
+  IndexedPicture indexed = Quantise(rgba, w, h, name);
+  std::vector<std::uint8_t>& indexes = indexed.indexes;  // giflib takes rows as non-const
 
   // GIF colour tables hold a power of two entries.
   int table_size = 2;
-  while (table_size < int(palette->count)) table_size *= 2;
+  while (table_size < int(indexed.palette.size())) table_size *= 2;
   std::vector<GifColorType> colors(std::size_t(table_size), GifColorType{0, 0, 0});
-  for (unsigned i = 0; i < palette->count; ++i) {
-    colors[i] = GifColorType{palette->entries[i].r, palette->entries[i].g, palette->entries[i].b};
-  }
+  std::copy(indexed.palette.begin(), indexed.palette.end(), colors.begin());
 
   int error = 0;
   // giflib closes the descriptor it is given; hand it a duplicate.

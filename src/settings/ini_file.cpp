@@ -1,16 +1,14 @@
 // The preset files' INI reading.
 #include "ini_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "core/errors.h"
 #include "core/messages.h"
 #include "int_conv.h"
+#include "settings_file.h"
 
 namespace orvane::settings {
 namespace {
@@ -75,23 +73,7 @@ IniFile IniFile::FromText(const std::string& text) {
 IniFile IniFile::Load(const std::string& path) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0 && errno == ENOENT) return IniFile();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw core::FileError(core::msg::CannotOpenFile(path, std::strerror(errno)));
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      close(fd);
-      throw core::FileError(core::msg::CannotOpenFile(path, std::strerror(e)));
-    }
-    if (n == 0) break;
-    text.append(buffer, std::size_t(n));
-  }
-  close(fd);
-  return FromText(text);
+  return FromText(ReadSettingsFile(path));
 }
 
 std::optional<std::string> IniFile::ReadString(const std::string& section,

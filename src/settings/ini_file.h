@@ -22,7 +22,8 @@ class IniFile {
   // Parses text (CR LF, LF or CR line ends).
   static IniFile FromText(const std::string& text);
   // Reads a file. A missing file gives an empty IniFile; a file that exists
-  // but cannot be read throws core::FileError ("ファイル %s は開けません。 %s ").
+  // but cannot be read, is not a regular file or is longer than
+  // kMaxSettingsFileBytes throws core::FileError ("ファイル %s は開けません。 %s ").
   static IniFile Load(const std::string& path);
 
   // Section names in file order, duplicates included.

@@ -1,15 +1,10 @@
 // The destination-size list and its exact line rules.
 #include "size_presets.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "core/errors.h"
 #include "core/messages.h"
 #include "int_conv.h"
+#include "settings_file.h"
 
 namespace orvane::settings {
 namespace {
@@ -34,25 +29,7 @@ std::uint32_t PackSize(std::int32_t width, std::int32_t height) {
   return (std::uint32_t(width) << 16) | (std::uint32_t(height) & 0xFFFFu);
 }
 
-std::string ReadSizePresetFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw core::FileError(core::msg::CannotOpenFile(path, std::strerror(errno)));
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      close(fd);
-      throw core::FileError(core::msg::CannotOpenFile(path, std::strerror(e)));
-    }
-    if (n == 0) break;
-    text.append(buffer, std::size_t(n));
-  }
-  close(fd);
-  return text;
-}
+std::string ReadSizePresetFile(const std::string& path) { return ReadSettingsFile(path); }
 
 std::vector<std::string> SplitPresetLines(const std::string& text) {
   std::vector<std::string> lines;

@@ -27,7 +27,8 @@ std::uint32_t PackSize(std::int32_t width, std::int32_t height);
 inline int PackedWidth(std::uint32_t packed) { return int(packed >> 16); }
 inline int PackedHeight(std::uint32_t packed) { return int(packed & 0xFFFF); }
 
-// Reads resize.ini whole. A missing or unreadable file throws core::FileError
+// Reads resize.ini whole. A missing or unreadable file, one that is not a
+// regular file or one longer than kMaxSettingsFileBytes throws core::FileError
 // ("ファイル %s は開けません。 %s ").
 std::string ReadSizePresetFile(const std::string& path);
 

@@ -3,13 +3,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QDesktopServices>
 #include <QEvent>
-#include <QFileDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -26,6 +22,7 @@
 #include "draft_view_popup.h"
 #include "error_box.h"
 #include "io/picture_io.h"
+#include "open_picture_dialog.h"
 #include "picture_pane.h"
 #include "platform/display_session.h"
 #include "platform/monitors.h"
@@ -337,39 +334,7 @@ void MainWindow::loadSourceFile(const QString& path) {
 }
 
 void MainWindow::openPicture() {
-  QStringList patterns;
-  QStringList filters;
-  for (const std::string& ext : io::ReadableExtensions()) {
-    const QString e = QString::fromStdString(ext);
-    patterns << "*." + e;
-    filters << QString("%1 (*.%2)").arg(e.toUpper(), e);
-  }
-  filters.prepend(tr("すべての画像 (%1)").arg(patterns.join(' ')));
-  QFileDialog dialog(this, tr("イメージを開く"));
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters(filters);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  // A preview beside the file list.
-  auto* preview = new QLabel(&dialog);
-  preview->setFixedSize(160, 160);
-  preview->setAlignment(Qt::AlignCenter);
-  preview->setFrameShape(QFrame::StyledPanel);
-  auto* upright = new QCheckBox(auto_orient_->text(), &dialog);
-  upright->setChecked(auto_orient_->isChecked());
-  connect(upright, &QCheckBox::toggled, auto_orient_, &QAction::setChecked);
-  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-    const int column = grid->columnCount();
-    grid->addWidget(preview, 1, column, grid->rowCount() - 2, 1);
-    grid->addWidget(upright, grid->rowCount() - 1, column);
-  }
-  connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString& file) {
-    QImageReader reader(file);
-    const QImage image = reader.read();
-    preview->setPixmap(image.isNull()
-                           ? QPixmap()
-                           : QPixmap::fromImage(image.scaled(preview->size(), Qt::KeepAspectRatio,
-                                                             Qt::SmoothTransformation)));
-  });
+  OpenPictureDialog dialog(auto_orient_, this);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   loadSourceFile(dialog.selectedFiles().first());
 }

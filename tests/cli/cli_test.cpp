@@ -124,6 +124,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
       "-s 10x10 -o out.tif s.png",     // nothing could be written
       "-s 10x10 --bogus s.png",        // unknown option
       "-s 10x10 --preset Nope --presets /nonexistent s.png",
+      "-s 10x10 --preset Fast --presets /dev/zero s.png",  // endless: refused, not read
   };
   for (const char* args : bad) {
     const CliRun r = Cli(std::string(args));
@@ -202,7 +203,8 @@ MeasuredRun RunMeasured(std::vector<std::string> args) {
 }
 
 // The largest job the window allows, with both post-filters: its peak
-// resident memory (of the whole process) stays below 400 MiB.
+// resident memory (of the whole process) stays below 400 MiB (unless the
+// sanitizers' own memory is counted in).
 TEST_F(CliTest, LargestJobWithBothFiltersStaysUnder400MiB) {
   orvane::io::SaveImageByExtension(Gradient(2048, 2048), P("big.png"));
   const std::string out = P("big_out.bmp");
@@ -211,7 +213,9 @@ TEST_F(CliTest, LargestJobWithBothFiltersStaysUnder400MiB) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(fs::file_size(out), 54u + 4096u * 4096u * 3u);
   const double peak_mib = run.peak_mib;
-  EXPECT_LT(peak_mib, 400.0);
+  if (!orvane::testing::kSanitized) {
+    EXPECT_LT(peak_mib, 400.0);
+  }
   RecordProperty("peak_mib", std::to_string(peak_mib));
   std::printf("peak resident memory: %.1f MiB\n", peak_mib);
 }
@@ -222,12 +226,104 @@ TEST_F(CliTest, HugeDeclaredPictureFailsNamingItsSizeInLittleMemory) {
   orvane::testing::WriteFile(P("bomb.png"), orvane::testing::PngHeaderOnly(100000, 100000));
   const MeasuredRun run = RunMeasured({"-s", "100x100", "-o", P("out.png"), P("bomb.png")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_LT(run.peak_mib, 50.0);
+  if (!orvane::testing::kSanitized) {
+    EXPECT_LT(run.peak_mib, 50.0);
+  }
   const CliRun r = Cli("-s 100x100 -o " + P("out.png") + " " + P("bomb.png"));
   EXPECT_NE(r.err.find(orvane::core::msg::PictureFileTooLarge(P("bomb.png"), 100000, 100000)),
             std::string::npos)
       << r.err;
   EXPECT_FALSE(fs::exists(P("out.png")));
+}
+
+// Bad sources end in a clear error, in little memory, and nothing is written.
+TEST_F(CliTest, BadSourcesEndInAClearErrorInLittleMemory) {
+  using orvane::testing::Bytes;
+  namespace msg = orvane::core::msg;
+  const auto le32 = [](Bytes& b, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
+  };
+  // An icon whose one picture is a PNG declaring 20000 x 20000 pixels.
+  const Bytes huge_png = orvane::testing::PngHeaderOnly(20000, 20000);
+  Bytes icon = {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 32, 0};
+  le32(icon, std::uint32_t(huge_png.size()));
+  le32(icon, 22);
+  icon.insert(icon.end(), huge_png.begin(), huge_png.end());
+  // A small PNG header, then a text chunk claiming almost 2 GB.
+  Bytes text_chunk = orvane::testing::PngHeaderOnly(10, 10);
+  text_chunk.insert(text_chunk.end(), {0x7F, 0xFF, 0xFF, 0xF0, 't', 'E', 'X', 't'});
+  text_chunk.resize(93, 'x');
+  // 59 bytes named .gif that are no GIF.
+  Bytes not_gif(59, 0x5A);
+  // The first third of a JPEG and of a BMP.
+  orvane::io::SaveImageByExtension(Gradient(300, 200), P("whole.jpg"));
+  orvane::io::SaveImageByExtension(Gradient(300, 200), P("whole.bmp"));
+  const std::string jpeg = Slurp(P("whole.jpg")), bmp = Slurp(P("whole.bmp"));
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::string error;
+  } cases[] = {
+      {"icon.ico", icon, msg::PictureFileTooLarge(P("icon.ico"), 20000, 20000)},
+      {"text.png", text_chunk, P("text.png")},
+      {"not.gif", not_gif, msg::PictureContentMismatch(P("not.gif"), "GIF", "")},
+      {"cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 3), msg::PictureFileEndsEarly()},
+      {"cut.bmp", Bytes(bmp.begin(), bmp.begin() + bmp.size() / 3), msg::PictureFileEndsEarly()},
+  };
+  for (const auto& c : cases) {
+    orvane::testing::WriteFile(P(c.name), c.bytes);
+    const MeasuredRun run = RunMeasured({"-s", "64x64", "-o", P("out.png"), P(c.name)});
+    EXPECT_EQ(run.status, 1) << c.name;
+    if (!orvane::testing::kSanitized) {
+      EXPECT_LT(run.peak_mib, 200.0) << c.name;
+    }
+    const CliRun r = Cli("-s 64x64 -o " + P("out.png") + " " + P(c.name));
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_FALSE(fs::exists(P("out.png"))) << c.name;
+  }
+}
+
+// Output names are settled before any job starts: a result never replaces
+// one of the run's sources or an earlier result of the same run.
+TEST_F(CliTest, NoResultOverwritesASourceOrAnotherResult) {
+  orvane::io::SaveImageByExtension(Gradient(40, 30), P("a.png"));
+  orvane::io::SaveImageByExtension(Gradient(30, 40), P("a.jpg"));
+  fs::create_directories(P("out"));
+  CliRun r = Cli("-s 16x16 -o " + P("out") + " " + P("a.png") + " " + P("a.jpg"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(P("out/a_HD.png")));
+  EXPECT_TRUE(fs::exists(P("out/a_HD-2.png")));
+  EXPECT_NE(r.err.find("writing " + P("out/a_HD-2.png")), std::string::npos) << r.err;
+
+  // A source named like another source's result keeps its content.
+  orvane::io::SaveImageByExtension(Gradient(20, 20), P("a_HD.png"));
+  const std::string source = Slurp(P("a_HD.png"));
+  r = Cli("-j 1 -s 16x16 " + P("a.png") + " " + P("a_HD.png"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(P("a_HD.png")), source);
+  EXPECT_TRUE(fs::exists(P("a_HD-2.png")));
+  EXPECT_TRUE(fs::exists(P("a_HD_HD.png")));
+
+  // An output named outright that is its own source, however spelt, stops
+  // the run before it starts.
+  fs::create_directories(P("sub"));
+  const std::string original = Slurp(P("a.png"));
+  r = Cli("-s 16x16 -o " + P("sub/../a.png") + " " + P("a.png"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("would overwrite its source"), std::string::npos) << r.err;
+  EXPECT_EQ(Slurp(P("a.png")), original);
+}
+
+// An output path whose status cannot be read is an error, not an abort.
+TEST_F(CliTest, OutputPathsThatCannotBeExaminedAreErrors) {
+  orvane::io::SaveImageByExtension(Gradient(8, 8), P("a.png"));
+  const std::string too_long = P(std::string(300, 'x') + ".png");
+  CliRun r = Cli("-s 16x16 -o " + too_long + " " + P("a.png"));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("File name too long"), std::string::npos) << r.err;
+  r = Cli("-s 16x16 -o " + too_long + " " + P("a.png") + " " + P("a.png"));
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("must be an existing folder"), std::string::npos) << r.err;
 }
 
 // A photograph stored sideways: upright by default, as stored with

@@ -17,7 +17,9 @@
 #include <set>
 
 #include "core/errors.h"
+#include "core/messages.h"
 #include "io/picture_io.h"
+#include "picture_files.h"
 #include "test_support.h"
 
 namespace orvane::io {
@@ -194,13 +196,15 @@ TEST_F(IoTest, LoadErrors) {
   EXPECT_THROW(LoadPicture(Path("pic.WMF")), core::GraphicError);
   EXPECT_THROW(LoadPicture(Path("missing.png")), core::FileError);
 
-  // Format follows the extension: a PNG named .jpg is a broken JPEG.
+  // Format follows the extension: a PNG named .jpg is refused, naming both.
   SaveImageByExtension(Noise(8, 8, 1), Path("real.png"));
   fs::copy_file(Path("real.png"), Path("fake.jpg"));
-  EXPECT_THROW(LoadPicture(Path("fake.jpg")), core::GraphicError);
+  EXPECT_THROW_TEXT(LoadPicture(Path("fake.jpg")), core::GraphicError,
+                    core::msg::PictureContentMismatch(Path("fake.jpg"), "JPEG", "PNG"));
   // Garbage and truncation fail cleanly.
   WriteAll(Path("junk.png"), std::string(100, '\x42'));
-  EXPECT_THROW(LoadPicture(Path("junk.png")), core::GraphicError);
+  EXPECT_THROW_TEXT(LoadPicture(Path("junk.png")), core::GraphicError,
+                    core::msg::PictureContentMismatch(Path("junk.png"), "PNG", ""));
   const std::string png = ReadAll(Path("real.png"));
   WriteAll(Path("cut.png"), png.substr(0, 40));
   EXPECT_THROW(LoadPicture(Path("cut.png")), core::GraphicError);
@@ -248,6 +252,107 @@ TEST_F(IoTest, DeclaredHugePictureIsRefusedBeforeDecoding) {
   bmp[28] = 24;
   WriteAll(Path("bomb.bmp"), bmp);
   EXPECT_THROW(LoadPicture(Path("bomb.bmp")), core::GraphicError);
+}
+
+// Content of another format than the name says is refused before any reader
+// sees it; a reader that takes whatever it is given made a 2.5 GB picture of
+// 59 such bytes named .gif.
+TEST_F(IoTest, ContentMustBeOfTheExtensionsFormat) {
+  SaveImageByExtension(Noise(8, 8, 1), Path("real.bmp"));
+  const std::string bmp = ReadAll(Path("real.bmp"));
+  std::mt19937 rng(3);
+  std::string junk(59, '\0');
+  for (char& c : junk) c = char(rng());
+  junk[0] = 'x';
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* named;
+    const char* found;
+  } cases[] = {
+      {"junk.gif", junk, "GIF", ""},      {"empty.png", "", "PNG", ""},
+      {"bitmap.gif", bmp, "GIF", "BMP"},  {"bitmap.jpeg", bmp, "JPEG", "BMP"},
+      {"bitmap.tif", bmp, "TIFF", "BMP"},
+  };
+  for (const auto& c : cases) {
+    WriteAll(Path(c.name), c.bytes);
+    EXPECT_THROW_TEXT(LoadPicture(Path(c.name)), core::GraphicError,
+                      core::msg::PictureContentMismatch(Path(c.name), c.named, c.found));
+  }
+  // The extension's case does not matter, nor does .dib for a BMP.
+  for (const char* name : {"upper.BMP", "device.dib"}) {
+    WriteAll(Path(name), bmp);
+    EXPECT_EQ(LoadPicture(Path(name)).image.Width(), 8) << name;
+  }
+}
+
+// A BMP we read ourselves that ends before its last row's pixels is refused;
+// only the last row's padding may be missing, as some writers leave it off.
+TEST_F(IoTest, TruncatedBmpsAreErrors) {
+  SaveImageByExtension(Noise(37, 23, 2), Path("whole.bmp"));  // rows of 111 + 1 bytes
+  const std::string bmp = ReadAll(Path("whole.bmp"));
+  WriteAll(Path("unpadded.bmp"), bmp.substr(0, bmp.size() - 1));
+  EXPECT_EQ(LoadPicture(Path("unpadded.bmp")).image, LoadPicture(Path("whole.bmp")).image);
+  for (const std::size_t size : {bmp.size() / 3, bmp.size() - 2, std::size_t(54)}) {
+    SCOPED_TRACE(size);
+    WriteAll(Path("cut.bmp"), bmp.substr(0, size));
+    EXPECT_THROW_TEXT(
+        LoadPicture(Path("cut.bmp")), core::GraphicError,
+        core::msg::CannotReadPicture("BMP", Path("cut.bmp"), core::msg::PictureFileEndsEarly()));
+  }
+}
+
+// A load's own pixel limit, as the open dialog's preview uses it.
+TEST_F(IoTest, MaxPixelsRefusesLargerPicturesByTheirSize) {
+  for (const char* ext : {"png", "jpg", "gif", "bmp"}) {
+    const std::string name = Path(std::string("p.") + ext);
+    SaveImageByExtension(Noise(100, 50, 1), name);
+    LoadOptions options;
+    options.max_pixels = 5000;
+    EXPECT_EQ(LoadPicture(name, options).image.Width(), 100) << ext;
+    options.max_pixels = 4999;
+    EXPECT_THROW_TEXT(LoadPicture(name, options), core::GraphicError,
+                      core::msg::PictureFileTooLarge(name, 100, 50));
+  }
+}
+
+// An icon's directory says 256 x 256 at most; the pictures inside say their
+// own size, and that is what gets decoded. A huge one is refused by it.
+TEST_F(IoTest, PicturesInsideIconsAreRefusedByTheirOwnSize) {
+  if (!QImageReader::supportedImageFormats().contains("ico")) GTEST_SKIP();
+  const auto icon_holding = [](const std::string& picture) {
+    std::string ico = {0, 0, 1, 0, 1, 0};  // one picture
+    // 256 x 256 (stored as 0), 32 bits, its size, and where it starts.
+    std::string entry = {0, 0, 0, 0, 1, 0, 32, 0};
+    for (const std::uint32_t v : {std::uint32_t(picture.size()), std::uint32_t(22)})
+      for (int i = 0; i < 4; ++i) entry.push_back(char(v >> (8 * i)));
+    return ico + entry + picture;
+  };
+  const orvane::testing::Bytes png = orvane::testing::PngHeaderOnly(20000, 20000);
+  WriteAll(Path("png_inside.ico"), icon_holding(std::string(png.begin(), png.end())));
+  EXPECT_THROW_TEXT(LoadPicture(Path("png_inside.ico")), core::GraphicError,
+                    core::msg::PictureFileTooLarge(Path("png_inside.ico"), 20000, 20000));
+  // A BMP header's height counts the picture and its mask.
+  std::string header(40, '\0');
+  const auto le32 = [&](int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) header[std::size_t(at + i)] = char(v >> (8 * i));
+  };
+  le32(0, 40);
+  le32(4, 30000);
+  le32(8, 2 * 30000);
+  header[12] = 1;
+  header[14] = 32;
+  WriteAll(Path("bmp_inside.ico"), icon_holding(header));
+  EXPECT_THROW_TEXT(LoadPicture(Path("bmp_inside.ico")), core::GraphicError,
+                    core::msg::PictureFileTooLarge(Path("bmp_inside.ico"), 30000, 30000));
+}
+
+// libimagequant loses a buffer per read of a picture over 4 M pixels; the
+// sanitizer pass's leak check is what sees it come back.
+TEST_F(IoTest, LargeGifsSaveWithoutLeaking) {
+  const core::Bitmap flat = orvane::testing::Solid(2100, 2100, 40, 120, 200);
+  SaveImageByExtension(flat, Path("flat.gif"));
+  EXPECT_EQ(LoadPicture(Path("flat.gif")).image, flat);
 }
 
 TEST_F(IoTest, IconsLoadButCannotBecomeBitmaps) {

@@ -1,10 +1,18 @@
 // The preset file's reading rules and the integer conversion behind them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "core/errors.h"
+#include "core/messages.h"
 #include "settings/filter_presets.h"
 #include "settings/ini_file.h"
 #include "settings/int_conv.h"
+#include "settings/settings_file.h"
+#include "settings/size_presets.h"
 #include "test_support.h"
 
 namespace orvane::settings {
@@ -120,6 +128,42 @@ TEST(IniFile, SectionsCommentsDuplicatesAndBom) {
 TEST(IniFile, MissingFileIsEmptyAndUnreadableFileFails) {
   EXPECT_TRUE(IniFile::Load("/nonexistent/filterpreset.ini").Sections().empty());
   EXPECT_THROW(IniFile::Load("/"), core::FileError);  // a folder cannot be read as a file
+}
+
+// Only regular files of at most 1 MiB are preset files: an endless device or
+// a pipe nobody writes to is refused at once rather than read forever.
+TEST(SettingsFile, OnlyRegularFilesUpToTheCap) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("orvane-settings-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string fifo = (dir / "fifo.ini").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string at_cap = (dir / "at_cap.ini").string();
+  const std::string over_cap = (dir / "over_cap.ini").string();
+  std::ofstream(at_cap, std::ios::binary) << "[a]\nx=1\n"
+                                          << std::string(kMaxSettingsFileBytes - 8, ';');
+  std::ofstream(over_cap, std::ios::binary) << std::string(kMaxSettingsFileBytes + 1, ';');
+
+  EXPECT_EQ(ReadSettingsFile(at_cap).size(), kMaxSettingsFileBytes);
+  EXPECT_EQ(IniFile::Load(at_cap).ReadInteger("a", "x", 0), 1);
+  const struct {
+    std::string path;
+    std::string reason;
+  } refused[] = {
+      {"/dev/zero", "it is not a regular file"},
+      {fifo, "it is not a regular file"},
+      {dir.string(), "it is not a regular file"},
+      {over_cap, "it is longer than 1024 KiB"},
+  };
+  for (const auto& r : refused) {
+    EXPECT_THROW_TEXT(ReadSettingsFile(r.path), core::FileError,
+                      core::msg::CannotOpenFile(r.path, r.reason));
+    EXPECT_THROW_TEXT(IniFile::Load(r.path), core::FileError,
+                      core::msg::CannotOpenFile(r.path, r.reason));
+    EXPECT_THROW_TEXT(ReadSizePresetFile(r.path), core::FileError,
+                      core::msg::CannotOpenFile(r.path, r.reason));
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -49,6 +49,7 @@
 #include "picture_files.h"
 #include "ui/application.h"
 #include "ui/draft_view_popup.h"
+#include "ui/open_picture_dialog.h"
 #include "ui/resize_settings_panel.h"
 #include "ui/result_export.h"
 #include "ui/size_tool.h"
@@ -343,6 +344,30 @@ TEST_F(MainWindowTest, PhotographsComeUprightUnlessAskedToStayAsStored) {
   upright->trigger();
   window->loadSourceFile(path);
   EXPECT_EQ(SourceView(window.get())->size(), QSize(30, 20));
+}
+
+// The open dialog's preview shows a picture as a load would (upright when
+// asked), through the same readers and a limit of its own: a small file
+// declaring a huge picture shows nothing instead of taking gigabytes.
+TEST_F(MainWindowTest, OpenDialogPreviewKeepsToTheLoadLimits) {
+  using namespace orvane::testing;
+  JpegOptions sideways;
+  sideways.exif = ExifPayload(OrientationTiff(6));
+  const QString portrait = dir_.filePath("portrait.jpg");
+  WriteFile(portrait.toStdString(), EncodeJpeg(Photo(160, 80), sideways));
+  const QString huge = dir_.filePath("huge.png");
+  WriteFile(huge.toStdString(), PngHeaderOnly(9000, 9000));  // over the preview's limit
+  ASSERT_GT(9000LL * 9000, ui::OpenPictureDialog::kPreviewMaxPixels);
+
+  QAction auto_orient("upright", nullptr);
+  auto_orient.setCheckable(true);
+  auto_orient.setChecked(true);
+  ui::OpenPictureDialog dialog(&auto_orient, nullptr);
+  emit dialog.currentChanged(portrait);
+  ASSERT_FALSE(dialog.preview()->pixmap().isNull());
+  EXPECT_EQ(dialog.preview()->pixmap().size(), QSize(80, 160));
+  emit dialog.currentChanged(huge);
+  EXPECT_TRUE(dialog.preview()->pixmap().isNull());
 }
 
 TEST_F(MainWindowTest, DroppingFilesLoadsTheFirst) {

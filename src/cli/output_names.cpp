@@ -1,0 +1,93 @@
+#include "output_names.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "io/picture_io.h"
+
+namespace orvane::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file as the file system knows it: its device and inode when it exists,
+// else the absolute path with "." and ".." and links of its folders resolved.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string path;
+
+  bool operator==(const FileIdentity& other) const {
+    if (exists != other.exists) return false;
+    return exists ? device == other.device && inode == other.inode : path == other.path;
+  }
+};
+
+FileIdentity IdentityOf(const std::string& name) {
+  FileIdentity identity;
+  struct stat info {};
+  if (stat(name.c_str(), &info) == 0) {
+    identity.exists = true;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    return identity;
+  }
+  std::error_code error;
+  fs::path resolved = fs::weakly_canonical(fs::absolute(name, error), error);
+  identity.path = error ? fs::path(name).lexically_normal().string() : resolved.string();
+  return identity;
+}
+
+// "folder/beach_HD.png", 2 -> "folder/beach_HD-2.png".
+std::string Numbered(const std::string& name, int number) {
+  const fs::path path(name);
+  return (path.parent_path() /
+          (path.stem().string() + "-" + std::to_string(number) + path.extension().string()))
+      .string();
+}
+
+}  // namespace
+
+OutputPlan PlanOutputs(const std::vector<std::string>& sources, const std::string& output) {
+  OutputPlan plan;
+  std::vector<FileIdentity> taken;
+  for (const std::string& source : sources) taken.push_back(IdentityOf(source));
+
+  const auto is_taken = [&](const FileIdentity& identity) {
+    for (const FileIdentity& t : taken)
+      if (t == identity) return true;
+    return false;
+  };
+
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (sources.size() == 1 && !output.empty()) {
+      if (is_taken(IdentityOf(output))) {
+        plan.problem = "the output would overwrite its source: " + output;
+        return plan;
+      }
+      plan.outputs.push_back(output);
+      break;
+    }
+    const std::string suggested = io::SuggestedFileName(sources[i]);
+    const std::string usual = output.empty()
+                                  ? (fs::path(sources[i]).parent_path() / suggested).string()
+                                  : (fs::path(output) / suggested).string();
+    std::string name = usual;
+    FileIdentity identity = IdentityOf(name);
+    for (int number = 2; is_taken(identity); ++number) {
+      name = Numbered(usual, number);
+      identity = IdentityOf(name);
+    }
+    if (name != usual) {
+      plan.notes.push_back(sources[i] + ": " + usual +
+                           " is a source or another result of this run; writing " + name);
+    }
+    taken.push_back(identity);
+    plan.outputs.push_back(name);
+  }
+  return plan;
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,27 @@
+// Where each result of a run goes, decided before any job starts, so that a
+// batch never writes over one of its own sources or twice to one file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvane::cli {
+
+struct OutputPlan {
+  std::vector<std::string> outputs;  // one per source, in the sources' order
+  // One line per result that could not have its usual name, saying the name
+  // it gets instead.
+  std::vector<std::string> notes;
+  std::string problem;  // non-empty: the run must not start
+};
+
+// Names the result of every source: `output` itself for one source (a file
+// name), `output`/<name>_HD.png for several, or <name>_HD.png beside each
+// source when `output` is empty. A usual name that is one of the run's
+// sources, or an earlier result's, becomes <name>_HD-2.png, -3, ...; an
+// output file named outright that is its own source is a problem. Files are
+// compared as the same file (links, "./" and ".." included) where they exist,
+// by their absolute paths where they do not.
+OutputPlan PlanOutputs(const std::vector<std::string>& sources, const std::string& output);
+
+}  // namespace orvane::cli

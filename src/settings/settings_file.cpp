@@ -1,0 +1,62 @@
+#include "settings_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/errors.h"
+#include "core/messages.h"
+
+namespace orvane::settings {
+namespace {
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+[[noreturn]] void Fail(const std::string& path, const std::string& reason) {
+  throw core::FileError(core::msg::CannotOpenFile(path, reason));
+}
+
+}  // namespace
+
+std::string ReadSettingsFile(const std::string& path) {
+  // Non-blocking, so that opening a pipe returns at once and is refused below.
+  const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.Get() < 0) Fail(path, std::strerror(errno));
+  struct stat info {};
+  if (fstat(fd.Get(), &info) != 0) Fail(path, std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) Fail(path, "it is not a regular file");
+  const std::string too_long =
+      "it is longer than " + std::to_string(kMaxSettingsFileBytes >> 10) + " KiB";
+  if (info.st_size > off_t(kMaxSettingsFileBytes)) Fail(path, too_long);
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(path, std::strerror(errno));
+    }
+    if (n == 0) break;
+    text.append(buffer, std::size_t(n));
+    // A file that grows while it is read.
+    if (text.size() > kMaxSettingsFileBytes) Fail(path, too_long);
+  }
+  return text;
+}
+
+}  // namespace orvane::settings
