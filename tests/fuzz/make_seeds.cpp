@@ -444,6 +444,10 @@ void MakeCliSeeds(const fs::path& root, const fs::path& resources) {
                                   "--sharp", "7", "x.jpg"}));
   corpus.Add("wallpaper", Join({"--set-wallpaper", "--monitor", "all", "--desktop", "xfce", "-m",
                                 "box", "--fill", "frosted", "wall.webp"}));
+  // Results that would meet a source or each other, and an output that is its own source.
+  corpus.Add("names-that-meet",
+             Join({"-s", "10x10", "a.png", "./a.png", "a_HD.png", "sub/../a.gif"}));
+  corpus.Add("output-is-source", Join({"-s", "10x10", "-o", "./in.png", "in.png"}));
   corpus.Add("help", Join({"-h"}));
   corpus.Add("version", Join({"--version", "a.png"}));
   corpus.Add("unknown-option", Join({"--bogus", "-s"}));

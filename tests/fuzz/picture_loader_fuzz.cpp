@@ -21,6 +21,10 @@
 namespace orvane::fuzz {
 namespace {
 
+// Pictures declaring more are refused before decoding: a few bytes claiming a gigapixel must
+// cost a check, not a gigabyte, or every such input would stall the run.
+constexpr long long kMaxPixels = 1LL << 22;
+
 // LoadPicture takes a path, so each input becomes a file: in memory (/dev/shm) where there is
 // such a folder, named for this process so that runs side by side do not meet, and removed
 // when the process ends.
@@ -61,6 +65,7 @@ void LoadFile(const char* extension, bool auto_orient, const std::uint8_t* data,
   const std::string path = files.Write(extension, data, size);
   io::LoadOptions options;
   options.auto_orient = auto_orient;
+  options.max_pixels = kMaxPixels;
   std::vector<std::string> warnings;
   core::Picture picture;
   try {
@@ -75,7 +80,7 @@ void LoadFile(const char* extension, bool auto_orient, const std::uint8_t* data,
   const long long width = picture.image.Width(), height = picture.image.Height();
   FUZZ_CHECK(width > 0 && height > 0);
   FUZZ_CHECK(width <= io::kMaxSourceSide && height <= io::kMaxSourceSide);
-  FUZZ_CHECK(width * height <= io::kMaxSourcePixels);
+  FUZZ_CHECK(width * height <= kMaxPixels);
   for (const std::string& warning : warnings) FUZZ_CHECK(!warning.empty());
 }
 
