@@ -390,6 +390,10 @@ void MakePictureSeeds(const fs::path& root, const fs::path& work) {
   add("icc-gray", PictureInput::IccProfile, profile(PixelModel::Gray, gray));
   add("icc-cmyk", PictureInput::IccProfile, profile(PixelModel::InvertedCmyk, cmyk));
   add("icc-cmyk-for-rgb", PictureInput::IccProfile, profile(PixelModel::Rgb, cmyk));
+  // A colour space that no value of Little CMS's enumeration names, with the top bit set.
+  Bytes unknown_space = wide;
+  unknown_space[16] = 0x9D;
+  add("icc-unknown-space", PictureInput::IccProfile, profile(PixelModel::Rgb, unknown_space));
 }
 
 // ---- Text and packets ----
