@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QString>
+#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -24,6 +26,14 @@ namespace {
 // Pictures declaring more are refused before decoding: a few bytes claiming a gigapixel must
 // cost a check, not a gigabyte, or every such input would stall the run.
 constexpr long long kMaxPixels = 1LL << 22;
+
+// Qt's readers warn on stderr about much of what they are fed here, which would bury the run's
+// own report and slow it down; only Qt's errors are let through.
+[[maybe_unused]] const QtMessageHandler kQuietQt =
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+      if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "Qt: %s\n", qPrintable(message));
+    });
 
 // LoadPicture takes a path, so each input becomes a file: in memory (/dev/shm) where there is
 // such a folder, named for this process so that runs side by side do not meet, and removed
