@@ -12,24 +12,10 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "reader_internal.h"
+#include "runtime/unique_fd.h"
 
 namespace orvane::io::detail {
 namespace {
-
-// Closes a descriptor on every way out.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::unique_ptr<std::uint8_t[]> AllocateBytes(std::size_t size) {
   try {
@@ -43,7 +29,7 @@ std::unique_ptr<std::uint8_t[]> AllocateBytes(std::size_t size) {
 }  // namespace
 
 FileBytes FileBytes::Read(const std::string& path) {
-  const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const runtime::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) {
     throw core::FileError(core::msg::CannotOpenFile(path, std::strerror(errno)));
   }

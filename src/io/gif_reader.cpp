@@ -103,6 +103,9 @@ core::Picture ReadGif(const FileBytes& file, const LoadContext& context) {
   if (DGifGetImageDesc(gif) != GIF_OK) gif_failure(gif->Error);
 
   const GifImageDesc& frame = gif->Image;
+  // Every row of the frame is decoded, also what lies off the screen, so the
+  // frame's own size is held to the limit as well.
+  CheckDeclaredSize(context, frame.Width, frame.Height);
   const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
   // Every index gets a colour: beyond the map black, the transparent one
   // white (the colour it is composed over).

@@ -14,10 +14,12 @@
 
 #include <string>
 
-#include "unique_fd.h"
+#include "runtime/unique_fd.h"
 #include "window_messages.h"
 
 namespace orvane::platform {
+
+using runtime::UniqueFd;
 
 // Fills `addr` for the socket file `path`; false when the path is empty or too long for it.
 bool MakeAddress(const std::string& path, sockaddr_un& addr);

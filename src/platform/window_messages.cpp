@@ -33,7 +33,7 @@
 
 #include "endpoint_files.h"
 #include "message_wire.h"
-#include "unique_fd.h"
+#include "runtime/unique_fd.h"
 
 namespace orvane::platform {
 namespace {

@@ -9,23 +9,10 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "runtime/unique_fd.h"
 
 namespace orvane::settings {
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 [[noreturn]] void Fail(const std::string& path, const std::string& reason) {
   throw core::FileError(core::msg::CannotOpenFile(path, reason));
@@ -35,7 +22,7 @@ class Descriptor {
 
 std::string ReadSettingsFile(const std::string& path) {
   // Non-blocking, so that opening a pipe returns at once and is refused below.
-  const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const runtime::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.Get() < 0) Fail(path, std::strerror(errno));
   struct stat info {};
   if (fstat(fd.Get(), &info) != 0) Fail(path, std::strerror(errno));

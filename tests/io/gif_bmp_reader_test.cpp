@@ -127,6 +127,21 @@ TEST_F(GifBmpReader, TruncatedGifsAreErrors) {
   }
 }
 
+// A small screen with a frame declaring 60000 x 60000 pixels: every row of a
+// frame is decoded, on the screen or not, so the frame's size is refused.
+TEST_F(GifBmpReader, HugeFramesAreRefusedByTheirSize) {
+  Bytes gif = EncodeGif({16, 16, 32, 0, {{0, 0, 1, 1}}});
+  const std::size_t descriptor = 13 + 3 * 32;  // after the header and the global map
+  ASSERT_EQ(gif[descriptor], 0x2C);
+  for (const std::size_t at : {descriptor + 5, descriptor + 7}) {
+    gif[at] = GifByteType(60000 & 0xFF);
+    gif[at + 1] = GifByteType(60000 >> 8);
+  }
+  testing::WriteFile(Path("frame.gif"), gif);
+  EXPECT_THROW_TEXT(LoadPicture(Path("frame.gif")), core::GraphicError,
+                    core::msg::PictureFileTooLarge(Path("frame.gif"), 60000, 60000));
+}
+
 // ---- BMP files made by hand ----
 
 struct BmpLayout {

@@ -27,11 +27,13 @@
 #include "message_peer.h"
 #include "platform/message_wire.h"
 #include "platform/process.h"
-#include "platform/unique_fd.h"
 #include "platform/wait_window_protocol.h"
+#include "runtime/unique_fd.h"
 
 namespace orvane::platform {
 namespace {
+
+using runtime::UniqueFd;
 
 using namespace std::chrono_literals;
 using orvane::testing::PumpFor;

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace orvane::platform {
+namespace orvane::runtime {
 
 class UniqueFd {
  public:
@@ -33,4 +33,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace orvane::platform
+}  // namespace orvane::runtime
