@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "io/picture_io.h"
 
@@ -19,10 +21,7 @@ struct FileIdentity {
   ino_t inode = 0;
   std::string path;
 
-  bool operator==(const FileIdentity& other) const {
-    if (exists != other.exists) return false;
-    return exists ? device == other.device && inode == other.inode : path == other.path;
-  }
+  auto operator<=>(const FileIdentity&) const = default;
 };
 
 FileIdentity IdentityOf(const std::string& name) {
@@ -52,14 +51,12 @@ std::string Numbered(const std::string& name, int number) {
 
 OutputPlan PlanOutputs(const std::vector<std::string>& sources, const std::string& output) {
   OutputPlan plan;
-  std::vector<FileIdentity> taken;
-  for (const std::string& source : sources) taken.push_back(IdentityOf(source));
-
-  const auto is_taken = [&](const FileIdentity& identity) {
-    for (const FileIdentity& t : taken)
-      if (t == identity) return true;
-    return false;
-  };
+  std::set<FileIdentity> taken;
+  for (const std::string& source : sources) taken.insert(IdentityOf(source));
+  const auto is_taken = [&](const FileIdentity& identity) { return taken.count(identity) != 0; };
+  // The next number to try for each usual name, so that many sources of one
+  // name (photos from several cameras' folders) are numbered in one pass.
+  std::map<std::string, int> next_number;
 
   for (std::size_t i = 0; i < sources.size(); ++i) {
     if (sources.size() == 1 && !output.empty()) {
@@ -76,15 +73,16 @@ OutputPlan PlanOutputs(const std::vector<std::string>& sources, const std::strin
                                   : (fs::path(output) / suggested).string();
     std::string name = usual;
     FileIdentity identity = IdentityOf(name);
-    for (int number = 2; is_taken(identity); ++number) {
-      name = Numbered(usual, number);
+    int& number = next_number.try_emplace(usual, 2).first->second;
+    while (is_taken(identity)) {
+      name = Numbered(usual, number++);
       identity = IdentityOf(name);
     }
     if (name != usual) {
       plan.notes.push_back(sources[i] + ": " + usual +
                            " is a source or another result of this run; writing " + name);
     }
-    taken.push_back(identity);
+    taken.insert(identity);
     plan.outputs.push_back(name);
   }
   return plan;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cli/cli_options.h"
+#include "cli/output_names.h"
 #include "core/messages.h"
 #include "io/picture_io.h"
 #include "picture_files.h"
@@ -312,6 +313,20 @@ TEST_F(CliTest, NoResultOverwritesASourceOrAnotherResult) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("would overwrite its source"), std::string::npos) << r.err;
   EXPECT_EQ(Slurp(P("a.png")), original);
+}
+
+// Photos of one name from many folders, into one folder: each result gets a
+// name of its own, numbered in the sources' order.
+TEST(PlanOutputs, ManySourcesOfOneNameGetDistinctNames) {
+  std::vector<std::string> sources;
+  for (int i = 0; i < 300; ++i) sources.push_back("/nonexistent/" + std::to_string(i) + "/IMG.jpg");
+  const orvane::cli::OutputPlan plan = orvane::cli::PlanOutputs(sources, "/nonexistent/out");
+  ASSERT_EQ(plan.outputs.size(), sources.size());
+  EXPECT_EQ(plan.outputs[0], "/nonexistent/out/IMG_HD.png");
+  EXPECT_EQ(plan.outputs[1], "/nonexistent/out/IMG_HD-2.png");
+  EXPECT_EQ(plan.outputs[299], "/nonexistent/out/IMG_HD-300.png");
+  EXPECT_EQ(plan.notes.size(), 299u);
+  EXPECT_TRUE(plan.problem.empty());
 }
 
 // An output path whose status cannot be read is an error, not an abort.
