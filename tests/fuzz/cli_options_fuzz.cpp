@@ -12,15 +12,9 @@
 namespace orvane::fuzz {
 namespace {
 
-constexpr std::size_t kMostSourcesPlanned = 16;
-
 // A batch never writes over one of its sources, nor twice to one file: whatever else the plan
 // decides, no output is named like a source or like another output.
 void CheckPlan(const cli::Options& options) {
-  // Sources that share a name cost the plan a file-system lookup for every name tried, a number
-  // that grows with the square of their count; a few reach every rule of the plan, hundreds
-  // only slow the run down.
-  if (options.sources.size() > kMostSourcesPlanned) return;
   const cli::OutputPlan plan = cli::PlanOutputs(options.sources, options.output);
   if (!plan.problem.empty()) return;
   FUZZ_CHECK(plan.outputs.size() == options.sources.size());
