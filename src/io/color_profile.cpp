@@ -19,7 +19,7 @@ struct ProfileCloser {
 };
 using Profile = std::unique_ptr<void, ProfileCloser>;
 
-const char* SpaceName(cmsColorSpaceSignature space) {
+const char* SpaceName(std::uint32_t space) {
   switch (space) {
     case cmsSigGrayData:
       return "grey";
@@ -93,7 +93,10 @@ std::unique_ptr<ColorConverter> ColorConverter::Create(const std::uint8_t* icc, 
     problem = core::msg::ProfileNotReadable();
     return nullptr;
   }
-  const cmsColorSpaceSignature space = cmsGetColorSpace(source.get());
+  // The header's colour space is whatever four bytes the file holds, often none of the values
+  // of Little CMS's enumeration, which C++ does not allow an enumeration to hold: it is kept as
+  // the number it is.
+  const std::uint32_t space = cmsGetColorSpace(source.get());
   cmsUInt32Number input_format = 0;
   bool gray = false;
   if (model == PixelModel::Cmyk || model == PixelModel::InvertedCmyk) {

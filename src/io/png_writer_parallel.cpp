@@ -44,13 +44,6 @@ inline int Paeth(int a, int b, int c) {
   return pb <= pc ? b : c;
 }
 
-// Sum of a filtered row's bytes read as signed, as libpng weighs them.
-inline std::uint64_t SignedSum(const std::uint8_t* p, std::size_t n) {
-  std::uint64_t sum = 0;
-  for (std::size_t i = 0; i < n; ++i) sum += p[i] < 128 ? p[i] : 256 - p[i];
-  return sum;
-}
-
 void Put32(std::uint8_t* out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out[i] = std::uint8_t(v >> (8 * (3 - i)));
 }

@@ -178,6 +178,10 @@ TEST_F(ColorProfiles, UnusableProfilesWarnAndLeaveThePixelsAsStored) {
   cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
   const Bytes grey = Save(Profile(cmsCreateGrayProfile(cmsD50_xyY(), curve)));
   cmsFreeToneCurve(curve);
+  // The header's colour space is four bytes of the file's choosing, here none that Little CMS
+  // names, with the top bit set.
+  Bytes unknown_space = Save(AdobeRgb());
+  unknown_space[16] = 0x9D;
   struct Case {
     const char* name;
     Bytes icc;
@@ -186,6 +190,7 @@ TEST_F(ColorProfiles, UnusableProfilesWarnAndLeaveThePixelsAsStored) {
       {"garbage", garbage, core::msg::ProfileNotReadable()},
       {"cut in half", truncated, core::msg::ProfileNotReadable()},
       {"a grey profile on colour pixels", grey, core::msg::ProfileForOtherPixels("grey", "RGB")},
+      {"an unknown colour space", unknown_space, core::msg::ProfileForOtherPixels("other", "RGB")},
   };
   for (const bool jpeg : {false, true}) {
     const std::string plain = Path(jpeg ? "plain.jpg" : "plain.png");

@@ -354,7 +354,10 @@ inline Bytes OrientationTiff(int value) {
 
 // The block as a JPEG's APP1 carries it.
 inline Bytes ExifPayload(const Bytes& tiff) {
-  Bytes b = {'E', 'x', 'i', 'f', 0, 0};
+  constexpr std::uint8_t kPrefix[] = {'E', 'x', 'i', 'f', 0, 0};
+  Bytes b(std::begin(kPrefix), std::end(kPrefix));
+  // Reserved first: GCC 12 at -O3 wrongly warns of a copy out of bounds in the growing insert.
+  b.reserve(b.size() + tiff.size());
   b.insert(b.end(), tiff.begin(), tiff.end());
   return b;
 }
