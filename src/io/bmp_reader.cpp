@@ -19,12 +19,6 @@ namespace {
 
 constexpr std::uint32_t kRgb = 0, kBitfields = 3;
 
-std::uint32_t Le16(const std::uint8_t* p) { return std::uint32_t(p[0] | p[1] << 8); }
-std::uint32_t Le32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-         std::uint32_t(p[3]) << 24;
-}
-
 // One channel of a 16- or 32-bit pixel: its mask's shift and the factor Qt
 // scaled its value by (256 / (largest value + 1)).
 struct Channel {

@@ -266,8 +266,7 @@ core::Bitmap Reorient(core::Bitmap stored, Orientation orientation) {
 bool ChunksFitTheFile(const std::uint8_t* bytes, std::size_t size) {
   std::size_t at = 8;
   while (size - at >= 12) {
-    const std::size_t length = std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
-                               std::uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    const std::size_t length = Be32(bytes + at);
     if (length > size - at - 12) return false;
     if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) return true;
     at += 12 + length;
@@ -282,11 +281,7 @@ core::Picture ReadPng(const FileBytes& file, const LoadContext& context) {
   // before libpng reads on, so that a header alone is refused by its size.
   const std::uint8_t* bytes = file.Data();
   if (file.Size() >= 8 + 8 + 8 && std::memcmp(bytes + 12, "IHDR", 4) == 0) {
-    auto be32 = [](const std::uint8_t* p) {
-      return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
-             p[3];
-    };
-    CheckDeclaredSize(context, be32(bytes + 16), be32(bytes + 20));
+    CheckDeclaredSize(context, Be32(bytes + 16), Be32(bytes + 20));
   }
   if (file.Size() >= 8 && !ChunksFitTheFile(bytes, file.Size())) {
     throw core::GraphicError(

@@ -46,15 +46,6 @@ void LimitQtAllocations() {
   std::call_once(once, [] { QImageReader::setAllocationLimit(int((kMaxSourcePixels * 8) >> 20)); });
 }
 
-std::uint32_t Le32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-         std::uint32_t(p[3]) << 24;
-}
-
-std::uint32_t Be32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
 // An icon file's directory gives every picture a size of at most 256 x 256,
 // while the pictures it holds (PNG files or BMP headers) say their own, and
 // those are what Qt decodes. Each is checked before Qt reads any of them.

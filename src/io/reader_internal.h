@@ -42,6 +42,16 @@ struct LoadContext {
   }
 };
 
+// Unsigned integers stored in a file, little- and big-endian.
+inline std::uint32_t Le16(const std::uint8_t* p) { return std::uint32_t(p[0] | p[1] << 8); }
+inline std::uint32_t Le32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+         std::uint32_t(p[3]) << 24;
+}
+inline std::uint32_t Be32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
 // A colour channel x with alpha a (both 0..255) composed over white, with
 // the rounding of Qt's painter, which composed our pictures before:
 // x * a / 255 rounded its way, plus the white that shows through.
