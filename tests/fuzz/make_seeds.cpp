@@ -221,14 +221,7 @@ Bytes IconWithPng(const Bytes& png, int side) {
 Bytes InterlacedGif() {
   Bytes out;
   int error = 0;
-  GifFileType* gif = EGifOpen(
-      &out,
-      [](GifFileType* g, const GifByteType* data, int n) {
-        auto* o = static_cast<Bytes*>(g->UserData);
-        o->insert(o->end(), data, data + n);
-        return n;
-      },
-      &error);
+  GifFileType* gif = testing::OpenGifInto(&out, &error);
   const GifColorType colors[4] = {{0, 0, 0}, {255, 0, 0}, {0, 200, 90}, {255, 255, 255}};
   ColorMapObject* map = GifMakeMapObject(4, colors);
   EGifSetGifVersion(gif, true);

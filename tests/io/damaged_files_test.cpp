@@ -21,14 +21,7 @@ class DamagedFiles : public testing::ScratchDir {};
 Bytes InterlacedGif() {
   Bytes out;
   int error = 0;
-  GifFileType* gif = EGifOpen(
-      &out,
-      [](GifFileType* g, const GifByteType* data, int n) {
-        auto* o = static_cast<Bytes*>(g->UserData);
-        o->insert(o->end(), data, data + n);
-        return n;
-      },
-      &error);
+  GifFileType* gif = testing::OpenGifInto(&out, &error);
   GifColorType colors[16];
   for (int i = 0; i < 16; ++i)
     colors[i] = {GifByteType(i * 16), GifByteType(255 - i * 9), GifByteType(i * 5)};

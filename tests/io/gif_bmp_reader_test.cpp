@@ -31,12 +31,6 @@ struct GifLayout {
   std::vector<GifFrame> frames;
 };
 
-int AppendOutput(GifFileType* gif, const GifByteType* data, int n) {
-  auto* out = static_cast<Bytes*>(gif->UserData);
-  out->insert(out->end(), data, data + n);
-  return n;
-}
-
 ColorMapObject* MakeMap(int size, int seed) {
   std::vector<GifColorType> colors(static_cast<std::size_t>(size));
   for (int i = 0; i < size; ++i) {
@@ -49,7 +43,7 @@ ColorMapObject* MakeMap(int size, int seed) {
 Bytes EncodeGif(const GifLayout& layout) {
   Bytes out;
   int error = 0;
-  GifFileType* gif = EGifOpen(&out, AppendOutput, &error);
+  GifFileType* gif = testing::OpenGifInto(&out, &error);
   ColorMapObject* global = layout.global_map_size ? MakeMap(layout.global_map_size, 1) : nullptr;
   EGifSetGifVersion(gif, true);
   EGifPutScreenDesc(gif, layout.width, layout.height, 8, layout.background, global);

@@ -3,6 +3,7 @@
 // cameras and editors write them), EXIF blocks, and a scratch folder.
 #pragma once
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -202,6 +203,29 @@ struct PngOptions {
   int level = -1;  // deflate level; -1 libpng's default
 };
 
+// Makes libpng write into `out`.
+inline void WritePngInto(png_structp png, Bytes* out) {
+  png_set_write_fn(
+      png, out,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        auto* o = static_cast<Bytes*>(png_get_io_ptr(p));
+        o->insert(o->end(), data, data + n);
+      },
+      nullptr);
+}
+
+// A giflib writer that appends the file to `out`.
+inline GifFileType* OpenGifInto(Bytes* out, int* error) {
+  return EGifOpen(
+      out,
+      [](GifFileType* g, const GifByteType* data, int n) {
+        auto* o = static_cast<Bytes*>(g->UserData);
+        o->insert(o->end(), data, data + n);
+        return n;
+      },
+      error);
+}
+
 // Samples of the PNG are derived from the picture's bytes, so that every
 // colour type still shows its pattern: grey takes green, alpha is made up
 // from position, 16 bits repeat the byte with a varying low byte.
@@ -209,13 +233,7 @@ inline Bytes EncodePng(const core::Bitmap& picture, const PngOptions& options) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep data, png_size_t n) {
-        auto* o = static_cast<Bytes*>(png_get_io_ptr(p));
-        o->insert(o->end(), data, data + n);
-      },
-      nullptr);
+  WritePngInto(png, &out);
   const int w = picture.Width(), h = picture.Height();
   if (options.level >= 0) png_set_compression_level(png, options.level);
   png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), options.bit_depth, options.color_type,
