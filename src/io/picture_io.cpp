@@ -43,12 +43,14 @@ struct ReadableFormat {
   core::GraphicClass kind;
   const char* description;
   OwnReader reader;  // null: Qt's reader
+  // What must hold before the reader sees the file; null: nothing more.
+  void (*check)(const detail::FileBytes&, const detail::LoadContext&) = nullptr;
 };
 
 constexpr ReadableFormat kReadable[] = {
     {"bmp", "bmp", core::GraphicClass::Bitmap, "BMP", detail::ReadBmp},
     {"dib", "bmp", core::GraphicClass::Bitmap, "BMP", detail::ReadBmp},
-    {"ico", "ico", core::GraphicClass::Icon, "icon", nullptr},
+    {"ico", "ico", core::GraphicClass::Icon, "icon", nullptr, detail::CheckIconPictures},
     {"jpg", "jpeg", core::GraphicClass::Jpeg, "JPEG", detail::ReadJpeg},
     {"jpeg", "jpeg", core::GraphicClass::Jpeg, "JPEG", detail::ReadJpeg},
     {"jpe", "jpeg", core::GraphicClass::Jpeg, "JPEG", detail::ReadJpeg},
@@ -203,6 +205,7 @@ core::Picture LoadPicture(const std::string& path, const LoadOptions& options,
         core::msg::PictureContentMismatch(path, format->description, content ? content : ""));
   }
   const detail::LoadContext context{path, options, warnings};
+  if (format->check) format->check(file, context);
   if (!format->reader) {
     return detail::ReadWithQt(file, format->qt_format, format->kind, format->description, context);
   }

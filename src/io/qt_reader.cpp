@@ -46,12 +46,11 @@ void LimitQtAllocations() {
   std::call_once(once, [] { QImageReader::setAllocationLimit(int((kMaxSourcePixels * 8) >> 20)); });
 }
 
-// An icon file's directory gives every picture a size of at most 256 x 256,
-// while the pictures it holds (PNG files or BMP headers) say their own, and
-// those are what Qt decodes. Each is checked before Qt reads any of them.
-void CheckIconPictures(const QByteArray& bytes, const LoadContext& context) {
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-  const std::size_t size = std::size_t(bytes.size());
+}  // namespace
+
+void CheckIconPictures(const FileBytes& file, const LoadContext& context) {
+  const std::uint8_t* data = file.Data();
+  const std::size_t size = file.Size();
   if (size < 6) return;  // Qt refuses it as damaged
   const std::size_t count = std::size_t(data[4]) | std::size_t(data[5]) << 8;
   for (std::size_t i = 0; i < count && 6 + 16 * (i + 1) <= size; ++i) {
@@ -69,6 +68,8 @@ void CheckIconPictures(const QByteArray& bytes, const LoadContext& context) {
     }
   }
 }
+
+namespace {
 
 core::Picture Read(QIODevice& device, const char* qt_format, core::GraphicClass kind,
                    const char* description, const LoadContext& context) {
@@ -102,7 +103,6 @@ core::Picture ReadWithQt(const FileBytes& file, const char* qt_format, core::Gra
                          const char* description, const LoadContext& context) {
   QByteArray bytes =
       QByteArray::fromRawData(reinterpret_cast<const char*>(file.Data()), qsizetype(file.Size()));
-  if (std::strcmp(qt_format, "ico") == 0) CheckIconPictures(bytes, context);
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   return Read(buffer, qt_format, kind, description, context);

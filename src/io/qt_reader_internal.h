@@ -15,6 +15,12 @@ namespace orvane::io::detail {
 core::Picture ReadWithQt(const std::string& path, const char* qt_format, core::GraphicClass kind,
                          const char* description, const LoadOptions& options);
 
+// An icon file's directory gives every picture a size of at most 256 x 256,
+// while the pictures it holds (PNG files or BMP headers) say their own, and
+// those are what Qt decodes: throws core::GraphicError (as CheckDeclaredSize)
+// when one of them is larger than the load allows.
+void CheckIconPictures(const FileBytes& file, const LoadContext& context);
+
 // The same from bytes already read.
 core::Picture ReadWithQt(const FileBytes& file, const char* qt_format, core::GraphicClass kind,
                          const char* description, const LoadContext& context);
