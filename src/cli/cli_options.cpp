@@ -6,7 +6,6 @@
 #include <getopt.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -14,17 +13,13 @@
 #include "core/color.h"
 #include "core/kernels.h"
 #include "platform/installation.h"
+#include "runtime/text.h"
 #include "settings/filter_presets.h"
 #include "settings/ini_file.h"
 #include "wallpaper/desktop.h"
 
 namespace orvane::cli {
 namespace {
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 std::optional<int> ParseInt(const std::string& text, int lo, int hi) {
   if (text.empty() || text.size() > 9) return std::nullopt;
@@ -44,7 +39,7 @@ std::optional<core::Color> ParseColor(const std::string& text) {
       {"yellow", core::kYellow}, {"blue", core::kBlue},     {"fuchsia", core::kFuchsia},
       {"aqua", core::kAqua},     {"white", core::kWhite},
   };
-  std::string name = Lower(text);
+  std::string name = runtime::AsciiLower(text);
   if (name.rfind("cl", 0) == 0) name = name.substr(2);
   for (const auto& [n, c] : kNames)
     if (name == n) return c;
@@ -174,12 +169,12 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
         options.output = arg;
         break;
       case 's': {
-        if (Lower(arg) == "original") {
+        if (runtime::AsciiLower(arg) == "original") {
           options.original_size = true;
           have_size = true;
           break;
         }
-        const auto x = Lower(arg).find('x');
+        const auto x = runtime::AsciiLower(arg).find('x');
         const auto w = x == std::string::npos ? std::nullopt : ParseInt(arg.substr(0, x), 1, 4096);
         const auto h = x == std::string::npos ? std::nullopt : ParseInt(arg.substr(x + 1), 1, 4096);
         if (!w || !h) return fail("--size wants WxH with each side 1..4096, or original: " + arg);
@@ -190,7 +185,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
         break;
       }
       case 'm': {
-        const std::string m = Lower(arg);
+        const std::string m = runtime::AsciiLower(arg);
         if (m == "none") {
           options.settings.size_mode = core::SizeMode::None;
         } else if (m == "box") {
@@ -207,7 +202,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
         break;
       }
       case kFill: {
-        const std::string f = Lower(arg);
+        const std::string f = runtime::AsciiLower(arg);
         if (f == "color" || f == "colour") {
           options.settings.box_fill = core::BoxFill::Color;
         } else if (f == "frosted") {
@@ -226,7 +221,9 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
       case 'f': {
         int index = -1;
         for (int i = 0; i < core::kFilterCount; ++i)
-          if (Lower(std::string(core::FilterTable[i].name)) == Lower(arg)) index = i;
+          if (runtime::AsciiLower(std::string(core::FilterTable[i].name)) ==
+              runtime::AsciiLower(arg))
+            index = i;
         if (index < 0) return fail("unknown --filter: " + arg);
         options.settings.filter_index = index;
         break;
@@ -276,7 +273,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
         break;
       case kMonitor: {
         monitor_given = true;
-        if (Lower(arg) == "all") {
+        if (runtime::AsciiLower(arg) == "all") {
           options.monitor = 0;
           break;
         }
@@ -290,7 +287,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
           return fail("unknown --desktop: " + arg + " (known: " + wallpaper::KnownDesktopNames() +
                       ")");
         }
-        options.desktop = Lower(arg);
+        options.desktop = runtime::AsciiLower(arg);
         break;
       case 'h':
         return ParseResult::kHelp;
@@ -334,7 +331,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
   }
   if (options.sources.size() == 1 && !options.output.empty()) {
     std::string ext = std::filesystem::path(options.output).extension().string();
-    ext = Lower(ext);
+    ext = runtime::AsciiLower(ext);
     if (ext != ".png" && ext != ".jpg" && ext != ".jpeg" && ext != ".gif" && ext != ".bmp") {
       return fail("the output name must end in .png, .jpg, .jpeg, .gif or .bmp: " + options.output);
     }
@@ -345,8 +342,9 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
       const auto ini = settings::IniFile::Load(
           preset_file.empty() ? platform::FindProgramFiles().filter_presets : preset_file);
       const auto& names = ini.Sections();
-      if (std::none_of(names.begin(), names.end(),
-                       [&](const std::string& n) { return Lower(n) == Lower(preset_name); })) {
+      if (std::none_of(names.begin(), names.end(), [&](const std::string& n) {
+            return runtime::AsciiLower(n) == runtime::AsciiLower(preset_name);
+          })) {
         return fail("no preset named " + preset_name);
       }
       const auto p = settings::ReadFilterPreset(ini, preset_name);

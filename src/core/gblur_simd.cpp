@@ -9,8 +9,6 @@
 // precision and this path's paired, vectorised sum are the same number, and
 // truncating it gives the same byte. The kernel is exactly symmetric (q and
 // -q square alike), which lets each pair of mirrored taps share one product.
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -19,9 +17,7 @@
 
 #include "gblur_internal.h"
 #include "runtime/parallel.h"
-
-#define ORVANE_AVX2 __attribute__((target("avx2,fma")))
-#define ORVANE_AVX512 __attribute__((target("avx512f,avx512vl,avx2,fma")))
+#include "runtime/simd_target.h"
 
 namespace orvane::core::detail {
 
@@ -59,8 +55,8 @@ using DoubleBuffer = std::vector<double, CacheAligned<double>>;
 // out[b] for b in [0, count): w[0] x[b] + the sum over n = 1 .. half of
 // w[n] (x[b - n gap] + x[b + n gap]), truncated and clamped to 0 .. 255;
 // x points at the centre tap of output byte 0 and gap is one pixel's step.
-ORVANE_AVX2 void DotRun(const double* x, std::ptrdiff_t gap, const double* w, int half, int count,
-                        std::uint8_t* out) {
+ORVANE_TARGET_AVX2 void DotRun(const double* x, std::ptrdiff_t gap, const double* w, int half,
+                               int count, std::uint8_t* out) {
   int b = 0;
   for (; b + 16 <= count; b += 16) {
     const double* c = x + b;
@@ -94,15 +90,15 @@ ORVANE_AVX2 void DotRun(const double* x, std::ptrdiff_t gap, const double* w, in
 // Truncated and narrowed with unsigned saturation: 255 and above give 255.
 // (The masked forms with a zero source keep GCC from warning about the
 // unmasked forms' undefined upper parts.)
-ORVANE_AVX512 inline __m128i Narrow(__m512d acc) {
+ORVANE_TARGET_AVX512 inline __m128i Narrow(__m512d acc) {
   const __m256i ints = _mm512_mask_cvttpd_epi32(_mm256_setzero_si256(), 0xFF, acc);
   return _mm256_mask_cvtusepi32_epi8(_mm_setzero_si128(), 0xFF, ints);
 }
 
 // The same with eight lanes, where the processor has AVX-512: half the
 // instructions for the same sums.
-ORVANE_AVX512 void DotRun512(const double* x, std::ptrdiff_t gap, const double* w, int half,
-                             int count, std::uint8_t* out) {
+ORVANE_TARGET_AVX512 void DotRun512(const double* x, std::ptrdiff_t gap, const double* w, int half,
+                                    int count, std::uint8_t* out) {
   int b = 0;
   for (; b + 32 <= count; b += 32) {
     const double* c = x + b;
@@ -133,8 +129,8 @@ ORVANE_AVX512 void DotRun512(const double* x, std::ptrdiff_t gap, const double* 
 using DotRunFunc = void (*)(const double*, std::ptrdiff_t, const double*, int, int, std::uint8_t*);
 
 // Row pass over rows [begin, end).
-ORVANE_AVX2 void BlurRows(DotRunFunc dot, Bitmap& bitmap, const double* w, int half, int begin,
-                          int end) {
+ORVANE_TARGET_AVX2 void BlurRows(DotRunFunc dot, Bitmap& bitmap, const double* w, int half,
+                                 int begin, int end) {
   const int width = bitmap.Width();
   const std::size_t padded = std::size_t(width + 2 * half) * 3;
   DoubleBuffer line(padded);
@@ -155,9 +151,9 @@ constexpr int kTileBytes = 32;
 
 // Column pass over the byte columns [first, first + count) of every row: the
 // tile's rows, with the edge rows repeated, are widened to doubles once.
-ORVANE_AVX2 void BlurColumnTile(DotRunFunc dot, Bitmap& bitmap, const double* w, int half,
-                                int first, int count, DoubleBuffer& tile,
-                                std::vector<std::uint8_t>& out) {
+ORVANE_TARGET_AVX2 void BlurColumnTile(DotRunFunc dot, Bitmap& bitmap, const double* w, int half,
+                                       int first, int count, DoubleBuffer& tile,
+                                       std::vector<std::uint8_t>& out) {
   const int height = bitmap.Height();
   const std::size_t stride = bitmap.Stride();
   const int rows = height + 2 * half;

@@ -11,35 +11,33 @@
 // buffer laid out [column][channel][row], so one contribution is three
 // 8-lane FMAs with one broadcast weight. Vertical pass: a destination row is
 // the weighted sum of whole source rows, contiguous bytes, 32 at a time.
-#include <immintrin.h>
-
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "resample_internal.h"
 #include "runtime/parallel.h"
+#include "runtime/simd_target.h"
 
 namespace orvane::core::detail {
 namespace {
 
-#define ORVANE_AVX2 __attribute__((target("avx2,fma")))
-
 // Rows or row blocks below this count stay on one thread.
 constexpr int kMinRowsPerWorker = 16;
 
-ORVANE_AVX2 inline __m256 ClampTo255(__m256 acc) {
+ORVANE_TARGET_AVX2 inline __m256 ClampTo255(__m256 acc) {
   return _mm256_min_ps(_mm256_max_ps(acc, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
 }
 
 // Single-precision fused step for the scalar tails of the fast path.
-ORVANE_AVX2 inline float FusedStep(float acc, std::uint8_t byte, float w) {
+ORVANE_TARGET_AVX2 inline float FusedStep(float acc, std::uint8_t byte, float w) {
   __m128 r = _mm_fmadd_ss(_mm_set_ss(float(byte)), _mm_set_ss(w), _mm_set_ss(acc));
   return _mm_cvtss_f32(r);
 }
 
-ORVANE_AVX2 void HorizontalBlock(const std::uint8_t* const* in, std::uint8_t* const* out, int rows,
-                                 int src_w, const ContributionTable& cols, float* t) {
+ORVANE_TARGET_AVX2 void HorizontalBlock(const std::uint8_t* const* in, std::uint8_t* const* out,
+                                        int rows, int src_w, const ContributionTable& cols,
+                                        float* t) {
   const int n = src_w * 3;
   // Transpose eight rows of bytes into [value][row] floats.
   for (int x = 0; x < n; ++x) {
@@ -87,13 +85,14 @@ ORVANE_AVX2 void HorizontalBlock(const std::uint8_t* const* in, std::uint8_t* co
   }
 }
 
-ORVANE_AVX2 inline __m256 LoadBytesAsFloats(const std::uint8_t* p) {
+ORVANE_TARGET_AVX2 inline __m256 LoadBytesAsFloats(const std::uint8_t* p) {
   const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
   return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(b));
 }
 
-ORVANE_AVX2 void VerticalRow(const Bitmap& work, std::uint8_t* out, int n, const Contribution* c,
-                             int count, const std::uint8_t* const* row_base) {
+ORVANE_TARGET_AVX2 void VerticalRow(const Bitmap& work, std::uint8_t* out, int n,
+                                    const Contribution* c, int count,
+                                    const std::uint8_t* const* row_base) {
   int x = 0;
   for (; x + 32 <= n; x += 32) {
     __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps();

@@ -8,55 +8,52 @@
 // in two 16-bit registers: the edge test is per channel, and a pixel is an
 // edge when any of its three channels is, so the per-channel flags are folded
 // onto each pixel's first byte and spread back over its three.
-#include <immintrin.h>
-
 #include "imageutils_internal.h"
+#include "runtime/simd_target.h"
 
 namespace orvane::filters::detail {
 
-#define ORVANE_AVX2 __attribute__((target("avx2")))
-
 namespace {
 
-ORVANE_AVX2 inline __m256i Load(const void* p) {
+ORVANE_TARGET_AVX2 inline __m256i Load(const void* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
 // 16 bytes from p, widened to 16 bits.
-ORVANE_AVX2 inline __m256i Widen(const std::uint8_t* p) {
+ORVANE_TARGET_AVX2 inline __m256i Widen(const std::uint8_t* p) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-ORVANE_AVX2 inline __m256i LowHalf(__m256i v) {
+ORVANE_TARGET_AVX2 inline __m256i LowHalf(__m256i v) {
   return _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v));
 }
-ORVANE_AVX2 inline __m256i HighHalf(__m256i v) {
+ORVANE_TARGET_AVX2 inline __m256i HighHalf(__m256i v) {
   return _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1));
 }
 
 // Two registers of 16-bit values, narrowed to 32 bytes in order (packs and
 // packus interleave the 128-bit lanes; the permutation puts them back).
-ORVANE_AVX2 inline __m256i NarrowSigned(__m256i a, __m256i b) {
+ORVANE_TARGET_AVX2 inline __m256i NarrowSigned(__m256i a, __m256i b) {
   return _mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), 0xD8);
 }
-ORVANE_AVX2 inline __m256i NarrowUnsigned(__m256i a, __m256i b) {
+ORVANE_TARGET_AVX2 inline __m256i NarrowUnsigned(__m256i a, __m256i b) {
   return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
 }
 
 // result[i] = v[i + n] across the whole register, zeros shifted in at the top.
 template <int n>
-ORVANE_AVX2 inline __m256i BytesDown(__m256i v) {
+ORVANE_TARGET_AVX2 inline __m256i BytesDown(__m256i v) {
   return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, n);
 }
 
 // result[i] = v[i - n] across the whole register, zeros shifted in at the bottom.
 template <int n>
-ORVANE_AVX2 inline __m256i BytesUp(__m256i v) {
+ORVANE_TARGET_AVX2 inline __m256i BytesUp(__m256i v) {
   return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 16 - n);
 }
 
 // k * v for the binomial weights 1, 4, 6.
-ORVANE_AVX2 inline __m256i Weighted(__m256i v, int k) {
+ORVANE_TARGET_AVX2 inline __m256i Weighted(__m256i v, int k) {
   if (k == 1) return v;
   const __m256i four = _mm256_slli_epi16(v, 2);
   return k == 4 ? four : _mm256_add_epi16(four, _mm256_add_epi16(v, v));
@@ -68,8 +65,8 @@ constexpr int kStretch = 384;  // values: 128 pixels
 
 }  // namespace
 
-ORVANE_AVX2 void GaussRowsAvx2(const std::uint8_t* src, std::uint16_t* blur, int w, int h, int y0,
-                               int y1) {
+ORVANE_TARGET_AVX2 void GaussRowsAvx2(const std::uint8_t* src, std::uint16_t* blur, int w, int h,
+                                      int y0, int y1) {
   static_assert(kBinomial[0] == 1 && kBinomial[1] == 4 && kBinomial[2] == 6);
   // The vertical sums reach 255 * 16; the weighted sum of five of them
   // 255 * 256 + 8 = 65288: it wraps as a signed 16-bit value but is exact as
@@ -113,8 +110,8 @@ ORVANE_AVX2 void GaussRowsAvx2(const std::uint8_t* src, std::uint16_t* blur, int
   }
 }
 
-ORVANE_AVX2 void SharpenRowsAvx2(const std::uint8_t* src, const std::uint16_t* blur,
-                                 std::uint8_t* dst, const SharpenParams& p, int y0, int y1) {
+ORVANE_TARGET_AVX2 void SharpenRowsAvx2(const std::uint8_t* src, const std::uint16_t* blur,
+                                        std::uint8_t* dst, const SharpenParams& p, int y0, int y1) {
   const int w = p.width;
   const int h = p.height;
   const std::size_t n = std::size_t(w) * 3;

@@ -8,49 +8,46 @@
 // the taps were tried first and were several times slower.) Pixels that are
 // not displaced skip the resampling, and the rule that a pixel only moves
 // away from its neighbours' mean runs on the eight pixels together.
-#include <immintrin.h>
-
 #include <cstring>
 
 #include "imageutils_internal.h"
+#include "runtime/simd_target.h"
 
 namespace orvane::filters::detail {
 
-#define ORVANE_AVX2 __attribute__((target("avx2")))
-
 namespace {
 
-ORVANE_AVX2 inline __m256i Widen(const std::uint8_t* p) {
+ORVANE_TARGET_AVX2 inline __m256i Widen(const std::uint8_t* p) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-ORVANE_AVX2 inline void StoreNarrow(std::uint8_t* p, __m256i v) {
+ORVANE_TARGET_AVX2 inline void StoreNarrow(std::uint8_t* p, __m256i v) {
   const __m128i packed =
       _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), packed);
 }
 
-ORVANE_AVX2 inline __m256i Load(const void* p) {
+ORVANE_TARGET_AVX2 inline __m256i Load(const void* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
 // x-1, x, x+1 weighted 1, 2, 1 for 16 pixels of a byte map.
-ORVANE_AVX2 inline __m256i Taps121(const std::uint8_t* row, int x) {
+ORVANE_TARGET_AVX2 inline __m256i Taps121(const std::uint8_t* row, int x) {
   const __m256i mid = Widen(row + x);
   return _mm256_add_epi16(_mm256_add_epi16(Widen(row + x - 1), Widen(row + x + 1)),
                           _mm256_add_epi16(mid, mid));
 }
 
 // The same for 16 entries of an edge map.
-ORVANE_AVX2 inline __m256i Taps121(const std::uint16_t* row, int x) {
+ORVANE_TARGET_AVX2 inline __m256i Taps121(const std::uint16_t* row, int x) {
   const __m256i mid = Load(row + x);
   return _mm256_add_epi16(_mm256_add_epi16(Load(row + x - 1), Load(row + x + 1)),
                           _mm256_add_epi16(mid, mid));
 }
 
 // One channel of 16 pixels picked out of their 48 bytes, widened.
-ORVANE_AVX2 inline __m256i Plane(__m128i a0, __m128i a1, __m128i a2, __m128i m0, __m128i m1,
-                                 __m128i m2) {
+ORVANE_TARGET_AVX2 inline __m256i Plane(__m128i a0, __m128i a1, __m128i a2, __m128i m0, __m128i m1,
+                                        __m128i m2) {
   const __m128i bytes = _mm_or_si128(
       _mm_or_si128(_mm_shuffle_epi8(a0, m0), _mm_shuffle_epi8(a1, m1)), _mm_shuffle_epi8(a2, m2));
   return _mm256_cvtepu8_epi16(bytes);
@@ -58,7 +55,8 @@ ORVANE_AVX2 inline __m256i Plane(__m128i a0, __m128i a1, __m128i a2, __m128i m0,
 
 }  // namespace
 
-ORVANE_AVX2 void LumaRowsAvx2(const std::uint8_t* src, std::uint8_t* luma, int w, int y0, int y1) {
+ORVANE_TARGET_AVX2 void LumaRowsAvx2(const std::uint8_t* src, std::uint8_t* luma, int w, int y0,
+                                     int y1) {
   // Gathering the blue, green and red bytes of 16 pixels out of 48.
   const __m128i b0 = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
   const __m128i b1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
@@ -92,8 +90,8 @@ ORVANE_AVX2 void LumaRowsAvx2(const std::uint8_t* src, std::uint8_t* luma, int w
   }
 }
 
-ORVANE_AVX2 void EdgeRowsAvx2(const std::uint8_t* luma, std::uint16_t* edge, int w, int h,
-                              int floor, int y0, int y1) {
+ORVANE_TARGET_AVX2 void EdgeRowsAvx2(const std::uint8_t* luma, std::uint16_t* edge, int w, int h,
+                                     int floor, int y0, int y1) {
   // The magnitude is at most kMaxEdge, so 16-bit lanes hold it, and the
   // unsigned saturating subtraction is max(0, mag - floor).
   static_assert(kMaxEdge < 32768);
@@ -121,8 +119,8 @@ ORVANE_AVX2 void EdgeRowsAvx2(const std::uint8_t* luma, std::uint16_t* edge, int
   }
 }
 
-ORVANE_AVX2 void SmoothRowsAvx2(const std::uint16_t* in, std::uint16_t* out, int w, int h, int y0,
-                                int y1) {
+ORVANE_TARGET_AVX2 void SmoothRowsAvx2(const std::uint16_t* in, std::uint16_t* out, int w, int h,
+                                       int y0, int y1) {
   // The weighted sum is at most 16 * kMaxEdge + 8: no 16-bit lane overflows.
   static_assert(16 * kMaxEdge + 8 < 32768);
   const __m256i round = _mm256_set1_epi16(8);
@@ -147,7 +145,7 @@ ORVANE_AVX2 void SmoothRowsAvx2(const std::uint16_t* in, std::uint16_t* out, int
 namespace {
 
 // ShiftOf for eight gradients; `scale` is depth * kDepthGain.
-ORVANE_AVX2 inline __m256i Shifts(__m256i gradient, __m256i scale) {
+ORVANE_TARGET_AVX2 inline __m256i Shifts(__m256i gradient, __m256i scale) {
   const __m256i half = _mm256_set1_epi32(1 << (kDepthShift - 1));
   __m256i mag = _mm256_mullo_epi32(_mm256_abs_epi32(gradient), scale);
   mag = _mm256_srli_epi32(_mm256_add_epi32(mag, half), kDepthShift);
@@ -156,13 +154,13 @@ ORVANE_AVX2 inline __m256i Shifts(__m256i gradient, __m256i scale) {
   return _mm256_sub_epi32(_mm256_setzero_si256(), _mm256_sign_epi32(mag, gradient));
 }
 
-ORVANE_AVX2 inline __m256i LoadWords8(const std::uint16_t* p) {
+ORVANE_TARGET_AVX2 inline __m256i LoadWords8(const std::uint16_t* p) {
   return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
 // AwayFromNeighbours for 16 bytes, widened to 16 bits.
-ORVANE_AVX2 inline __m256i Away(__m256i warped, __m256i own, __m256i left, __m256i right,
-                                __m256i up, __m256i down) {
+ORVANE_TARGET_AVX2 inline __m256i Away(__m256i warped, __m256i own, __m256i left, __m256i right,
+                                       __m256i up, __m256i down) {
   const __m256i around =
       _mm256_add_epi16(_mm256_add_epi16(left, right), _mm256_add_epi16(up, down));
   const __m256i laplacian = _mm256_sub_epi16(_mm256_slli_epi16(own, 2), around);
@@ -173,17 +171,17 @@ ORVANE_AVX2 inline __m256i Away(__m256i warped, __m256i own, __m256i left, __m25
   return _mm256_blendv_epi8(v, _mm256_min_epi16(warped, own), below);
 }
 
-ORVANE_AVX2 inline __m256i LowHalf(__m256i v) {
+ORVANE_TARGET_AVX2 inline __m256i LowHalf(__m256i v) {
   return _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v));
 }
-ORVANE_AVX2 inline __m256i HighHalf(__m256i v) {
+ORVANE_TARGET_AVX2 inline __m256i HighHalf(__m256i v) {
   return _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1));
 }
 
 }  // namespace
 
-ORVANE_AVX2 void WarpRowsAvx2(const std::uint8_t* src, const std::uint16_t* edge, std::uint8_t* dst,
-                              const WarpParams& p, int y0, int y1) {
+ORVANE_TARGET_AVX2 void WarpRowsAvx2(const std::uint8_t* src, const std::uint16_t* edge,
+                                     std::uint8_t* dst, const WarpParams& p, int y0, int y1) {
   const int w = p.width;
   const int h = p.height;
   const std::size_t stride = std::size_t(w) * 3;

@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QImageReader>
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,15 +19,11 @@
 #include "core/messages.h"
 #include "qt_reader_internal.h"
 #include "reader_internal.h"
+#include "runtime/text.h"
 #include "writers.h"
 
 namespace orvane::io {
 namespace {
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 std::string FileNamePart(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -192,7 +187,7 @@ core::Picture LoadPicture(const std::string& path, const LoadOptions& options,
                           std::vector<std::string>* warnings) {
   const std::string ext = FileExtension(path);
   const std::string ext_bare = ext.empty() ? std::string() : ext.substr(1);
-  const std::string ext_lower = Lower(ext_bare);
+  const std::string ext_lower = runtime::AsciiLower(ext_bare);
   if (ext_lower == "wmf" || ext_lower == "emf") {
     throw core::GraphicError(core::msg::MetafileNotSupported(path));
   }
@@ -219,12 +214,12 @@ core::Picture LoadPicture(const std::string& path, const LoadOptions& options,
 }
 
 bool IsWritableExtension(const std::string& file_name) {
-  const std::string ext = Lower(FileExtension(file_name));
+  const std::string ext = runtime::AsciiLower(FileExtension(file_name));
   return ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".png" || ext == ".gif";
 }
 
 void SaveImageByExtension(const core::Bitmap& picture, const std::string& file_name) {
-  const std::string ext = Lower(FileExtension(file_name));
+  const std::string ext = runtime::AsciiLower(FileExtension(file_name));
   if (!IsWritableExtension(file_name)) return;
   if (picture.Empty()) {
     throw core::GraphicError(core::msg::NoPictureToSave());

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "runtime/text.h"
+
 namespace orvane::wallpaper {
 namespace {
 
@@ -50,13 +52,8 @@ constexpr NamedKind kPrograms[] = {
     {"sway", DesktopKind::Sway, "sway"},
 };
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
 std::optional<Desktop> Lookup(const std::string& name) {
-  const std::string key = Lower(name);
+  const std::string key = runtime::AsciiLower(name);
   for (const auto& entry : kNames)
     if (key == entry.name) return Desktop{entry.kind, entry.display};
   return std::nullopt;
