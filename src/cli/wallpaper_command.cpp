@@ -28,7 +28,7 @@ class KeepResult : public core::ResultSink {
   core::Bitmap result_;
 };
 
-std::vector<platform::Monitor> FindMonitors(int& argc, char** argv) {
+std::vector<core::Monitor> FindMonitors(int& argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     if (!wallpaper::CanOpenXDisplay()) return {};
     qputenv("QT_QPA_PLATFORM", "xcb");

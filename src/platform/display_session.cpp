@@ -1,9 +1,6 @@
-// The back-end choice from the session's variables, and the popups' tie to
-// their window where Wayland places windows itself.
+// The back-end choice from the session's variables.
 #include "display_session.h"
 
-#include <QGuiApplication>
-#include <QWidget>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,13 +24,6 @@ void ChooseQtPlatform() {
   const std::string platform =
       QtPlatformForSession([](const char* name) { return std::getenv(name); });
   if (!platform.empty()) setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-}
-
-void KeepWithOwnerOnWayland(QWidget* popup, QWidget* owner) {
-  if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
-  // A parent makes the popup's window transient for the owner's; its flags
-  // are kept, so it is still a frameless tool window.
-  popup->setParent(owner, popup->windowFlags());
 }
 
 }  // namespace orvane::platform

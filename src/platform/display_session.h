@@ -10,8 +10,6 @@
 #include <functional>
 #include <string>
 
-class QWidget;
-
 namespace orvane::platform {
 
 // Looks a variable up in an environment; null when it is unset.
@@ -28,11 +26,5 @@ std::string QtPlatformForSession(const EnvironmentLookup& environment);
 // environment; programs call it before they make their QApplication, and the
 // processes they start inherit the choice.
 void ChooseQtPlatform();
-
-// On the Wayland back end, makes the top-level `popup` a secondary window of
-// `owner`, so that the compositor, which ignores the popup's own positions,
-// keeps it with that window; on any other back end the popup stays a window
-// of its own that places itself. `owner` outlives `popup` or deletes it.
-void KeepWithOwnerOnWayland(QWidget* popup, QWidget* owner);
 
 }  // namespace orvane::platform

@@ -7,11 +7,11 @@
 
 namespace orvane::platform {
 
-std::vector<Monitor> Monitors() {
-  std::vector<Monitor> out;
+std::vector<core::Monitor> Monitors() {
+  std::vector<core::Monitor> out;
   if (!QGuiApplication::instance()) return out;
   for (QScreen* screen : QGuiApplication::screens()) {
-    Monitor monitor;
+    core::Monitor monitor;
     // The model names the display the way its maker does; fall back to the
     // connector name when the screen does not report one.
     QString name = screen->model().trimmed();
@@ -24,6 +24,9 @@ std::vector<Monitor> Monitors() {
     monitor.connector = screen->name().toStdString();
     monitor.x = screen->geometry().x();
     monitor.y = screen->geometry().y();
+    const QSizeF physical = screen->physicalSize();
+    monitor.width_mm = int(std::lround(physical.width()));
+    monitor.height_mm = int(std::lround(physical.height()));
     out.push_back(std::move(monitor));
   }
   return out;

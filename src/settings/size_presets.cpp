@@ -52,7 +52,7 @@ std::vector<std::string> SplitPresetLines(const std::string& text) {
 }
 
 void BuildSizePresets(const std::vector<std::string>& file_lines,
-                      const std::vector<MonitorInfo>& monitors,
+                      const std::vector<core::Monitor>& monitors,
                       std::vector<SizePresetEntry>& entries) {
   std::vector<std::string> lines;
   lines.reserve(file_lines.size() + monitors.size() + 1);

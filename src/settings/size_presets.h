@@ -6,13 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace orvane::settings {
+#include "core/monitor.h"
 
-struct MonitorInfo {
-  std::string name;  // the display's description; may be empty
-  int width = 0;     // full size in device pixels
-  int height = 0;
-};
+namespace orvane::settings {
 
 struct SizePresetEntry {
   std::string text;               // "name [W×H]", or the bare name for an entry without size
@@ -42,7 +38,7 @@ std::vector<std::string> SplitPresetLines(const std::string& text);
 // fails (core::ConvertError "'%s' は整数ではありません", or
 // core::ListIndexError for an empty value) the entries before it remain.
 void BuildSizePresets(const std::vector<std::string>& file_lines,
-                      const std::vector<MonitorInfo>& monitors,
+                      const std::vector<core::Monitor>& monitors,
                       std::vector<SizePresetEntry>& entries);
 
 }  // namespace orvane::settings

@@ -71,8 +71,8 @@ MainWindow::MainWindow(const platform::ProgramFiles& files, RunCommand::Job job,
   draft_view_ = std::make_unique<DraftViewPopup>();
   size_tool_ = std::make_unique<SizeTool>([this] { return source_pane_->viewSize(); },
                                           [this] { return settings_panel_->destinationSize(); });
-  platform::KeepWithOwnerOnWayland(draft_view_.get(), this);
-  platform::KeepWithOwnerOnWayland(size_tool_.get(), this);
+  KeepWithOwnerOnWayland(draft_view_.get(), this);
+  KeepWithOwnerOnWayland(size_tool_.get(), this);
   connectParts();
 }
 
@@ -295,8 +295,7 @@ void MainWindow::startUp() {
 
 void MainWindow::loadSizePresets() {
   const std::string text = settings::ReadSizePresetFile(files_.size_presets);
-  std::vector<settings::MonitorInfo> monitors;
-  for (const auto& m : platform::Monitors()) monitors.push_back({m.name, m.width, m.height});
+  const std::vector<core::Monitor> monitors = platform::Monitors();
   std::vector<settings::SizePresetEntry> entries;
   std::exception_ptr failure;
   try {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/bitmap.h"
-#include "platform/monitors.h"
+#include "core/monitor.h"
 #include "wallpaper/set_wallpaper.h"
 
 class QMenu;
@@ -29,7 +29,7 @@ class WallpaperMenu : public QObject {
   struct Sources {
     std::function<const core::Bitmap&()> result;               // empty before the first run
     std::function<QString()> source_path;                      // names the saved files
-    std::function<std::vector<platform::Monitor>()> monitors;  // in the window system's order
+    std::function<std::vector<core::Monitor>()> monitors;  // in the window system's order
   };
   // Sets the wallpaper the request describes; throws what wallpaper::SetWallpaper throws. The
   // default detects the desktop and uses its setter; tests stand in for it.

@@ -63,4 +63,11 @@ void SetBackgroundColor(QWidget* widget, const QColor& color) {
   widget->setPalette(palette);
 }
 
+void KeepWithOwnerOnWayland(QWidget* popup, QWidget* owner) {
+  if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+  // A parent makes the popup's window transient for the owner's; its flags
+  // are kept, so it is still a frameless tool window.
+  popup->setParent(owner, popup->windowFlags());
+}
+
 }  // namespace orvane::ui

@@ -1,5 +1,6 @@
 // What the windows share: naming a widget after its place in the design, the
-// re-entrancy flag of change handlers, the design's fonts and pictures.
+// re-entrancy flag of change handlers, the design's fonts and pictures, the
+// popups' bond to their owner on Wayland.
 #pragma once
 
 #include <QColor>
@@ -55,5 +56,11 @@ controls::ShapingFrame* SetUpShapedWindow(QWidget* window, const char* name,
 // Fills the widget's background with `color` (the widget must fill its
 // background, as a panel does).
 void SetBackgroundColor(QWidget* widget, const QColor& color);
+
+// On the Wayland back end, makes the top-level `popup` a secondary window of
+// `owner`, so that the compositor, which ignores the popup's own positions,
+// keeps it with that window; on any other back end the popup stays a window
+// of its own that places itself. `owner` outlives `popup` or deletes it.
+void KeepWithOwnerOnWayland(QWidget* popup, QWidget* owner);
 
 }  // namespace orvane::ui

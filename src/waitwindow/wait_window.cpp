@@ -16,7 +16,7 @@ WaitWindow::WaitWindow(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint),
       face_(new BorderedRect(this)),
       caption_(new QLabel(this)),
-      animation_(new platform::AnimationPlayer(this)) {
+      animation_(new AnimationPlayer(this)) {
   setObjectName(QStringLiteral("Form1"));
   // The designed title: the window has no frame to show it, but tools that list the desktop's
   // windows show it by that name.

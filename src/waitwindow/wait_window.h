@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <cstdint>
 
+#include "animation_player.h"
 #include "bordered_rect.h"
-#include "platform/animation_player.h"
 #include "platform/window_messages.h"
 
 namespace orvane::waitwindow {
@@ -41,7 +41,7 @@ class WaitWindow : public QDialog {
 
   BorderedRect* face_;
   QLabel* caption_;
-  platform::AnimationPlayer* animation_;
+  AnimationPlayer* animation_;
   platform::MessageEndpoint* endpoint_ = nullptr;
 };
 

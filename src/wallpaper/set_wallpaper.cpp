@@ -29,22 +29,20 @@ bool SamePixels(const core::Bitmap& a, const core::Bitmap& b) {
 
 }  // namespace
 
-std::vector<Screen> ScreensInListOrder(const std::vector<platform::Monitor>& monitors) {
-  std::vector<settings::MonitorInfo> infos;
-  for (const auto& m : monitors) infos.push_back({m.name, m.width, m.height});
+std::vector<Screen> ScreensInListOrder(const std::vector<core::Monitor>& monitors) {
   std::vector<settings::SizePresetEntry> entries;
   try {
-    settings::BuildSizePresets({}, infos, entries);
+    settings::BuildSizePresets({}, monitors, entries);
   } catch (const std::exception&) {
     // A monitor the list cannot name still gets a plain label below.
   }
   std::vector<Screen> screens;
   for (std::size_t i = 0; i < monitors.size(); ++i) {
-    const platform::Monitor& m = monitors[monitors.size() - 1 - i];
+    const core::Monitor& m = monitors[monitors.size() - 1 - i];
     std::string label = i < entries.size() ? entries[i].text : std::string();
     if (label.empty())
       label = m.connector.empty() ? "monitor " + std::to_string(i + 1) : m.connector;
-    screens.push_back({label, m.connector, m.x, m.y, m.width, m.height});
+    screens.push_back({m, label});
   }
   return screens;
 }

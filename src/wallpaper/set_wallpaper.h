@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/bitmap.h"
-#include "platform/monitors.h"
+#include "core/monitor.h"
 #include "wallpaper/desktop.h"
 #include "wallpaper/setter.h"
 #include "wallpaper/wallpaper_store.h"
@@ -19,7 +19,7 @@ namespace orvane::wallpaper {
 // The monitors in the size list's order (the window system's last monitor first), each labelled
 // as the size list labels it ("name [W×H]"). Monitor numbers for the user count in this order,
 // from 1.
-std::vector<Screen> ScreensInListOrder(const std::vector<platform::Monitor>& monitors);
+std::vector<Screen> ScreensInListOrder(const std::vector<core::Monitor>& monitors);
 
 struct Request {
   std::string source_path;      // the source picture's path; names the files

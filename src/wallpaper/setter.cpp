@@ -1,6 +1,7 @@
 // Choosing the setter, and what the setters share.
 #include "setter.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "messages.h"
@@ -41,6 +42,12 @@ void CheckProgramResult(const std::string& desktop, const std::string& program,
       errors.pop_back();
     throw WallpaperError(msg::ProgramFailed(desktop, program, result.exit_code, errors));
   }
+}
+
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '-' || c == '_' || c == '.';
+  });
 }
 
 }  // namespace orvane::wallpaper

@@ -9,18 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "core/monitor.h"
 #include "wallpaper/desktop.h"
 
 namespace orvane::wallpaper {
 
-// A monitor as the desktops know it.
-struct Screen {
-  std::string label;      // how the size list names it, for messages
-  std::string connector;  // the window system's output name; may be empty
-  int x = 0;              // top-left corner in the desktop's coordinates
-  int y = 0;
-  int width = 0;  // size in device pixels
-  int height = 0;
+// A monitor with the name the size list gives it, which messages about it use.
+struct Screen : core::Monitor {
+  std::string label;
 };
 
 // One picture file for one monitor, or for every monitor when `screen` is empty.

@@ -31,12 +31,6 @@ bool IsSafeForSway(const std::string& path) {
   });
 }
 
-bool IsPlainName(const std::string& name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-    return std::isalnum(c) || c == '-' || c == '_' || c == '.';
-  });
-}
-
 class SwaySetter : public Setter {
  public:
   explicit SwaySetter(Desktop desktop) : desktop_(std::move(desktop)) {}

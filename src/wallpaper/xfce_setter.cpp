@@ -11,6 +11,7 @@
 #include "dbus_call.h"
 #include "messages.h"
 #include "setter.h"
+#include "setter_internal.h"
 #include "wallpaper_error.h"
 
 namespace orvane::wallpaper {
@@ -44,14 +45,6 @@ bool IsLastImageOf(const std::string& property, const std::string* monitor) {
   return parts.size() == 5 && parts[0] == "backdrop" && StartsWith(parts[1], "screen") &&
          StartsWith(parts[2], "monitor") && StartsWith(parts[3], "workspace") &&
          parts[4] == "last-image" && (!monitor || parts[2] == "monitor" + *monitor);
-}
-
-// Output names go into a property path; anything but a plain name could reach another
-// property.
-bool IsPlainName(const std::string& name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-    return std::isalnum(c) || c == '-' || c == '_' || c == '.';
-  });
 }
 
 class XfceSetter : public Setter {

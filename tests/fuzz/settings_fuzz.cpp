@@ -32,7 +32,8 @@ void ReadFilterPresets(const std::string& text) {
 void ReadSizeList(const std::string& text) {
   const std::vector<std::string> lines = settings::SplitPresetLines(text);
   for (const std::string& line : lines) FUZZ_CHECK(line.find_first_of("\r\n") == line.npos);
-  const std::vector<settings::MonitorInfo> monitors = {{"Left", 1920, 1080}, {"", 1280, 1024}};
+  const std::vector<core::Monitor> monitors = {{"Left", 1920, 1080, "", 0, 0, 0, 0},
+                                               {"", 1280, 1024, "", 1920, 0, 0, 0}};
   const std::size_t all = monitors.size() + lines.size() + 1;
   std::vector<settings::SizePresetEntry> entries;
   try {

@@ -20,7 +20,7 @@ std::vector<std::string> Texts(const std::vector<SizePresetEntry>& entries) {
 TEST(SizePresets, MonitorsThenFileThenOriginal) {
   std::vector<SizePresetEntry> entries;
   BuildSizePresets(SplitPresetLines("Full HD=1920x1080\r\nXGA=1024x768"),
-                   {{"ABC Display", 1920, 1200}}, entries);
+                   {{"ABC Display", 1920, 1200, "", 0, 0, 0, 0}}, entries);
   EXPECT_EQ(Texts(entries),
             (std::vector<std::string>{"ABC Display [1920×1200]", "Full HD [1920×1080]",
                                       "XGA [1024×768]", "原寸"}));
@@ -29,7 +29,8 @@ TEST(SizePresets, MonitorsThenFileThenOriginal) {
   EXPECT_FALSE(entries[3].has_size);
 
   std::vector<SizePresetEntry> two;
-  BuildSizePresets({}, {{"A", 1920, 1080}, {"B", 1280, 1024}}, two);
+  BuildSizePresets({}, {{"A", 1920, 1080, "", 0, 0, 0, 0}, {"B", 1280, 1024, "", 1920, 0, 0, 0}},
+                   two);
   EXPECT_EQ(Texts(two), (std::vector<std::string>{"B [1280×1024]", "A [1920×1080]", "原寸"}));
 }
 

@@ -60,8 +60,8 @@ class WallpaperMenuTest : public ::testing::Test {
 
   QWidget window_;
   core::Bitmap result_;
-  std::vector<platform::Monitor> monitors_ = {{"Wide", 1920, 1080, "DP-1", 0, 0},
-                                              {"Side", 1280, 1024, "HDMI-1", 1920, 0}};
+  std::vector<core::Monitor> monitors_ = {{"Wide", 1920, 1080, "DP-1", 0, 0, 0, 0},
+                                          {"Side", 1280, 1024, "HDMI-1", 1920, 0, 0, 0}};
   std::vector<wallpaper::Request> requests_;
   std::vector<core::Bitmap> pictures_;
 };

@@ -118,11 +118,11 @@ struct WaitWindowParts {
   explicit WaitWindowParts(WaitWindow& window)
       : face(window.findChild<BorderedRect*>(QStringLiteral("Shape1"))),
         caption(window.findChild<QLabel*>(QStringLiteral("Label1"))),
-        animation(window.findChild<platform::AnimationPlayer*>(QStringLiteral("Animate1"))) {}
+        animation(window.findChild<waitwindow::AnimationPlayer*>(QStringLiteral("Animate1"))) {}
 
   BorderedRect* face;
   QLabel* caption;
-  platform::AnimationPlayer* animation;
+  waitwindow::AnimationPlayer* animation;
 };
 
 TEST(WaitWindowTest, PartsCarryTheDesignNames) {

@@ -158,7 +158,7 @@ class KdeSetterTest : public ::testing::Test {
  protected:
   TempFolder temp_;
   const Desktop kde_{DesktopKind::Kde, "KDE Plasma"};
-  const Screen right_{"R", "HDMI-1", 1920, 0, 1280, 1024};
+  const Screen right_ = TestScreen("R", "HDMI-1", 1920, 0, 1280, 1024);
 };
 
 TEST_F(KdeSetterTest, TheShellsScriptSetsTheMonitorsDesktopAndNoOther) {
@@ -178,7 +178,7 @@ TEST_F(KdeSetterTest, TheShellsScriptSetsTheMonitorsDesktopAndNoOther) {
                 "\"],[1,\"org.kde.image\",\"Wallpaper/org.kde.image/General\",\"FillMode\",2]]");
 
   // A monitor Plasma has no desktop for: the script changes nothing and throws.
-  const Screen missing{"M", "DP-9", 5000, 0, 800, 600};
+  const Screen missing = TestScreen("M", "DP-9", 5000, 0, 800, 600);
   const std::string both = PlasmaWallpaperScript({{right_, "/a.png"}, {missing, "/b.png"}});
   EXPECT_EQ(RunInPlasmaModel(temp_.path(), both), "{\"error\":\"no desktop at 5000,0\"}");
 }
@@ -221,8 +221,8 @@ class SwaySetterTest : public ::testing::Test {
 };
 
 TEST_F(SwaySetterTest, OutputsByNameElseByPlaceWithTheFileQuoted) {
-  const Screen by_name{"A", "HDMI-A-1", 1920, 0, 2560, 1440};
-  const Screen by_place{"B", "XWAYLAND0", 0, 0, 1920, 1080};
+  const Screen by_name = TestScreen("A", "HDMI-A-1", 1920, 0, 2560, 1440);
+  const Screen by_place = TestScreen("B", "XWAYLAND0", 0, 0, 1920, 1080);
   MakeSwaySetter(sway_)->Apply({{by_name, "/w/a b.png"}, {by_place, "/w/b.png"}});
   const std::vector<std::vector<std::string>> expected = {
       {"-t", "get_outputs", "--raw"},
@@ -240,10 +240,10 @@ TEST_F(SwaySetterTest, EveryOutputAtOnce) {
 }
 
 TEST_F(SwaySetterTest, NothingIsSentUnlessAllOfItIsSafeAndFound) {
-  const Screen ok{"A", "eDP-1", 0, 0, 1920, 1080};
-  const Screen unknown{"Nowhere [1×1]", "DP-7", 7, 7, 1, 1};
+  const Screen ok = TestScreen("A", "eDP-1", 0, 0, 1920, 1080);
+  const Screen unknown = TestScreen("Nowhere [1×1]", "DP-7", 7, 7, 1, 1);
   // A name sway's own answer carried that is not an output name is never matched either.
-  const Screen odd{"Odd", "off;exec x", 9000, 0, 1, 1};
+  const Screen odd = TestScreen("Odd", "off;exec x", 9000, 0, 1, 1);
   EXPECT_THROW_TEXT(MakeSwaySetter(sway_)->Apply({{ok, "/w/a.png"}, {unknown, "/w/b.png"}}),
                     WallpaperError, "sway: the desktop has no monitor \"Nowhere [1×1]\"");
   EXPECT_THROW_TEXT(MakeSwaySetter(sway_)->Apply({{odd, "/w/a.png"}}), WallpaperError,

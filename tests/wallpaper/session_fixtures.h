@@ -15,13 +15,28 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "wallpaper/program_runner.h"
+#include "wallpaper/setter.h"
 
 namespace orvane::wallpaper::testing {
 
 namespace fs = std::filesystem;
+
+// A monitor as the size list names it (`label`), at a place on the desktop.
+inline Screen TestScreen(std::string label, std::string connector, int x, int y, int width,
+                         int height) {
+  Screen screen;
+  screen.label = std::move(label);
+  screen.connector = std::move(connector);
+  screen.x = x;
+  screen.y = y;
+  screen.width = width;
+  screen.height = height;
+  return screen;
+}
 
 // Sets (or with nullopt unsets) one environment variable until destroyed.
 class ScopedEnv {

@@ -85,8 +85,8 @@ class SetWallpaperTest : public ::testing::Test {
  protected:
   SetWallpaperTest() : store_(temp_.path()) {
     // The window system's order; the size list shows them the other way round.
-    request_.screens =
-        ScreensInListOrder({{"Wide", 64, 32, "DP-1", 0, 0}, {"", 40, 30, "HDMI-1", 64, 0}});
+    request_.screens = ScreensInListOrder(
+        {{"Wide", 64, 32, "DP-1", 0, 0, 0, 0}, {"", 40, 30, "HDMI-1", 64, 0, 0, 0}});
     request_.source_path = "/p/sea.jpg";
     request_.make_picture = [this](int w, int h) {
       sizes_.emplace_back(w, h);

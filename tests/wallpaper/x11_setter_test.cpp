@@ -150,8 +150,8 @@ class X11SetterTest : public ::testing::Test {
   Display* display_ = nullptr;
   std::string left_file_, right_file_, third_file_;
   const Desktop x11_{DesktopKind::X11, "X11"};
-  const Screen left_{"Left [100×120]", "Left", 0, 0, kWidth / 2, kHeight};
-  const Screen right_{"Right [100×120]", "Right", kWidth / 2, 0, kWidth / 2, kHeight};
+  const Screen left_ = TestScreen("Left [100×120]", "Left", 0, 0, kWidth / 2, kHeight);
+  const Screen right_ = TestScreen("Right [100×120]", "Right", kWidth / 2, 0, kWidth / 2, kHeight);
 };
 
 TEST_F(X11SetterTest, EachMonitorShowsItsFileAndThePixmapOutlivesTheSetter) {
@@ -187,7 +187,7 @@ TEST_F(X11SetterTest, FailuresChangeNothing) {
   MakeX11Setter(x11_)->Apply({{left_, left_file_}, {right_, right_file_}});
   const Pixmap shown = Property("_XROOTPMAP_ID");
 
-  const Screen elsewhere{"Nowhere [10×10]", "DP-9", 500, 0, 10, 10};
+  const Screen elsewhere = TestScreen("Nowhere [10×10]", "DP-9", 500, 0, 10, 10);
   EXPECT_THROW_TEXT(MakeX11Setter(x11_)->Apply({{left_, third_file_}, {elsewhere, third_file_}}),
                     WallpaperError, "X11: the desktop has no monitor \"Nowhere [10×10]\"");
   EXPECT_THROW(MakeX11Setter(x11_)->Apply({{left_, (temp_.path() / "gone.png").string()}}),

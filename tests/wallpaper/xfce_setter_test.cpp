@@ -53,7 +53,7 @@ TEST_F(XfceSetterTest, EveryWorkspaceOfTheChosenMonitorAndNoOther) {
     Create(property, "string", "/old.png");
   Create(right + "workspace0/image-style", "int", "1");
 
-  const Screen screen{"L [640×480]", "Left-1", 0, 0, 640, 480};
+  const Screen screen = TestScreen("L [640×480]", "Left-1", 0, 0, 640, 480);
   MakeXfceSetter(xfce_)->Apply({{screen, "/new/left.png"}});
   EXPECT_EQ(Query({"-p", left + "workspace0/last-image"}), "/new/left.png");
   EXPECT_EQ(Query({"-p", left + "workspace1/last-image"}), "/new/left.png");
@@ -62,7 +62,7 @@ TEST_F(XfceSetterTest, EveryWorkspaceOfTheChosenMonitorAndNoOther) {
   EXPECT_EQ(Query({"-p", right + "workspace0/image-style"}), "1");
 
   // A monitor xfdesktop has never configured gets its first workspace.
-  const Screen fresh{"N [800×600]", "New-3", 640, 0, 800, 600};
+  const Screen fresh = TestScreen("N [800×600]", "New-3", 640, 0, 800, 600);
   MakeXfceSetter(xfce_)->Apply({{fresh, "/new/fresh.png"}});
   EXPECT_EQ(Query({"-p", "/backdrop/screen0/monitorNew-3/workspace0/last-image"}),
             "/new/fresh.png");
@@ -79,13 +79,13 @@ TEST_F(XfceSetterTest, ErrorsNameTheDesktopAndWhatIsMissing) {
   // A bus on which xfconfd cannot be started.
   PrivateBus bus(temp_.path(), false);
   ASSERT_TRUE(bus.Running());
-  const Screen screen{"L", "Left-1", 0, 0, 640, 480};
+  const Screen screen = TestScreen("L", "Left-1", 0, 0, 640, 480);
   EXPECT_THROW_TEXT(MakeXfceSetter(xfce_)->Apply({{screen, "/x.png"}}), WallpaperError,
                     "Xfce: the D-Bus service org.xfce.Xfconf is not running");
 
   // An output name that would reach into another property path.
   ScopedEnv home("HOME", temp_.path().string());
-  const Screen odd{"Odd", "../monitorX", 0, 0, 640, 480};
+  const Screen odd = TestScreen("Odd", "../monitorX", 0, 0, 640, 480);
   EXPECT_THROW_TEXT(MakeXfceSetter(xfce_)->Apply({{odd, "/x.png"}}), WallpaperError,
                     "Xfce: the desktop has no monitor \"Odd\"");
 

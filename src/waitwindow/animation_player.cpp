@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <cstring>
 
-namespace orvane::platform {
+namespace orvane::waitwindow {
 namespace {
 
 constexpr std::uint32_t kMaxSide = 4096;
@@ -386,4 +386,4 @@ void AnimationPlayer::paintEvent(QPaintEvent*) {
   painter.drawImage((width() - shown_.width()) / 2, (height() - shown_.height()) / 2, shown_);
 }
 
-}  // namespace orvane::platform
+}  // namespace orvane::waitwindow

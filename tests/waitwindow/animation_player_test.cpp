@@ -1,6 +1,6 @@
 // The AVI reader on the committed busy clip and on broken variants of it, and the animation
 // control's playback.
-#include "platform/animation_player.h"
+#include "waitwindow/animation_player.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "event_pump.h"
 
-namespace orvane::platform {
+namespace orvane::waitwindow {
 namespace {
 
 using namespace std::chrono_literals;
@@ -190,4 +190,4 @@ TEST(AnimationPlayerTest, EndlessPlayWrapsUntilStopped) {
 }
 
 }  // namespace
-}  // namespace orvane::platform
+}  // namespace orvane::waitwindow

@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-namespace orvane::platform {
+namespace orvane::waitwindow {
 
 struct AviClip {
   int width = 0;
@@ -86,4 +86,4 @@ class AnimationPlayer : public QWidget {
   QImage shown_;
 };
 
-}  // namespace orvane::platform
+}  // namespace orvane::waitwindow
