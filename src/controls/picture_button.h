@@ -101,9 +101,9 @@ class PictureButton : public QWidget {
   bool tabStop() const { return tab_stop_; }
   void setTabStop(bool value);
 
-  // A handler run on every click after the Click signal. It may throw: the
+  // A handler run on every click after clicked(). It may throw: the
   // button catches what it throws, puts itself back at rest and reports the
-  // text through ClickFailed, so nothing escapes into the event loop.
+  // text through clickFailed(), so nothing escapes into the event loop.
   void setOnClick(std::function<void()> handler) { on_click_ = std::move(handler); }
 
   // Drawing state, for the main window and for tests.
@@ -118,7 +118,7 @@ class PictureButton : public QWidget {
   bool pointerInside() const;
 
   // Clicks the button as a mouse click, Enter, Space or the accelerator do:
-  // back at rest, then the Click signal, then the OnClick handler, whose
+  // back at rest, then clicked(), then the handler given to setOnClick(), whose
   // exception passes through to the caller.
   void performClick();
 
@@ -134,8 +134,8 @@ class PictureButton : public QWidget {
   // pointer position in client coordinates at that moment.
   void mouseEntered(controls::ShiftState shift, QPoint pos);
   void mouseLeft(controls::ShiftState shift, QPoint pos);
-  // The OnClick handler of a click started by the user threw; the message is
-  // its what() text.
+  // The setOnClick() handler of a click started by the user threw; the message
+  // is its what() text.
   void clickFailed(const QString& message);
 
  protected:
@@ -163,7 +163,7 @@ class PictureButton : public QWidget {
   void setBevelOuter(BevelCut value);
   void setBevelInner(BevelCut value);
   void holdWithMouse();
-  // Runs PerformClick and hands back what it threw instead of throwing.
+  // Runs performClick() and hands back what it threw instead of throwing.
   std::exception_ptr clickCatching();
   void reportClickError(const std::exception_ptr& error);
   void pointerEntered(QPoint pos);

@@ -12,7 +12,7 @@
 
 #include "errors.h"
 #include "fit.h"
-#include "gblur.h"
+#include "gaussian_blur.h"
 #include "kernels.h"
 #include "messages.h"
 #include "resample.h"

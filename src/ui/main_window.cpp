@@ -27,7 +27,7 @@
 #include "platform/display_session.h"
 #include "platform/monitors.h"
 #include "resize_settings_panel.h"
-#include "result_log.h"
+#include "result_log_box.h"
 #include "settings/filter_presets.h"
 #include "settings/size_presets.h"
 #include "size_tool.h"
@@ -285,7 +285,10 @@ void MainWindow::startUp() {
     filter_preset_ini_ = settings::IniFile::Load(files_.filter_presets);
     loadSizePresets();
     source_pane_->acceptFileDrops();
-    version_label_->setText("Version 1.00");
+    // The build's version, as the header has always shown it: "Version 1.00" for 1.0.x.
+    version_label_->setText(QStringLiteral("Version %1.%2")
+                                .arg(ORVANE_VERSION_MAJOR)
+                                .arg(ORVANE_VERSION_MINOR, 2, 10, QLatin1Char('0')));
     settings_panel_->showStartUpCaptions();
     source_pane_->showEmpty(1, 1);
     result_pane_->showEmpty(1, 1);
@@ -312,11 +315,12 @@ void MainWindow::loadSizePresets() {
   settings_panel_->setFilterPresetNames(names);
 }
 
-QString MainWindow::sourcePath() const { return source_path_label_->text(); }
+QString MainWindow::sourcePath() const { return source_path_; }
 
 const core::Bitmap& MainWindow::resultPicture() const { return result_pane_->picture().image; }
 
 void MainWindow::loadSourceFile(const QString& path) {
+  source_path_ = path;
   source_path_label_->setText(path);
   source_pane_->hidePlaceholder();
   io::LoadOptions options;

@@ -60,8 +60,8 @@ class MainWindow : public QMainWindow, public core::ResultSink {
   void hideDraftView();
 
   const platform::ProgramFiles& programFiles() const { return files_; }
-  // The path of the source picture last chosen, as the hidden path label
-  // holds it.
+  // The path of the source picture last chosen (whether or not it loaded); empty before the
+  // first. The hidden path label shows the same path.
   QString sourcePath() const;
   // The result picture; empty before the first run.
   const core::Bitmap& resultPicture() const;
@@ -112,6 +112,7 @@ class MainWindow : public QMainWindow, public core::ResultSink {
   QSplitter* settings_splitter_ = nullptr;
   PicturePane* source_pane_ = nullptr;
   QLabel* source_path_label_ = nullptr;
+  QString source_path_;
   QAction* auto_orient_ = nullptr;
   PicturePane* result_pane_ = nullptr;
   QLabel* drag_out_handle_ = nullptr;

@@ -19,7 +19,7 @@
 #include "core/kernels.h"
 #include "error_box.h"
 #include "platform/fonts.h"
-#include "result_log.h"
+#include "result_log_box.h"
 #include "window_parts.h"
 
 namespace orvane::ui {

@@ -1,5 +1,5 @@
 // The result log's table, gauge and corner label.
-#include "result_log.h"
+#include "result_log_box.h"
 
 #include <QHeaderView>
 #include <QLabel>

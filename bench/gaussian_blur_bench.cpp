@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/fit.h"
-#include "core/gblur.h"
+#include "core/gaussian_blur.h"
 #include "core/kernels.h"
 #include "synthetic.h"
 

@@ -1,6 +1,6 @@
 // The Gaussian blur's kernel, clamps and passes, the vector path against the
 // reference, and the frosted margins painted with it.
-#include "core/gblur.h"
+#include "core/gaussian_blur.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include <new>
 #include <vector>
 
-#include "gblur_internal.h"
+#include "gaussian_blur_internal.h"
 #include "runtime/parallel.h"
 #include "runtime/simd_target.h"
 

@@ -1,7 +1,7 @@
 // Shared between the scalar and the vector blur.
 #pragma once
 
-#include "gblur.h"
+#include "gaussian_blur.h"
 
 namespace orvane::core::detail {
 

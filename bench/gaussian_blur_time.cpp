@@ -1,4 +1,4 @@
-// gblur_time PPM RUNS: times the in-process GBlur (radius 15) of a picture and
+// gaussian_blur_time PPM RUNS: times the in-process GBlur (radius 15) of a picture and
 // prints the median in milliseconds, for compare-blur.
 #include <algorithm>
 #include <chrono>
@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/gblur.h"
+#include "core/gaussian_blur.h"
 #include "ppm.h"
 
 int main(int argc, char** argv) {
   using namespace orvane;
   if (argc != 3) {
-    std::fprintf(stderr, "usage: gblur_time PPM RUNS\n");
+    std::fprintf(stderr, "usage: gaussian_blur_time PPM RUNS\n");
     return 2;
   }
   const core::Bitmap src = bench::ReadPpm(argv[1]);

@@ -1,12 +1,12 @@
 // Gaussian blur (reference path) and the frosted-glass margins.
-#include "gblur.h"
+#include "gaussian_blur.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "errors.h"
-#include "gblur_internal.h"
+#include "gaussian_blur_internal.h"
 #include "messages.h"
 
 namespace orvane::core {

@@ -5,7 +5,7 @@
 // products summed in extended precision and stored as doubles, truncation to
 // bytes). The vector paths (AVX2 or AVX-512, all cores) give the same bytes: for the
 // kernels it accepts every partial sum is exact in double, so the order and
-// pairing of the additions cannot change a result (see gblur_simd.cpp).
+// pairing of the additions cannot change a result (see gaussian_blur_simd.cpp).
 #pragma once
 
 #include <cstdint>
