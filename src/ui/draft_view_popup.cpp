@@ -7,6 +7,7 @@
 #include "controls/shaping_frame.h"
 #include "controls/system_colors.h"
 #include "error_box.h"
+#include "object_names.h"
 #include "window_parts.h"
 
 namespace orvane::ui {
@@ -20,10 +21,10 @@ DraftViewPopup::DraftViewPopup(bool fades, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowDoesNotAcceptFocus),
       fades_(fades) {
-  frame_ = SetUpShapedWindow(this, "PopImg", "popup_frame.png");
+  frame_ = SetUpShapedWindow(this, names::kDraftView, "popup_frame.png");
   frame_->setTransparentColor(core::RGB(255, 255, 255));
 
-  picture_area_ = Named(new controls::FitImage(this), "Image1");
+  picture_area_ = Named(new controls::FitImage(this), names::kDraftViewPicture);
   picture_area_->setGeometry(kMargin, kTopMargin, width() - 2 * kMargin,
                              height() - kTopMargin - kMargin);
   picture_area_->raise();

@@ -22,6 +22,7 @@
 #include "draft_view_popup.h"
 #include "error_box.h"
 #include "io/picture_io.h"
+#include "object_names.h"
 #include "open_picture_dialog.h"
 #include "picture_pane.h"
 #include "platform/display_session.h"
@@ -55,7 +56,7 @@ QString MainWindow::webSiteAddress() { return QStringLiteral(ORVANE_WEBSITE); }
 MainWindow::MainWindow(const platform::ProgramFiles& files, RunCommand::Job job,
                        ResultExport::DragLoop drag_loop)
     : files_(files) {
-  setObjectName("Form1");
+  setObjectName(names::kMainWindow);
   setWindowTitle("Orvane");
   setFont(TahomaFont());
   run_command_ = new RunCommand(QString::fromStdString(files_.wait_window), this, std::move(job));
@@ -86,24 +87,24 @@ void MainWindow::centreOnScreen() {
 }
 
 void MainWindow::buildLayout() {
-  auto* body = Named(new QWidget(this), "Panel1");
+  auto* body = Named(new QWidget(this), names::kBody);
   setCentralWidget(body);
   auto* body_layout = new QVBoxLayout(body);
   body_layout->setContentsMargins(0, 0, 0, 0);
   body_layout->setSpacing(0);
 
-  settings_splitter_ = Named(new QSplitter(Qt::Vertical, body), "Splitter1");
+  settings_splitter_ = Named(new QSplitter(Qt::Vertical, body), names::kSettingsSplitter);
   settings_splitter_->setHandleWidth(4);
   settings_splitter_->setChildrenCollapsible(false);
   body_layout->addWidget(settings_splitter_);
 
-  auto* top = Named(new QWidget(settings_splitter_), "Panel2");
+  auto* top = Named(new QWidget(settings_splitter_), names::kViewsArea);
   auto* top_layout = new QVBoxLayout(top);
   top_layout->setContentsMargins(0, 0, 0, 0);
   top_layout->setSpacing(0);
   top_layout->addWidget(buildHeader(top));
 
-  auto* views = Named(new QSplitter(Qt::Horizontal, top), "Splitter2");
+  auto* views = Named(new QSplitter(Qt::Horizontal, top), names::kViewsSplitter);
   views->setHandleWidth(3);
   views->setChildrenCollapsible(false);
   buildSourcePane(views);
@@ -121,29 +122,29 @@ void MainWindow::buildLayout() {
   settings_splitter_->setSizes({kDesignClientHeight - 19 - kSettingsHeight - 4, kSettingsHeight});
   views->setSizes({kDesignClientWidth - kResultPaneWidth - 3, kResultPaneWidth});
 
-  status_text_ = Named(new QLabel(this), "StatusBar1");
+  status_text_ = Named(new QLabel(this), names::kStatusBar);
   statusBar()->addWidget(status_text_, 1);
   statusBar()->setSizeGripEnabled(true);
   statusBar()->setFixedHeight(19);
 }
 
 QWidget* MainWindow::buildHeader(QWidget* parent) {
-  header_ = Named(new QWidget(parent), "Panel3");
+  header_ = Named(new QWidget(parent), names::kHeader);
   header_->setAutoFillBackground(true);
   SetBackgroundColor(header_, Qt::white);
   header_->setFixedHeight(60);
 
-  auto* picture = Named(new QLabel(header_), "Image3");
+  auto* picture = Named(new QLabel(header_), names::kHeaderPicture);
   picture->setGeometry(0, 0, 508, 60);
   picture->setPixmap(QPixmap::fromImage(DesignImage("header.jpg")));
 
-  maker_label_ = Named(new QLabel("Developed by Quillon", header_), "Label6");
+  maker_label_ = Named(new QLabel("Developed by Quillon", header_), names::kMakerLabel);
   maker_label_->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  version_label_ = Named(new QLabel("Version", header_), "LabelVersion");
+  version_label_ = Named(new QLabel("Version", header_), names::kVersionLabel);
   version_label_->setFont(TahomaFont(13, true));
   version_label_->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
-  web_site_button_ = Named(new QToolButton(header_), "BitGoHP");
+  web_site_button_ = Named(new QToolButton(header_), names::kWebSiteButton);
   web_site_button_->setIcon(DesignGlyph("glyph_web.png"));
   web_site_button_->setIconSize(QSize(24, 24));
   web_site_button_->setFixedSize(43, 47);
@@ -171,18 +172,20 @@ void MainWindow::placeHeaderControls() {
 }
 
 void MainWindow::buildSourcePane(QWidget* parent) {
-  source_pane_ =
-      new PicturePane("Source", DesignImage("button_load.png"),
-                      {"Panel4", "Panel6", "ScrollBox1", "Image1", "PictureButtonLoad"}, parent);
-  source_path_label_ = Named(new QLabel("LabelSrcPath", source_pane_->titleBar()), "LabelSrcPath");
+  source_pane_ = new PicturePane("Source", DesignImage("button_load.png"),
+                                 {names::kSourcePane, names::kSourceTitle, names::kSourceScroll,
+                                  names::kSourceView, names::kLoadButton},
+                                 parent);
+  source_path_label_ =
+      Named(new QLabel("LabelSrcPath", source_pane_->titleBar()), names::kSourcePathLabel);
   source_path_label_->setFont(TahomaFont(9));
   source_path_label_->move(15, 5);
   source_path_label_->hide();
-  source_pane_->setPlaceholder(DesignImage("placeholder.png"), "Image5");
+  source_pane_->setPlaceholder(DesignImage("placeholder.png"), names::kSourcePlaceholder);
   // Photographs are turned upright as they were taken; the source view's
   // context menu (and the open dialog) can keep them as stored instead. The
   // choice lasts for the session: the program writes no settings.
-  auto_orient_ = Named(new QAction(tr("写真の向きを自動で直す"), this), "AutoOrient");
+  auto_orient_ = Named(new QAction(tr("写真の向きを自動で直す"), this), names::kAutoOrientAction);
   auto_orient_->setCheckable(true);
   auto_orient_->setChecked(true);
   source_pane_->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -190,16 +193,17 @@ void MainWindow::buildSourcePane(QWidget* parent) {
 }
 
 void MainWindow::buildResultPane(QWidget* parent) {
-  result_pane_ =
-      new PicturePane("After", DesignImage("button_save.png"),
-                      {"Panel5", "Panel7", "ScrollBox2", "Image2", "PictureButton2"}, parent);
+  result_pane_ = new PicturePane("After", DesignImage("button_save.png"),
+                                 {names::kResultPane, names::kResultTitle, names::kResultScroll,
+                                  names::kResultView, names::kSaveButton},
+                                 parent);
   QLabel* title = result_pane_->titleBar();
-  drag_out_handle_ = Named(new QLabel(title), "Image4");
+  drag_out_handle_ = Named(new QLabel(title), names::kDragOutHandle);
   drag_out_handle_->setPixmap(DesignGlyph("drag_handle.png"));
   drag_out_handle_->setFixedSize(16, 16);
   drag_out_handle_->setCursor(Qt::PointingHandCursor);
   drag_out_handle_->setStatusTip(tr("ドラッグ＆ドロップで保存できます"));
-  draft_view_tag_ = Named(new QLabel("Draft View", title), "Panel8");
+  draft_view_tag_ = Named(new QLabel("Draft View", title), names::kDraftViewTag);
   draft_view_tag_->setAlignment(Qt::AlignCenter);
   draft_view_tag_->setFixedSize(73, 18);
   draft_view_tag_->setAutoFillBackground(true);
@@ -227,13 +231,13 @@ void MainWindow::placeResultTitleControls() {
 }
 
 QWidget* MainWindow::buildSettingsArea(QWidget* parent) {
-  auto* area = Named(new QWidget(parent), "Panel9");
+  auto* area = Named(new QWidget(parent), names::kSettingsArea);
   area->setMinimumHeight(30);
   auto* row = new QHBoxLayout(area);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
 
-  settings_scroll_ = Named(new QScrollArea(area), "ScrollBox3");
+  settings_scroll_ = Named(new QScrollArea(area), names::kSettingsScroll);
   settings_scroll_->setWidgetResizable(false);
   settings_scroll_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   settings_scroll_->setFrameShape(QFrame::NoFrame);
@@ -241,7 +245,7 @@ QWidget* MainWindow::buildSettingsArea(QWidget* parent) {
   settings_scroll_->setWidget(settings_panel_);
   row->addWidget(settings_scroll_, 1);
 
-  go_button_ = Named(new controls::PictureButton(area), "PictureButtonGo");
+  go_button_ = Named(new controls::PictureButton(area), names::kGoButton);
   go_button_->setFixedWidth(66);
   go_button_->setPicture(DesignImage("button_run.png"));
   go_button_->setButtonStyle(controls::ButtonStyle::Groove);

@@ -8,6 +8,7 @@
 
 #include "controls/image_view.h"
 #include "io/picture_io.h"
+#include "object_names.h"
 
 namespace orvane::ui {
 
@@ -26,7 +27,7 @@ OpenPictureDialog::OpenPictureDialog(QAction* auto_orient, QWidget* parent)
   setOption(QFileDialog::DontUseNativeDialog);
 
   preview_ = new QLabel(this);
-  preview_->setObjectName("Preview");
+  preview_->setObjectName(names::kOpenPreview);
   preview_->setFixedSize(160, 160);
   preview_->setAlignment(Qt::AlignCenter);
   preview_->setFrameShape(QFrame::StyledPanel);

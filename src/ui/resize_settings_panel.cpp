@@ -18,6 +18,7 @@
 #include "controls/spin_edit.h"
 #include "core/kernels.h"
 #include "error_box.h"
+#include "object_names.h"
 #include "platform/fonts.h"
 #include "result_log_box.h"
 #include "window_parts.h"
@@ -45,23 +46,23 @@ ResizeSettingsPanel::ResizeSettingsPanel(std::function<QSize()> source_size, QWi
                                               {tr("なし"), tr("ボックス"), tr("サイドカット"),
                                                tr("ストレッチ"), tr("フィット")},
                                               2, this),
-                     "RadioGroupWidth");
+                     names::kSizeMode);
   size_mode_->setGeometry(272, 14, 185, 75);
   size_mode_->setItemIndex(int(defaults.size_mode));
 
   box_fill_ = Named(new controls::RadioGroup(tr("ボックスオプション"),
                                              {tr("指定色"), tr("くもりガラス")}, 1, this),
-                    "RadioGroupWidthOpt");
+                    names::kBoxFill);
   box_fill_->setGeometry(463, 14, 303, 75);
   box_fill_->setItemIndex(int(defaults.box_fill));
-  box_color_ = Named(new controls::ColorBox(this), "ColorBoxWidth");
+  box_color_ = Named(new controls::ColorBox(this), names::kBoxColor);
   box_color_->setGeometry(529, 31, 217, 22);
   box_color_->raise();
 
   buildFilterGroup()->setGeometry(16, 95, 385, 130);
 
   filter_method_ = Named(new controls::RadioGroup(tr("リサイズメソッド"), FilterNames(), 1, this),
-                         "RadioGroupMethod");
+                         names::kFilterMethod);
   filter_method_->setGeometry(407, 95, 104, 130);
   filter_method_->setItemIndex(defaults.filter_index);
 
@@ -70,25 +71,25 @@ ResizeSettingsPanel::ResizeSettingsPanel(std::function<QSize()> source_size, QWi
 }
 
 QWidget* ResizeSettingsPanel::buildSizeGroup() {
-  auto* group = Named(new QGroupBox(tr("リサイズ"), this), "GroupBox1");
-  size_list_ = Named(new QComboBox(group), "ComboDestSize");
+  auto* group = Named(new QGroupBox(tr("リサイズ"), this), names::kSizeGroup);
+  size_list_ = Named(new QComboBox(group), names::kSizeList);
   size_list_->setFont(platform::DesignFont("MS UI Gothic", 11));
   size_list_->setGeometry(10, 18, 231, 21);
-  size_tool_button_ = Named(new QToolButton(group), "SpeedShowSizeAdv");
+  size_tool_button_ = Named(new QToolButton(group), names::kSizeToolButton);
   size_tool_button_->setCheckable(true);
   size_tool_button_->setIcon(DesignGlyph("glyph_size_adv.png"));
   size_tool_button_->setGeometry(10, 43, 22, 22);
   size_tool_button_->setCursor(Qt::PointingHandCursor);
-  width_edit_ = Named(new controls::SpinEdit(group), "SpinWidth");
+  width_edit_ = Named(new controls::SpinEdit(group), names::kWidthEdit);
   width_edit_->setGeometry(37, 43, 63, 22);
-  swap_size_label_ = Named(new QLabel("×", group), "Label8");
+  swap_size_label_ = Named(new QLabel("×", group), names::kSwapSizeLabel);
   swap_size_label_->setFont(TahomaFont(16));
   swap_size_label_->move(106, 43);
   swap_size_label_->setCursor(Qt::PointingHandCursor);
   swap_size_label_->installEventFilter(this);
-  height_edit_ = Named(new controls::SpinEdit(group), "SpinHeight");
+  height_edit_ = Named(new controls::SpinEdit(group), names::kHeightEdit);
   height_edit_->setGeometry(124, 43, 63, 22);
-  Named(new QLabel(tr("にリサイズ"), group), "Label1")->move(193, 51);
+  Named(new QLabel(tr("にリサイズ"), group), names::kResizeToLabel)->move(193, 51);
 
   connect(size_list_, qOverload<int>(&QComboBox::activated), this,
           [this] { Guarded(this, [this] { applySelectedSize(); }); });
@@ -104,11 +105,12 @@ QWidget* ResizeSettingsPanel::buildSizeGroup() {
 
 QWidget* ResizeSettingsPanel::buildFilterGroup() {
   const core::ResizeSettings defaults;
-  auto* group = Named(new QGroupBox(tr("リサイズオプション (フィルタ)"), this), "GroupBox2");
-  warp_check_ = Named(new QCheckBox(tr("ワープシャープ"), group), "CheckBoxWarp");
+  auto* group =
+      Named(new QGroupBox(tr("リサイズオプション (フィルタ)"), this), names::kFilterGroup);
+  warp_check_ = Named(new QCheckBox(tr("ワープシャープ"), group), names::kWarpCheck);
   warp_check_->setGeometry(17, 16, 85, 17);
   warp_check_->setChecked(defaults.warp_on);
-  warp_boost_ = Named(new QToolButton(group), "SpeedWarpBoost");
+  warp_boost_ = Named(new QToolButton(group), names::kWarpBoost);
   warp_boost_->setText(tr("強さ2倍"));
   warp_boost_->setCheckable(true);
   warp_boost_->setChecked(defaults.warp_boost);
@@ -127,18 +129,20 @@ QWidget* ResizeSettingsPanel::buildFilterGroup() {
     Named(new QLabel(tr("強"), group), strong_name)->move(175, y + 8);
     return slider;
   };
-  warp_level_ = level_slider("TrackBarWarp", 39, defaults.warp_level, "Label2", "Label3");
-  sharp_check_ = Named(new QCheckBox(tr("シャープ"), group), "CheckBoxSharp");
+  warp_level_ = level_slider(names::kWarpLevel, 39, defaults.warp_level, names::kWarpWeakLabel,
+                             names::kWarpStrongLabel);
+  sharp_check_ = Named(new QCheckBox(tr("シャープ"), group), names::kSharpCheck);
   sharp_check_->setGeometry(17, 72, 97, 17);
   sharp_check_->setChecked(defaults.sharp_on);
-  sharp_level_ = level_slider("TrackBarSharp", 95, defaults.sharp_level, "Label4", "Label5");
+  sharp_level_ = level_slider(names::kSharpLevel, 95, defaults.sharp_level, names::kSharpWeakLabel,
+                              names::kSharpStrongLabel);
 
-  filter_presets_ = Named(new controls::ChoiceList(group), "ListFilterPreset");
+  filter_presets_ = Named(new controls::ChoiceList(group), names::kFilterPresets);
   filter_presets_->setGeometry(200, 16, 81, 105);
   connect(filter_presets_, &controls::ChoiceList::itemChosen, this,
           [this](int row) { emit filterPresetChosen(filter_presets_->item(row)->text()); });
 
-  filter_limit_ = Named(new QToolButton(group), "SpeedFilterLimit");
+  filter_limit_ = Named(new QToolButton(group), names::kFilterLimit);
   filter_limit_->setCheckable(true);
   filter_limit_->setChecked(defaults.only_when_enlarging);
   filter_limit_->setText(tr("拡大時のみ"));

@@ -6,13 +6,14 @@
 #include <QTableWidget>
 
 #include "controls/level_gauge.h"
+#include "object_names.h"
 #include "window_parts.h"
 
 namespace orvane::ui {
 
 ResultLogBox::ResultLogBox(QWidget* parent) : QGroupBox("Result Log", parent) {
-  setObjectName("GroupBox3");
-  table_ = Named(new QTableWidget(4, 2, this), "ResultLog");
+  setObjectName(names::kResultLogBox);
+  table_ = Named(new QTableWidget(4, 2, this), names::kResultLog);
   table_->setGeometry(16, 16, 194, 103);
   table_->setHorizontalHeaderLabels({tr("キー"), tr("値")});
   table_->verticalHeader()->hide();
@@ -27,10 +28,10 @@ ResultLogBox::ResultLogBox(QWidget* parent) : QGroupBox("Result Log", parent) {
     table_->setItem(r, 1, new QTableWidgetItem(QString()));
     table_->setRowHeight(r, 18);
   }
-  gauge_ = Named(new controls::LevelGauge(this), "MusicGauge1");
+  gauge_ = Named(new controls::LevelGauge(this), names::kGauge);
   gauge_->setGeometry(216, 17, 25, 72);
   gauge_->setPeakHold(false);
-  corner_label_ = Named(new QLabel("Q", this), "Panel10");
+  corner_label_ = Named(new QLabel("Q", this), names::kResultLogCorner);
   corner_label_->setAlignment(Qt::AlignCenter);
   corner_label_->setFrameShape(QFrame::Panel);
   corner_label_->setFrameShadow(QFrame::Raised);

@@ -17,6 +17,7 @@
 #include "controls/shaping_frame.h"
 #include "controls/spin_edit.h"
 #include "error_box.h"
+#include "object_names.h"
 #include "window_parts.h"
 
 namespace orvane::ui {
@@ -60,42 +61,42 @@ SizeTool::SizeTool(std::function<QSize()> source_size, std::function<QSize()> de
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       source_size_(std::move(source_size)),
       destination_size_(std::move(destination_size)) {
-  frame_ = SetUpShapedWindow(this, "ResizeAdvDlg", "size_tool_frame.png");
+  frame_ = SetUpShapedWindow(this, names::kSizeTool, "size_tool_frame.png");
 
-  tabs_ = Named(new QTabWidget(this), "PageControl1");
+  tabs_ = Named(new QTabWidget(this), names::kSizeToolTabs);
   tabs_->setGeometry(9, 41, 313, 86);
   tabs_->setUsesScrollButtons(false);
 
-  zoom_tab_ = Named(new QWidget(), "TabSheet1");
-  zoom_slider_ = Named(new QSlider(Qt::Horizontal, zoom_tab_), "TrackBar1");
+  zoom_tab_ = Named(new QWidget(), names::kZoomTab);
+  zoom_slider_ = Named(new QSlider(Qt::Horizontal, zoom_tab_), names::kZoomSlider);
   zoom_slider_->setGeometry(3, 11, 174, 30);
   zoom_slider_->setRange(0, kZoomMax);
   zoom_slider_->setTickInterval(100);
   zoom_slider_->setTickPosition(QSlider::TicksBelow);
   zoom_slider_->setValue(kZoomActualSize);
-  zoom_text_ = Named(new QLineEdit(zoom_tab_), "Edit1");
+  zoom_text_ = Named(new QLineEdit(zoom_tab_), names::kZoomText);
   zoom_text_->setGeometry(175, 13, 58, 21);
-  Named(new QLabel("%", zoom_tab_), "Label1")->move(239, 20);
-  zoom_actual_size_ = Named(new QPushButton(tr("原寸"), zoom_tab_), "Button2");
+  Named(new QLabel("%", zoom_tab_), names::kZoomPercentLabel)->move(239, 20);
+  zoom_actual_size_ = Named(new QPushButton(tr("原寸"), zoom_tab_), names::kZoomActualSize);
   zoom_actual_size_->setGeometry(256, 12, 41, 29);
 
-  pixel_tab_ = Named(new QWidget(), "TabSheet2");
-  Named(new QLabel(tr("横"), pixel_tab_), "Label3")->move(16, 7);
-  width_box_ = Named(new controls::SpinEdit(pixel_tab_), "SpinEdit1");
+  pixel_tab_ = Named(new QWidget(), names::kPixelTab);
+  Named(new QLabel(tr("横"), pixel_tab_), names::kPixelWidthLabel)->move(16, 7);
+  width_box_ = Named(new controls::SpinEdit(pixel_tab_), names::kPixelWidth);
   width_box_->setGeometry(34, 3, 78, 22);
-  Named(new QLabel(tr("ピクセル"), pixel_tab_), "Label2")->move(118, 6);
-  Named(new QLabel(tr("縦"), pixel_tab_), "Label4")->move(16, 35);
-  height_box_ = Named(new controls::SpinEdit(pixel_tab_), "SpinEdit2");
+  Named(new QLabel(tr("ピクセル"), pixel_tab_), names::kPixelWidthUnit)->move(118, 6);
+  Named(new QLabel(tr("縦"), pixel_tab_), names::kPixelHeightLabel)->move(16, 35);
+  height_box_ = Named(new controls::SpinEdit(pixel_tab_), names::kPixelHeight);
   height_box_->setGeometry(34, 31, 78, 22);
-  Named(new QLabel(tr("ピクセル"), pixel_tab_), "Label5")->move(118, 34);
-  pixels_actual_size_ = Named(new QPushButton(tr("原寸"), pixel_tab_), "Button3");
+  Named(new QLabel(tr("ピクセル"), pixel_tab_), names::kPixelHeightUnit)->move(118, 34);
+  pixels_actual_size_ = Named(new QPushButton(tr("原寸"), pixel_tab_), names::kPixelsActualSize);
   pixels_actual_size_->setGeometry(256, 12, 41, 29);
 
   tabs_->addTab(zoom_tab_, QIcon(":/images/tab_percent.png"), tr("ズーム指定"));
   tabs_->addTab(pixel_tab_, QIcon(":/images/tab_pixels.png"), tr("ピクセル指定"));
   tabs_->setCurrentWidget(pixel_tab_);
 
-  close_cross_ = Named(new controls::CloseCross(this), "Button1");
+  close_cross_ = Named(new controls::CloseCross(this), names::kSizeToolClose);
   close_cross_->setGeometry(308, 25, 17, 17);
 
   connect(zoom_slider_, &QSlider::valueChanged, this, [this] { zoomChanged(true); });

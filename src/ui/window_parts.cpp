@@ -8,6 +8,7 @@
 
 #include "controls/shaping_frame.h"
 #include "core/messages.h"
+#include "object_names.h"
 #include "platform/fonts.h"
 
 namespace orvane::ui {
@@ -50,7 +51,7 @@ controls::ShapingFrame* SetUpShapedWindow(QWidget* window, const char* name,
   window->setWindowTitle(QString::fromLatin1(name));
   window->setAttribute(Qt::WA_ShowWithoutActivating);
   window->setFont(TahomaFont());
-  auto* frame = Named(new controls::ShapingFrame(window), "FormRgn1");
+  auto* frame = Named(new controls::ShapingFrame(window), names::kShapedFrame);
   frame->setPicture(DesignImage(frame_picture));
   frame->move(0, 0);
   window->setFixedSize(frame->size());
