@@ -2,6 +2,7 @@
 #include "messages.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 
@@ -32,6 +33,14 @@ Language LanguageForLocale(std::string_view locale_name) {
       locale_name.substr(0, 2) == "C." || locale_name.substr(0, 2) == "ja")
     return Language::Japanese;
   return Language::English;
+}
+
+Language LanguageFromEnvironment() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0') return LanguageForLocale(value);
+  }
+  return LanguageForLocale("");
 }
 
 std::string SourceBitmapTooSmall() { return "Source bitmap too small"; }
@@ -142,6 +151,31 @@ std::string OutOfMemory() { return English() ? "Out of memory" : "メモリが�
 std::string PictureTooLarge(long long width, long long height) {
   return Join({"The scaled picture would be ", std::to_string(width), " x ", std::to_string(height),
                " pixels, more than Orvane can hold in memory"});
+}
+
+std::string WindowUsage(std::string_view program) {
+  if (English())
+    return Join(
+        {"Usage: ", program, " [QT-OPTIONS] [--] [FILE]\n",
+         "Opens Orvane's window; FILE (a path or a file: URL) is loaded at start-up.\n", "\n",
+         "  -h, --help     show this help and exit\n",
+         "  -v, --version  show the version and exit\n",
+         "  --             the next argument is the picture, even if it starts with '-'\n", "\n",
+         "Qt's standard options (-platform NAME, -style NAME, -reverse, ...) are accepted.\n",
+         "orvane-cli does the same job from the command line; see orvane-cli --help.\n"});
+  return Join(
+      {"使い方: ", program, " [Qt のオプション] [--] [ファイル]\n",
+       "Orvane のウィンドウを開きます。ファイル (パスか file: URL) を起動時に読み込みます。\n",
+       "\n", "  -h, --help     この説明を表示して終了する\n",
+       "  -v, --version  バージョンを表示して終了する\n",
+       "  --             次の引数は '-' で始まっていても画像のファイル名\n", "\n",
+       "Qt の標準のオプション (-platform 名前, -style 名前, -reverse など) も使えます。\n",
+       "コマンドラインで同じ処理をするには orvane-cli を使います (orvane-cli --help)。\n"});
+}
+
+std::string UnknownWindowOption(std::string_view option) {
+  if (English()) return Join({"unknown option '", option, "'"});
+  return Join({"不明なオプション '", option, "'"});
 }
 
 }  // namespace orvane::core::msg

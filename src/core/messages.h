@@ -23,6 +23,10 @@ Language CurrentLanguage();
 // every other language.
 Language LanguageForLocale(std::string_view locale_name);
 
+// The language for the locale of messages the environment names: the first of LC_ALL,
+// LC_MESSAGES and LANG that is set and not empty, as the C library would take it.
+Language LanguageFromEnvironment();
+
 std::string SourceBitmapTooSmall();
 std::string FloatZeroDivide();
 std::string FloatInvalidOp();
@@ -72,5 +76,10 @@ std::string NoPictureToSave();
 std::string FramePictureMissing();
 // A scaled picture we refuse to allocate (too many pixels or too long a side).
 std::string PictureTooLarge(long long width, long long height);
+
+// The window program's command line: its usage (for --help, and after an error), and the
+// error for an option it does not know.
+std::string WindowUsage(std::string_view program);
+std::string UnknownWindowOption(std::string_view option);
 
 }  // namespace orvane::core::msg

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
+#include <string_view>
 #include <vector>
 
 #include "controls/system_colors.h"
@@ -42,7 +43,59 @@ bool Install(const QString& file, const QLocale* locale = nullptr) {
   return true;
 }
 
+// The options every Qt program takes (QGuiApplication and QApplication read them), by whether a
+// value follows.
+constexpr std::string_view kQtOptionsWithValue[] = {"platform",
+                                                    "platformpluginpath",
+                                                    "platformtheme",
+                                                    "plugin",
+                                                    "qwindowgeometry",
+                                                    "qwindowtitle",
+                                                    "qwindowicon",
+                                                    "display",
+                                                    "geometry",
+                                                    "style",
+                                                    "stylesheet",
+                                                    "session",
+                                                    "name",
+                                                    "title",
+                                                    "qmljsdebugger"};
+constexpr std::string_view kQtFlags[] = {"reverse", "widgetcount", "sync",
+                                         "nograb",  "dograb",      "testability"};
+
+template <std::size_t N>
+bool IsOneOf(std::string_view name, const std::string_view (&names)[N]) {
+  for (std::string_view n : names)
+    if (n == name) return true;
+  return false;
+}
+
 }  // namespace
+
+StartUpRequest ParseStartUpArguments(int argc, const char* const* argv) {
+  StartUpRequest request;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    if (arg.size() < 2 || arg[0] != '-') continue;  // a picture, or "-"
+    if (arg == "--help" || arg == "-h") return {StartUpRequest::Kind::Help, {}};
+    if (arg == "--version" || arg == "-v") return {StartUpRequest::Kind::Version, {}};
+    // Qt takes its options with one dash or two, and a value after '=' or as the next argument.
+    std::string_view name = arg.substr(arg.starts_with("--") ? 2 : 1);
+    const std::size_t equals = name.find('=');
+    const bool value_attached = equals != std::string_view::npos;
+    name = name.substr(0, equals);
+    if (IsOneOf(name, kQtOptionsWithValue)) {
+      if (!value_attached) ++i;
+      continue;
+    }
+    if (IsOneOf(name, kQtFlags) && !value_attached) continue;
+    request.kind = StartUpRequest::Kind::UsageError;
+    request.problem = core::msg::UnknownWindowOption(arg);
+    return request;
+  }
+  return request;
+}
 
 bool InstallQtTranslations(const QLocale& locale) { return Install("qtbase", &locale); }
 

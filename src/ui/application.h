@@ -8,12 +8,26 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <string>
 
 class QApplication;
 
 namespace orvane::ui {
 
 class MainWindow;
+
+// What the program's command line asks for, read before any window system is reached, so that
+// --help and --version work without a display.
+struct StartUpRequest {
+  enum class Kind { Run, Help, Version, UsageError };
+  Kind kind = Kind::Run;
+  std::string problem;  // for UsageError: what was wrong, in the messages' language
+};
+
+// Reads argv: --help/-h and --version/-v; Qt's own options (with their values) are left to Qt;
+// "--" ends the options; any other argument starting with '-' is a usage error. Anything else
+// is a picture (StartUpPicture takes the first).
+StartUpRequest ParseStartUpArguments(int argc, const char* const* argv);
 
 // Call once, after the QApplication exists and before the first window.
 void SetUpApplication(QApplication& app);
