@@ -1,6 +1,7 @@
 // Option parsing with getopt_long. Filter presets are applied first and
 // explicit filter options after them, so "--preset Soft --no-sharp" means
-// what it says.
+// what it says. The output's naming rule and its formats are io's; this file
+// only asks.
 #include "cli_options.h"
 
 #include <getopt.h>
@@ -70,6 +71,17 @@ enum LongOnly {
   kNoAutoOrient,
 };
 
+// ".png, .jpg, .jpeg, .gif or .bmp"
+std::string WritableExtensionList() {
+  const std::vector<std::string> extensions = io::WritableExtensions();
+  std::string list;
+  for (std::size_t i = 0; i < extensions.size(); ++i) {
+    if (i > 0) list += i + 1 == extensions.size() ? " or " : ", ";
+    list += extensions[i];
+  }
+  return list;
+}
+
 }  // namespace
 
 std::string HelpText() {
@@ -117,7 +129,9 @@ any source failed (or the wallpaper could not be set), 2 for bad usage.
 )";
 }
 
-ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& problem) {
+ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& problem) {
+  line = CommandLine();
+  Options& options = line.options;
   static const option kLong[] = {
       {"output", required_argument, nullptr, 'o'},
       {"size", required_argument, nullptr, 's'},
@@ -147,12 +161,6 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
   const unsigned hw = std::thread::hardware_concurrency();
   options.jobs = hw == 0 ? 1 : int(hw);
 
-  bool have_size = false;
-  bool monitor_given = false;
-  std::string preset_name, preset_file;
-  // Explicit filter options, applied after any preset.
-  std::optional<bool> warp_on, sharp_on, warp_boost;
-  std::optional<int> warp_level, sharp_level;
 
   auto fail = [&](std::string text) {
     problem = std::move(text);
@@ -171,7 +179,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
       case 's': {
         if (runtime::AsciiLower(arg) == "original") {
           options.original_size = true;
-          have_size = true;
+          options.size_given = true;
           break;
         }
         const auto x = runtime::AsciiLower(arg).find('x');
@@ -181,7 +189,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
         options.settings.dest_width = *w;
         options.settings.dest_height = *h;
         options.original_size = false;
-        have_size = true;
+        options.size_given = true;
         break;
       }
       case 'm': {
@@ -229,32 +237,32 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
         break;
       }
       case kWarp:
-        warp_level = ParseInt(arg, 1, 7);
-        if (!warp_level) return fail("--warp wants a level 1..7: " + arg);
-        warp_on = true;
+        line.warp_level = ParseInt(arg, 1, 7);
+        if (!line.warp_level) return fail("--warp wants a level 1..7: " + arg);
+        line.warp_on = true;
         break;
       case kNoWarp:
-        warp_on = false;
+        line.warp_on = false;
         break;
       case kWarpBoost:
-        warp_boost = true;
+        line.warp_boost = true;
         break;
       case kSharp:
-        sharp_level = ParseInt(arg, 1, 7);
-        if (!sharp_level) return fail("--sharp wants a level 1..7: " + arg);
-        sharp_on = true;
+        line.sharp_level = ParseInt(arg, 1, 7);
+        if (!line.sharp_level) return fail("--sharp wants a level 1..7: " + arg);
+        line.sharp_on = true;
         break;
       case kNoSharp:
-        sharp_on = false;
+        line.sharp_on = false;
         break;
       case kAlwaysFilter:
         options.settings.only_when_enlarging = false;
         break;
       case kPreset:
-        preset_name = arg;
+        line.preset_name = arg;
         break;
       case kPresets:
-        preset_file = arg;
+        line.preset_file = arg;
         break;
       case kReport:
         options.report = true;
@@ -272,7 +280,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
         options.set_wallpaper = true;
         break;
       case kMonitor: {
-        monitor_given = true;
+        line.monitor_given = true;
         if (runtime::AsciiLower(arg) == "all") {
           options.monitor = 0;
           break;
@@ -301,13 +309,16 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
   }
   for (int i = optind; i < argc; ++i) options.sources.emplace_back(argv[i]);
   if (options.sources.empty()) return fail("no SOURCE given");
-  options.size_given = have_size;
-  if (!options.set_wallpaper && (monitor_given || !options.desktop.empty()))
-    return fail("--monitor and --desktop go with --set-wallpaper");
-  if (options.set_wallpaper && options.sources.size() > 1)
-    return fail("--set-wallpaper takes one SOURCE");
+  return ParseResult::kRun;
+}
+
+std::string CheckCommandLine(CommandLine& line) {
+  Options& options = line.options;
+  if (!options.set_wallpaper && (line.monitor_given || !options.desktop.empty()))
+    return "--monitor and --desktop go with --set-wallpaper";
+  if (options.set_wallpaper && options.sources.size() > 1) return "--set-wallpaper takes one SOURCE";
   // A wallpaper takes its size from the monitor unless told otherwise.
-  if (!have_size && !options.set_wallpaper) return fail("--size is required");
+  if (!options.size_given && !options.set_wallpaper) return "--size is required";
   // A path whose status cannot be read (a name too long, a folder we may not
   // enter) is not a folder; saving to it then fails with the reason.
   const auto is_folder = [](const std::string& path) {
@@ -315,54 +326,63 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
     return std::filesystem::is_directory(path, error);
   };
   if (options.sources.size() == 1 && !options.output.empty() && is_folder(options.output)) {
-    options.output = (std::filesystem::path(options.output) /
-                      std::filesystem::path(options.sources[0]).filename())
-                         .string();
-    // A folder for one source: name the result as for several.
-    const auto dot = options.output.find_last_of('.');
-    const auto slash = options.output.find_last_of('/');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-      options.output.erase(dot);
-    }
-    options.output += "_HD.png";
+    // A folder for one source: the result is named as for several.
+    options.output =
+        (std::filesystem::path(options.output) / io::SuggestedFileName(options.sources[0]))
+            .string();
   }
   if (options.sources.size() > 1 && !options.output.empty() && !is_folder(options.output)) {
-    return fail("with several SOURCEs, --output must be an existing folder: " + options.output);
+    return "with several SOURCEs, --output must be an existing folder: " + options.output;
   }
-  if (options.sources.size() == 1 && !options.output.empty()) {
-    std::string ext = std::filesystem::path(options.output).extension().string();
-    ext = runtime::AsciiLower(ext);
-    if (ext != ".png" && ext != ".jpg" && ext != ".jpeg" && ext != ".gif" && ext != ".bmp") {
-      return fail("the output name must end in .png, .jpg, .jpeg, .gif or .bmp: " + options.output);
-    }
+  if (options.sources.size() == 1 && !options.output.empty() &&
+      !io::IsWritableExtension(options.output)) {
+    return "the output name must end in " + WritableExtensionList() + ": " + options.output;
   }
+  return std::string();
+}
 
-  if (!preset_name.empty()) {
+std::string PresetFilePath(const CommandLine& line) {
+  return line.preset_file.empty() ? platform::FindProgramFiles().filter_presets : line.preset_file;
+}
+
+std::string ResolveOptions(const CommandLine& line, const settings::IniFile* presets,
+                           Options& options) {
+  options = line.options;
+  if (!line.preset_name.empty()) {
+    const auto& names = presets->Sections();
+    if (std::none_of(names.begin(), names.end(), [&](const std::string& n) {
+          return runtime::AsciiLower(n) == runtime::AsciiLower(line.preset_name);
+        })) {
+      return "no preset named " + line.preset_name;
+    }
+    settings::ApplyFilterPreset(settings::ReadFilterPreset(*presets, line.preset_name),
+                                options.settings);
+  }
+  if (line.warp_on) options.settings.warp_on = *line.warp_on;
+  if (line.warp_level) options.settings.warp_level = *line.warp_level;
+  if (line.warp_boost) options.settings.warp_boost = *line.warp_boost;
+  if (line.sharp_on) options.settings.sharp_on = *line.sharp_on;
+  if (line.sharp_level) options.settings.sharp_level = *line.sharp_level;
+  return std::string();
+}
+
+ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& problem) {
+  CommandLine line;
+  const ParseResult parsed = ParseCommandLine(argc, argv, line, problem);
+  if (parsed != ParseResult::kRun) return parsed;
+  problem = CheckCommandLine(line);
+  if (!problem.empty()) return ParseResult::kUsageError;
+  std::optional<settings::IniFile> presets;
+  if (!line.preset_name.empty()) {
     try {
-      const auto ini = settings::IniFile::Load(
-          preset_file.empty() ? platform::FindProgramFiles().filter_presets : preset_file);
-      const auto& names = ini.Sections();
-      if (std::none_of(names.begin(), names.end(), [&](const std::string& n) {
-            return runtime::AsciiLower(n) == runtime::AsciiLower(preset_name);
-          })) {
-        return fail("no preset named " + preset_name);
-      }
-      const auto p = settings::ReadFilterPreset(ini, preset_name);
-      options.settings.warp_on = p.use_warp;
-      options.settings.sharp_on = p.use_sharp;
-      options.settings.warp_boost = p.warp_x2;
-      options.settings.warp_level = p.warp_value;
-      options.settings.sharp_level = p.sharp_value;
+      presets = settings::IniFile::Load(PresetFilePath(line));
     } catch (const std::exception& e) {
-      return fail(e.what());
+      problem = e.what();
+      return ParseResult::kUsageError;
     }
   }
-  if (warp_on) options.settings.warp_on = *warp_on;
-  if (warp_level) options.settings.warp_level = *warp_level;
-  if (warp_boost) options.settings.warp_boost = *warp_boost;
-  if (sharp_on) options.settings.sharp_on = *sharp_on;
-  if (sharp_level) options.settings.sharp_level = *sharp_level;
-  return ParseResult::kRun;
+  problem = ResolveOptions(line, presets ? &*presets : nullptr, options);
+  return problem.empty() ? ParseResult::kRun : ParseResult::kUsageError;
 }
 
 }  // namespace orvane::cli
