@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "cli_messages.h"
 #include "core/color.h"
 #include "core/kernels.h"
 #include "platform/installation.h"
@@ -69,18 +70,8 @@ enum LongOnly {
   kMonitor,
   kDesktop,
   kNoAutoOrient,
+  kQuality,
 };
-
-// ".png, .jpg, .jpeg, .gif or .bmp"
-std::string WritableExtensionList() {
-  const std::vector<std::string> extensions = io::WritableExtensions();
-  std::string list;
-  for (std::size_t i = 0; i < extensions.size(); ++i) {
-    if (i > 0) list += i + 1 == extensions.size() ? " or " : ", ";
-    list += extensions[i];
-  }
-  return list;
-}
 
 }  // namespace
 
@@ -150,6 +141,9 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
       {"presets", required_argument, nullptr, kPresets},
       {"report", no_argument, nullptr, kReport},
       {"no-auto-orient", no_argument, nullptr, kNoAutoOrient},
+      {"quality", required_argument, nullptr, kQuality},
+      {"quiet", no_argument, nullptr, 'q'},
+      {"recursive", no_argument, nullptr, 'r'},
       {"jobs", required_argument, nullptr, 'j'},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, kVersion},
@@ -170,7 +164,7 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
   optind = 0;  // full re-initialisation, so the parser can run more than once
   opterr = 0;
   int c;
-  while ((c = getopt_long(argc, argv, ":o:s:m:f:j:h", kLong, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, ":o:s:m:f:j:hqr", kLong, nullptr)) != -1) {
     const std::string arg = optarg ? optarg : "";
     switch (c) {
       case 'o':
@@ -185,7 +179,7 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
         const auto x = runtime::AsciiLower(arg).find('x');
         const auto w = x == std::string::npos ? std::nullopt : ParseInt(arg.substr(0, x), 1, 4096);
         const auto h = x == std::string::npos ? std::nullopt : ParseInt(arg.substr(x + 1), 1, 4096);
-        if (!w || !h) return fail("--size wants WxH with each side 1..4096, or original: " + arg);
+        if (!w || !h) return fail(msg::BadSize(arg));
         options.settings.dest_width = *w;
         options.settings.dest_height = *h;
         options.original_size = false;
@@ -205,7 +199,7 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
         } else if (m == "fit") {
           options.settings.size_mode = core::SizeMode::Fit;
         } else {
-          return fail("unknown --mode: " + arg);
+          return fail(msg::UnknownValue("--mode", arg));
         }
         break;
       }
@@ -216,13 +210,13 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
         } else if (f == "frosted") {
           options.settings.box_fill = core::BoxFill::FrostedGlass;
         } else {
-          return fail("unknown --fill: " + arg);
+          return fail(msg::UnknownValue("--fill", arg));
         }
         break;
       }
       case kColor: {
         const auto color = ParseColor(arg);
-        if (!color) return fail("unknown --color: " + arg);
+        if (!color) return fail(msg::UnknownValue("--color", arg));
         options.settings.box_color = *color;
         break;
       }
@@ -232,13 +226,13 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
           if (runtime::AsciiLower(std::string(core::FilterTable[i].name)) ==
               runtime::AsciiLower(arg))
             index = i;
-        if (index < 0) return fail("unknown --filter: " + arg);
+        if (index < 0) return fail(msg::UnknownValue("--filter", arg));
         options.settings.filter_index = index;
         break;
       }
       case kWarp:
         line.warp_level = ParseInt(arg, 1, 7);
-        if (!line.warp_level) return fail("--warp wants a level 1..7: " + arg);
+        if (!line.warp_level) return fail(msg::NumberWanted("--warp", 1, 7, arg));
         line.warp_on = true;
         break;
       case kNoWarp:
@@ -249,7 +243,7 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
         break;
       case kSharp:
         line.sharp_level = ParseInt(arg, 1, 7);
-        if (!line.sharp_level) return fail("--sharp wants a level 1..7: " + arg);
+        if (!line.sharp_level) return fail(msg::NumberWanted("--sharp", 1, 7, arg));
         line.sharp_on = true;
         break;
       case kNoSharp:
@@ -272,10 +266,22 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
         break;
       case 'j': {
         const auto jobs = ParseInt(arg, 1, 256);
-        if (!jobs) return fail("--jobs wants a number 1..256: " + arg);
+        if (!jobs) return fail(msg::NumberWanted("--jobs", 1, 256, arg));
         options.jobs = *jobs;
         break;
       }
+      case kQuality: {
+        const auto quality = ParseInt(arg, 1, 100);
+        if (!quality) return fail(msg::NumberWanted("--quality", 1, 100, arg));
+        options.jpeg_quality = *quality;
+        break;
+      }
+      case 'q':
+        options.quiet = true;
+        break;
+      case 'r':
+        options.recursive = true;
+        break;
       case kSetWallpaper:
         options.set_wallpaper = true;
         break;
@@ -286,14 +292,13 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
           break;
         }
         const auto number = ParseInt(arg, 1, 64);
-        if (!number) return fail("--monitor wants a monitor number 1..64 or all: " + arg);
+        if (!number) return fail(msg::BadMonitor(arg));
         options.monitor = *number;
         break;
       }
       case kDesktop:
         if (!wallpaper::DesktopFromName(arg)) {
-          return fail("unknown --desktop: " + arg + " (known: " + wallpaper::KnownDesktopNames() +
-                      ")");
+          return fail(msg::UnknownDesktop(arg, wallpaper::KnownDesktopNames()));
         }
         options.desktop = runtime::AsciiLower(arg);
         break;
@@ -302,41 +307,49 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
       case kVersion:
         return ParseResult::kVersion;
       case ':':
-        return fail(std::string("option needs a value: ") + argv[optind - 1]);
+        return fail(msg::OptionNeedsValue(argv[optind - 1]));
       default:
-        return fail(std::string("unknown option: ") + argv[optind - 1]);
+        return fail(msg::UnknownOption(argv[optind - 1]));
     }
   }
   for (int i = optind; i < argc; ++i) options.sources.emplace_back(argv[i]);
-  if (options.sources.empty()) return fail("no SOURCE given");
+  if (options.sources.empty()) return fail(msg::NoSource());
   return ParseResult::kRun;
+}
+
+bool AnySourceIsFolder(const std::vector<std::string>& sources) {
+  return std::any_of(sources.begin(), sources.end(), [](const std::string& source) {
+    std::error_code error;
+    return std::filesystem::is_directory(source, error);
+  });
 }
 
 std::string CheckCommandLine(CommandLine& line) {
   Options& options = line.options;
   if (!options.set_wallpaper && (line.monitor_given || !options.desktop.empty()))
-    return "--monitor and --desktop go with --set-wallpaper";
-  if (options.set_wallpaper && options.sources.size() > 1) return "--set-wallpaper takes one SOURCE";
+    return msg::WallpaperOptionsAlone();
+  const bool several = options.sources.size() > 1 || AnySourceIsFolder(options.sources);
+  if (options.set_wallpaper && several) return msg::WallpaperTakesOneSource();
   // A wallpaper takes its size from the monitor unless told otherwise.
-  if (!options.size_given && !options.set_wallpaper) return "--size is required";
+  if (!options.size_given && !options.set_wallpaper) return msg::SizeRequired();
   // A path whose status cannot be read (a name too long, a folder we may not
   // enter) is not a folder; saving to it then fails with the reason.
   const auto is_folder = [](const std::string& path) {
     std::error_code error;
     return std::filesystem::is_directory(path, error);
   };
-  if (options.sources.size() == 1 && !options.output.empty() && is_folder(options.output)) {
+  if (!several && !options.output.empty() && is_folder(options.output)) {
     // A folder for one source: the result is named as for several.
     options.output =
         (std::filesystem::path(options.output) / io::SuggestedFileName(options.sources[0]))
             .string();
   }
-  if (options.sources.size() > 1 && !options.output.empty() && !is_folder(options.output)) {
-    return "with several SOURCEs, --output must be an existing folder: " + options.output;
+  if (several && !options.output.empty() && !is_folder(options.output)) {
+    return msg::OutputMustBeFolder(options.output);
   }
-  if (options.sources.size() == 1 && !options.output.empty() &&
+  if (!several && !options.output.empty() &&
       !io::IsWritableExtension(options.output)) {
-    return "the output name must end in " + WritableExtensionList() + ": " + options.output;
+    return msg::OutputExtension(io::WritableExtensions(), options.output);
   }
   return std::string();
 }
@@ -353,7 +366,7 @@ std::string ResolveOptions(const CommandLine& line, const settings::IniFile* pre
     if (std::none_of(names.begin(), names.end(), [&](const std::string& n) {
           return runtime::AsciiLower(n) == runtime::AsciiLower(line.preset_name);
         })) {
-      return "no preset named " + line.preset_name;
+      return msg::NoPresetNamed(line.preset_name);
     }
     settings::ApplyFilterPreset(settings::ReadFilterPreset(*presets, line.preset_name),
                                 options.settings);

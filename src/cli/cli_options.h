@@ -28,7 +28,14 @@ struct Options {
   int monitor = 1;
   std::string desktop;   // --desktop, a name wallpaper::DesktopFromName knows; empty: detect
   io::LoadOptions load;  // --no-auto-orient turns load.auto_orient off
+  int jpeg_quality = io::kDesignedJpegQuality;  // --quality, for .jpg/.jpeg results
+  bool quiet = false;      // -q: no progress line and no summary
+  bool recursive = false;  // -r: folders given as sources are searched to the bottom
 };
+
+// True when any SOURCE is a folder: the run then makes results by the batch,
+// as for several sources.
+bool AnySourceIsFolder(const std::vector<std::string>& sources);
 
 // The command line as typed: Options with the filter settings still at their
 // defaults, and what the later steps need.
