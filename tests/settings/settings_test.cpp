@@ -168,10 +168,10 @@ TEST(SettingsFile, OnlyRegularFilesUpToTheCap) {
     std::string path;
     std::string reason;
   } refused[] = {
-      {"/dev/zero", "it is not a regular file"},
-      {fifo, "it is not a regular file"},
-      {dir.string(), "it is not a regular file"},
-      {over_cap, "it is longer than 1024 KiB"},
+      {"/dev/zero", core::msg::NotARegularFile()},
+      {fifo, core::msg::NotARegularFile()},
+      {dir.string(), core::msg::NotARegularFile()},
+      {over_cap, core::msg::FileLongerThan(1024)},
   };
   for (const auto& r : refused) {
     EXPECT_THROW_TEXT(ReadSettingsFile(r.path), core::FileError,
