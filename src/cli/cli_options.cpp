@@ -32,18 +32,20 @@ std::optional<int> ParseInt(const std::string& text, int lo, int hi) {
   return v;
 }
 
+// The 16 standard colour names ("grey" beside "gray"), also accepted with "cl" before them.
+constexpr std::pair<const char*, core::Color> kColorNames[] = {
+    {"black", core::kBlack},   {"maroon", core::kMaroon}, {"green", core::kGreen},
+    {"olive", core::kOlive},   {"navy", core::kNavy},     {"purple", core::kPurple},
+    {"teal", core::kTeal},     {"gray", core::kGray},     {"grey", core::kGray},
+    {"silver", core::kSilver}, {"red", core::kRed},       {"lime", core::kLime},
+    {"yellow", core::kYellow}, {"blue", core::kBlue},     {"fuchsia", core::kFuchsia},
+    {"aqua", core::kAqua},     {"white", core::kWhite},
+};
+
 std::optional<core::Color> ParseColor(const std::string& text) {
-  static const std::pair<const char*, core::Color> kNames[] = {
-      {"black", core::kBlack},   {"maroon", core::kMaroon}, {"green", core::kGreen},
-      {"olive", core::kOlive},   {"navy", core::kNavy},     {"purple", core::kPurple},
-      {"teal", core::kTeal},     {"gray", core::kGray},     {"grey", core::kGray},
-      {"silver", core::kSilver}, {"red", core::kRed},       {"lime", core::kLime},
-      {"yellow", core::kYellow}, {"blue", core::kBlue},     {"fuchsia", core::kFuchsia},
-      {"aqua", core::kAqua},     {"white", core::kWhite},
-  };
   std::string name = runtime::AsciiLower(text);
   if (name.rfind("cl", 0) == 0) name = name.substr(2);
-  for (const auto& [n, c] : kNames)
+  for (const auto& [n, c] : kColorNames)
     if (name == n) return c;
   if (text.size() == 7 && text[0] == '#' &&
       std::all_of(text.begin() + 1, text.end(), [](unsigned char c) { return std::isxdigit(c); })) {
@@ -71,6 +73,7 @@ enum LongOnly {
   kDesktop,
   kNoAutoOrient,
   kQuality,
+  kCompleteList,
 };
 
 }  // namespace
@@ -142,6 +145,7 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
       {"report", no_argument, nullptr, kReport},
       {"no-auto-orient", no_argument, nullptr, kNoAutoOrient},
       {"quality", required_argument, nullptr, kQuality},
+      {"complete-list", required_argument, nullptr, kCompleteList},
       {"quiet", no_argument, nullptr, 'q'},
       {"recursive", no_argument, nullptr, 'r'},
       {"jobs", required_argument, nullptr, 'j'},
@@ -257,6 +261,7 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
         break;
       case kPresets:
         line.preset_file = arg;
+        options.preset_file = arg;
         break;
       case kReport:
         options.report = true;
@@ -276,6 +281,9 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
         options.jpeg_quality = *quality;
         break;
       }
+      case kCompleteList:
+        options.list_kind = arg;
+        break;
       case 'q':
         options.quiet = true;
         break;
@@ -313,6 +321,7 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
     }
   }
   for (int i = optind; i < argc; ++i) options.sources.emplace_back(argv[i]);
+  if (!options.list_kind.empty()) return ParseResult::kList;
   if (options.sources.empty()) return fail(msg::NoSource());
   return ParseResult::kRun;
 }
@@ -354,6 +363,37 @@ std::string CheckCommandLine(CommandLine& line) {
   return std::string();
 }
 
+std::vector<std::string> CompletionList(const std::string& kind, const std::string& preset_file) {
+  std::vector<std::string> names;
+  if (kind == "filters") {
+    for (int i = 0; i < core::kFilterCount; ++i) names.emplace_back(core::FilterTable[i].name);
+  } else if (kind == "modes") {
+    names = {"none", "box", "sidecut", "stretch", "fit"};
+  } else if (kind == "fills") {
+    names = {"color", "frosted"};
+  } else if (kind == "colors") {
+    for (const auto& [name, color] : kColorNames) names.emplace_back(name);
+  } else if (kind == "desktops") {
+    const std::string known = wallpaper::KnownDesktopNames();
+    std::size_t start = 0;
+    while (start < known.size()) {
+      const std::size_t comma = std::min(known.find(',', start), known.size());
+      names.push_back(known.substr(start, comma - start));
+      start = known.find_first_not_of(' ', comma + 1);
+    }
+  } else if (kind == "presets") {
+    try {
+      names = settings::IniFile::Load(preset_file.empty()
+                                          ? platform::FindProgramFiles().filter_presets
+                                          : preset_file)
+                  .Sections();
+    } catch (const std::exception&) {
+      // Nothing to offer: completion stays quiet.
+    }
+  }
+  return names;
+}
+
 std::string PresetFilePath(const CommandLine& line) {
   return line.preset_file.empty() ? platform::FindProgramFiles().filter_presets : line.preset_file;
 }
@@ -382,6 +422,7 @@ std::string ResolveOptions(const CommandLine& line, const settings::IniFile* pre
 ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& problem) {
   CommandLine line;
   const ParseResult parsed = ParseCommandLine(argc, argv, line, problem);
+  if (parsed == ParseResult::kList) options = line.options;
   if (parsed != ParseResult::kRun) return parsed;
   problem = CheckCommandLine(line);
   if (!problem.empty()) return ParseResult::kUsageError;

@@ -31,7 +31,15 @@ struct Options {
   int jpeg_quality = io::kDesignedJpegQuality;  // --quality, for .jpg/.jpeg results
   bool quiet = false;      // -q: no progress line and no summary
   bool recursive = false;  // -r: folders given as sources are searched to the bottom
+  // --complete-list KIND (kList): the names an option takes, one a line, for the shells'
+  // completion; KIND is filters, modes, fills, colors, presets, monitors or desktops.
+  std::string list_kind;
+  std::string preset_file;  // --presets as given; empty: the program's own preset file
 };
+
+// The names --complete-list prints for a kind other than monitors (which only the program's
+// display can say); empty for an unknown kind.
+std::vector<std::string> CompletionList(const std::string& kind, const std::string& preset_file);
 
 // True when any SOURCE is a folder: the run then makes results by the batch,
 // as for several sources.
@@ -49,7 +57,7 @@ struct CommandLine {
   std::optional<int> warp_level, sharp_level;
 };
 
-enum class ParseResult { kRun, kHelp, kVersion, kUsageError };
+enum class ParseResult { kRun, kHelp, kVersion, kUsageError, kList };
 
 // Reads argv; touches no file. On kUsageError `problem` holds a one-line
 // description.

@@ -119,6 +119,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "orvane-cli: %s\n%s\n", cli::PrintableText(problem).c_str(),
                    cli::msg::UsageHint().c_str());
       return 2;
+    case cli::ParseResult::kList: {
+      const std::vector<std::string> names =
+          options.list_kind == "monitors"
+              ? cli::MonitorChoices(argc, argv)
+              : cli::CompletionList(options.list_kind, options.preset_file);
+      for (const std::string& name : names) std::puts(name.c_str());
+      return 0;
+    }
     case cli::ParseResult::kRun:
       break;
   }

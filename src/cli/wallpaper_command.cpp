@@ -5,6 +5,7 @@
 #include "wallpaper_command.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -49,6 +50,13 @@ void PrintReport(const core::ResizeReport& r) {
 }
 
 }  // namespace
+
+std::vector<std::string> MonitorChoices(int& argc, char** argv) {
+  const std::size_t count = std::max<std::size_t>(1, FindMonitors(argc, argv).size());
+  std::vector<std::string> choices = {"all"};
+  for (std::size_t i = 1; i <= count; ++i) choices.push_back(std::to_string(i));
+  return choices;
+}
 
 int RunSetWallpaper(const Options& options, int& argc, char** argv) {
   const std::string& source = options.sources.front();
