@@ -175,4 +175,118 @@ std::string Summary(std::size_t written, std::size_t failed,
   return text;
 }
 
+std::string HelpText() {
+  if (English()) {
+    return R"(Usage: orvane-cli [options] SOURCE...
+Resizes pictures into wallpapers of the size you choose. A SOURCE is a picture
+file or a folder: a folder gives the pictures directly in it that Orvane
+reads (by their extension), in name order.
+
+  -o, --output PATH    one SOURCE file: the output file (format by its
+                       extension: .png .jpg .jpeg .gif .bmp); several SOURCEs
+                       or a folder: an existing folder, each result named
+                       SOURCE-NAME_HD.png. Without -o each result is written
+                       beside its source that way. A result is never written
+                       over a source: it is numbered instead (_HD-2.png).
+  -s, --size WxH       destination size, each 1..4096; "original" means the
+                       source's own size (required, but for --set-wallpaper)
+  -m, --mode MODE      none | box | sidecut | stretch | fit       (default box)
+      --fill FILL      color | frosted                            (default frosted)
+      --color COLOR    box colour: #RRGGBB or one of the 16 standard colour
+                       names                                      (default black)
+  -f, --filter NAME    Box | Triangle | Hermite | Bell | B-Spline | Lanczos3 |
+                       Mitchell, any case                         (default Lanczos3)
+      --warp LEVEL     warp sharpen on at 1..7 (default: on at 5); --no-warp
+      --warp-boost     double the warp strength
+      --sharp LEVEL    sharpen on at 1..7 (default: off; level 3); --no-sharp
+      --always-filter  run the post-filters also when the picture is reduced
+      --preset NAME    take the five filter settings from that preset of
+                       filterpreset.ini: your own in ~/.config/orvane/, else
+                       the one installed with the program; or --presets FILE
+      --quality N      JPEG quality 1..100 of .jpg/.jpeg results  (default 20)
+      --report         print the result log as the main window shows it, then
+                       the gauge value
+      --no-auto-orient keep a photograph as stored instead of turning it
+                       upright as its EXIF orientation says
+  -r, --recursive      a folder SOURCE gives the pictures of its subfolders too;
+                       with -o, the subfolders are made again under the output
+                       folder. Links that lead back are reported and skipped.
+  -j, --jobs N         sources processed in parallel (default: the number of cores)
+  -q, --quiet          no progress line and no summary, only errors
+      --set-wallpaper  make the one SOURCE the desktop's wallpaper: without -s
+                       at the chosen monitor's size; the picture is kept under
+                       $XDG_DATA_HOME/orvane/wallpapers (and written to -o too
+                       when given)
+      --monitor N|all  the monitor, numbered as the main window's size list
+                       lists them, or every monitor at its own size (default 1)
+      --desktop NAME   set it the way this desktop takes it instead of the one
+                       detected: gnome, unity, budgie, pantheon, cinnamon, mate,
+                       xfce, kde, sway or x11
+  -h, --help           this text
+      --version        the program's version
+
+With several SOURCEs or a folder, a line on a terminal shows how many are
+done, the file being made, the time so far and the time left; at the end a
+summary says how many results were written, how many failed (and which) and
+how many were renamed so as not to overwrite. Messages are in Japanese under
+a Japanese or the C locale, in English otherwise.
+
+Exit status: 0 when every output was written (and the wallpaper set), 1 when
+any source failed (or the wallpaper could not be set), 2 for bad usage.
+)";;
+  }
+  return R"(使い方: orvane-cli [オプション] SOURCE...
+画像を指定した大きさの壁紙にします。SOURCE は画像ファイルかフォルダです。
+フォルダはその直下にある Orvane が読める画像 (拡張子で判断) を名前順に渡します。
+
+  -o, --output PATH    SOURCE がファイル 1 つのとき: 出力ファイル (形式は拡張子
+                       .png .jpg .jpeg .gif .bmp で決まります)。SOURCE が複数か
+                       フォルダのとき: 既にあるフォルダで、結果はそれぞれ
+                       SOURCE名_HD.png になります。-o がなければ結果はソースの
+                       隣にその名前で書き出します。ソースを上書きすることはなく、
+                       その場合は番号付きの名前 (_HD-2.png) にします。
+  -s, --size WxH       出力の大きさ、各辺 1..4096。"original" はソースの原寸
+                       (--set-wallpaper 以外では必須)
+  -m, --mode MODE      none | box | sidecut | stretch | fit       (既定 box)
+      --fill FILL      color | frosted                            (既定 frosted)
+      --color COLOR    ボックスの余白の色: #RRGGBB か 16 の標準色名 (既定 black)
+  -f, --filter NAME    Box | Triangle | Hermite | Bell | B-Spline | Lanczos3 |
+                       Mitchell、大文字小文字は問いません         (既定 Lanczos3)
+      --warp LEVEL     ワープシャープを 1..7 で有効に (既定: 5 で有効); --no-warp
+      --warp-boost     ワープの強さを 2 倍に
+      --sharp LEVEL    シャープを 1..7 で有効に (既定: 無効、レベル 3); --no-sharp
+      --always-filter  縮小するときも後処理フィルタをかける
+      --preset NAME    filterpreset.ini のそのプリセットから 5 つのフィルタ設定を
+                       取る: ~/.config/orvane/ にあるご自分のもの、なければ
+                       プログラムと一緒にインストールされたもの; または
+                       --presets FILE
+      --quality N      .jpg/.jpeg の結果の JPEG 品質 1..100      (既定 20)
+      --report         メインウィンドウと同じ結果ログとゲージの値を表示する
+      --no-auto-orient 写真を EXIF の向きに従って起こさず、保存されたままにする
+  -r, --recursive      フォルダの SOURCE はサブフォルダの画像も渡す。-o があれば
+                       出力フォルダの下に同じサブフォルダを作る。元に戻るリンクは
+                       知らせて飛ばす
+  -j, --jobs N         並列に処理するソースの数 (既定: コアの数)
+  -q, --quiet          進み具合の行もまとめも出さず、エラーだけを出す
+      --set-wallpaper  SOURCE 1 つをデスクトップの壁紙にする: -s がなければ選んだ
+                       モニターの大きさで。画像は $XDG_DATA_HOME/orvane/wallpapers
+                       に残す (-o があればそこにも書き出す)
+      --monitor N|all  モニター。メインウィンドウのサイズ一覧の番号か、すべての
+                       モニターをそれぞれの大きさで                (既定 1)
+      --desktop NAME   検出したデスクトップではなくこのデスクトップの方法で設定
+                       する: gnome, unity, budgie, pantheon, cinnamon, mate,
+                       xfce, kde, sway, x11
+  -h, --help           この説明
+      --version        プログラムのバージョン
+
+SOURCE が複数かフォルダのとき、端末には終わった数と全体の数、処理中のファイル、
+経過時間と残り時間を 1 行で表示します。最後のまとめには、書き出した数、失敗した
+数 (とそのファイル)、上書きを避けて別名にした数が出ます。メッセージは日本語か C
+ロケールでは日本語、それ以外では英語です。
+
+終了ステータス: すべて書き出せたとき (と壁紙を設定できたとき) 0、失敗したソースが
+あったとき (か壁紙を設定できなかったとき) 1、使い方の誤りは 2。
+)";;
+}
+
 }  // namespace orvane::cli::msg

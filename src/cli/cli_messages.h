@@ -49,4 +49,7 @@ std::string ProgressTimes(std::string_view elapsed, std::string_view remaining);
 std::string Summary(std::size_t written, std::size_t failed,
                     const std::vector<std::string>& failed_names, std::size_t renamed);
 
+// --help.
+std::string HelpText();
+
 }  // namespace orvane::cli::msg

@@ -78,50 +78,7 @@ enum LongOnly {
 
 }  // namespace
 
-std::string HelpText() {
-  return R"(Usage: orvane-cli [options] SOURCE...
-Resizes pictures into wallpapers of the size you choose.
-
-  -o, --output PATH    one SOURCE: the output file (format by its extension:
-                       .png .jpg .jpeg .gif .bmp); several SOURCEs: an existing
-                       folder, each result named SOURCE-NAME_HD.png. Without -o
-                       each result is written beside its source that way.
-  -s, --size WxH       destination size, each 1..4096; "original" means the
-                       source's own size (required, but for --set-wallpaper)
-  -m, --mode MODE      none | box | sidecut | stretch | fit       (default box)
-      --fill FILL      color | frosted                            (default frosted)
-      --color COLOR    box colour: #RRGGBB or one of the 16 standard colour
-                       names                                      (default black)
-  -f, --filter NAME    Box | Triangle | Hermite | Bell | B-Spline | Lanczos3 |
-                       Mitchell, any case                         (default Lanczos3)
-      --warp LEVEL     warp sharpen on at 1..7 (default: on at 5); --no-warp
-      --warp-boost     double the warp strength
-      --sharp LEVEL    sharpen on at 1..7 (default: off; level 3); --no-sharp
-      --always-filter  run the post-filters also when the picture is reduced
-      --preset NAME    take the five filter settings from that preset of
-                       filterpreset.ini: your own in ~/.config/orvane/, else
-                       the one installed with the program; or --presets FILE
-      --report         print the result log as the main window shows it, then
-                       the gauge value
-      --no-auto-orient keep a photograph as stored instead of turning it
-                       upright as its EXIF orientation says
-  -j, --jobs N         sources processed in parallel (default: the number of cores)
-      --set-wallpaper  make the one SOURCE the desktop's wallpaper: without -s
-                       at the chosen monitor's size; the picture is kept under
-                       $XDG_DATA_HOME/orvane/wallpapers (and written to -o too
-                       when given)
-      --monitor N|all  the monitor, numbered as the main window's size list
-                       lists them, or every monitor at its own size (default 1)
-      --desktop NAME   set it the way this desktop takes it instead of the one
-                       detected: gnome, unity, budgie, pantheon, cinnamon, mate,
-                       xfce, kde, sway or x11
-  -h, --help           this text
-      --version        the program's version
-
-Exit status: 0 when every output was written (and the wallpaper set), 1 when
-any source failed (or the wallpaper could not be set), 2 for bad usage.
-)";
-}
+std::string HelpText() { return msg::HelpText(); }
 
 ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& problem) {
   line = CommandLine();
