@@ -38,15 +38,15 @@ _orvane_cli() {
     --monitor) kind=monitors ;;
     --desktop) kind=desktops ;;
     --complete-list)
-      COMPREPLY=($(compgen -W "filters modes fills colors presets monitors desktops" -- "$cur"))
+      mapfile -t COMPREPLY < <(compgen -W "filters modes fills colors presets monitors desktops" -- "$cur")
       return
       ;;
     -s | --size)
-      COMPREPLY=($(compgen -W "original" -- "$cur"))
+      mapfile -t COMPREPLY < <(compgen -W "original" -- "$cur")
       return
       ;;
     --warp | --sharp)
-      COMPREPLY=($(compgen -W "1 2 3 4 5 6 7" -- "$cur"))
+      mapfile -t COMPREPLY < <(compgen -W "1 2 3 4 5 6 7" -- "$cur")
       return
       ;;
     -j | --jobs | --quality)
@@ -54,25 +54,27 @@ _orvane_cli() {
       ;;
     -o | --output | --presets)
       compopt -o filenames 2>/dev/null
-      COMPREPLY=($(compgen -f -- "$cur"))
+      mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return
       ;;
   esac
   if [[ -n $kind ]]; then
     local IFS=$'\n'
-    COMPREPLY=($(compgen -W "$(_orvane_cli_names "$program" "$kind" "${presets[@]}")" -- "$cur"))
+    local names
+    names=$(_orvane_cli_names "$program" "$kind" "${presets[@]}")
+    mapfile -t COMPREPLY < <(compgen -W "$names" -- "$cur")
     return
   fi
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W "-o --output -s --size -m --mode --fill --color -f --filter --warp
-      --no-warp --warp-boost --sharp --no-sharp --always-filter --preset --presets --report
-      --no-auto-orient --quality -q --quiet -r --recursive -j --jobs --set-wallpaper --monitor
-      --desktop -h --help --version" -- "$cur"))
+    mapfile -t COMPREPLY < <(compgen -W "-o --output -s --size -m --mode --fill --color -f
+      --filter --warp --no-warp --warp-boost --sharp --no-sharp --always-filter --preset --presets
+      --report --no-auto-orient --quality -q --quiet -r --recursive -j --jobs --set-wallpaper
+      --monitor --desktop -h --help --version" -- "$cur")
     return
   fi
   # A SOURCE: a picture file or a folder of them.
   compopt -o filenames 2>/dev/null
-  COMPREPLY=($(compgen -f -- "$cur"))
+  mapfile -t COMPREPLY < <(compgen -f -- "$cur")
 }
 
 complete -F _orvane_cli orvane-cli

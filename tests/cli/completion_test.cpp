@@ -52,6 +52,9 @@ TEST(BashCompletion, OptionsAndTheNamesTheyTake) {
   const std::string presets = ::testing::TempDir() + "/orvane-completion-presets.ini";
   std::ofstream(presets) << "[Soft]\nUseWarp=1\n[Hard edges]\nUseSharp=1\n";
   const std::string cli = ORVANE_CLI_PATH;
+  // A SOURCE whose name has a space stays one name.
+  const std::string photo = ::testing::TempDir() + "/orvane-completion my photo.jpg";
+  std::ofstream{photo};
   const struct {
     std::vector<std::string> words;
     Names expected;
@@ -67,6 +70,7 @@ TEST(BashCompletion, OptionsAndTheNamesTheyTake) {
       {{cli, "--color", "gr"}, {"gray", "green", "grey"}},
       {{cli, "--warp", ""}, {"1", "2", "3", "4", "5", "6", "7"}},
       {{cli, "-s", "o"}, {"original"}},
+      {{cli, "-s", "8x8", photo.substr(0, photo.size() - 9)}, {photo}},
   };
   for (const auto& c : cases) {
     std::string line;
