@@ -36,8 +36,9 @@ std::string NumberWanted(std::string_view option, int lo, int hi, std::string_vi
     return S(option) + (level ? " wants a level " : " wants a number ") + N(lo) + ".." + N(hi) +
            ": " + S(value);
   }
-  return S(option) + (level ? " には " + N(lo) + ".." + N(hi) + " のレベルを指定してください: "
-                            : " には " + N(lo) + ".." + N(hi) + " の数を指定してください: ") +
+  return S(option) +
+         (level ? " には " + N(lo) + ".." + N(hi) + " のレベルを指定してください: "
+                : " には " + N(lo) + ".." + N(hi) + " の数を指定してください: ") +
          S(value);
 }
 
@@ -233,7 +234,8 @@ a Japanese or the C locale, in English otherwise.
 
 Exit status: 0 when every output was written (and the wallpaper set), 1 when
 any source failed (or the wallpaper could not be set), 2 for bad usage.
-)";;
+)";
+    ;
   }
   return R"(使い方: orvane-cli [オプション] SOURCE...
 画像を指定した大きさの壁紙にします。SOURCE は画像ファイルかフォルダです。
@@ -286,7 +288,8 @@ SOURCE が複数かフォルダのとき、端末には終わった数と全体�
 
 終了ステータス: すべて書き出せたとき (と壁紙を設定できたとき) 0、失敗したソースが
 あったとき (か壁紙を設定できなかったとき) 1、使い方の誤りは 2。
-)";;
+)";
+  ;
 }
 
 }  // namespace orvane::cli::msg

@@ -116,7 +116,6 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
   const unsigned hw = std::thread::hardware_concurrency();
   options.jobs = hw == 0 ? 1 : int(hw);
 
-
   auto fail = [&](std::string text) {
     problem = std::move(text);
     return ParseResult::kUsageError;
@@ -313,8 +312,7 @@ std::string CheckCommandLine(CommandLine& line) {
   if (several && !options.output.empty() && !is_folder(options.output)) {
     return msg::OutputMustBeFolder(options.output);
   }
-  if (!several && !options.output.empty() &&
-      !io::IsWritableExtension(options.output)) {
+  if (!several && !options.output.empty() && !io::IsWritableExtension(options.output)) {
     return msg::OutputExtension(io::WritableExtensions(), options.output);
   }
   return std::string();
@@ -340,9 +338,8 @@ std::vector<std::string> CompletionList(const std::string& kind, const std::stri
     }
   } else if (kind == "presets") {
     try {
-      names = settings::IniFile::Load(preset_file.empty()
-                                          ? platform::FindProgramFiles().filter_presets
-                                          : preset_file)
+      names = settings::IniFile::Load(
+                  preset_file.empty() ? platform::FindProgramFiles().filter_presets : preset_file)
                   .Sections();
     } catch (const std::exception&) {
       // Nothing to offer: completion stays quiet.

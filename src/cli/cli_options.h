@@ -29,7 +29,7 @@ struct Options {
   std::string desktop;   // --desktop, a name wallpaper::DesktopFromName knows; empty: detect
   io::LoadOptions load;  // --no-auto-orient turns load.auto_orient off
   int jpeg_quality = io::kDesignedJpegQuality;  // --quality, for .jpg/.jpeg results
-  bool quiet = false;      // -q: no progress line and no summary
+  bool quiet = false;                           // -q: no progress line and no summary
   bool recursive = false;  // -r: folders given as sources are searched to the bottom
   // --complete-list KIND (kList): the names an option takes, one a line, for the shells'
   // completion; KIND is filters, modes, fills, colors, presets, monitors or desktops.

@@ -70,12 +70,11 @@ OutputPlan PlanOutputs(const std::vector<std::string>& sources, const std::strin
       break;
     }
     const std::string suggested = io::SuggestedFileName(sources[i]);
-    const std::string usual = output.empty()
-                                  ? (fs::path(sources[i]).parent_path() / suggested).string()
-                                  : (fs::path(output) /
-                                     (i < subfolders.size() ? subfolders[i] : std::string()) /
-                                     suggested)
-                                        .string();
+    const std::string usual =
+        output.empty() ? (fs::path(sources[i]).parent_path() / suggested).string()
+                       : (fs::path(output) /
+                          (i < subfolders.size() ? subfolders[i] : std::string()) / suggested)
+                             .string();
     std::string name = usual;
     FileIdentity identity = IdentityOf(name);
     int& number = next_number.try_emplace(usual, 2).first->second;

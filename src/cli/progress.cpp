@@ -138,9 +138,9 @@ int Progress::Columns() const {
 }
 
 void Progress::DrawLocked() {
-  const long long elapsed = std::chrono::duration_cast<std::chrono::seconds>(
-                                std::chrono::steady_clock::now() - start_)
-                                .count();
+  const long long elapsed =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_)
+          .count();
   std::string remaining;
   if (done_ > 0 && done_ < total_) {
     remaining = FormatSeconds(elapsed * (long long)(total_ - done_) / (long long)done_);

@@ -45,7 +45,8 @@ class Walker {
   // Returns how many pictures the folder and what is searched below it gave.
   std::size_t AddFolder(const fs::path& folder, const fs::path& subfolder) {
     struct stat info {};
-    if (!StatOf(folder.string(), info) || !folders_seen_.insert({info.st_dev, info.st_ino}).second) {
+    if (!StatOf(folder.string(), info) ||
+        !folders_seen_.insert({info.st_dev, info.st_ino}).second) {
       // A SOURCE folder seen before was simply given twice.
       if (subfolder.empty()) {
         list_.notes.push_back(msg::GivenTwice(folder.string()));
@@ -74,8 +75,7 @@ class Walker {
     std::sort(folders.begin(), folders.end());
     std::size_t found = pictures.size();
     for (const fs::path& picture : pictures) AddFile(picture.string(), subfolder.string());
-    for (const fs::path& inner : folders)
-      found += AddFolder(inner, subfolder / inner.filename());
+    for (const fs::path& inner : folders) found += AddFolder(inner, subfolder / inner.filename());
     return found;
   }
 

@@ -107,8 +107,8 @@ std::string MetafileNotSupported(std::string_view name) {
 
 std::string PictureFileTooLarge(std::string_view name, long long width, long long height) {
   if (English()) {
-    return Join({"The picture ", name, " is ", std::to_string(width), " x ",
-                 std::to_string(height), " pixels, more than Orvane can open"});
+    return Join({"The picture ", name, " is ", std::to_string(width), " x ", std::to_string(height),
+                 " pixels, more than Orvane can open"});
   }
   return Join({"画像 ", name, " は ", std::to_string(width), " x ", std::to_string(height),
                " ピクセルあり、Orvane で開ける大きさを超えています"});
@@ -118,7 +118,8 @@ std::string PictureContentMismatch(std::string_view name, std::string_view named
                                    std::string_view found) {
   if (!English()) {
     if (found.empty()) {
-      return Join({name, " の名前は ", named, " ですが、中身は Orvane が読めるどの画像形式でもありません"});
+      return Join(
+          {name, " の名前は ", named, " ですが、中身は Orvane が読めるどの画像形式でもありません"});
     }
     return Join({name, " の名前は ", named, " ですが、中身は ", found, " 形式の画像です"});
   }
@@ -131,7 +132,8 @@ std::string PictureContentMismatch(std::string_view name, std::string_view named
 }
 
 std::string PictureFileEndsEarly() {
-  return English() ? "the file ends before the picture does" : "画像の途中でファイルが終わっています";
+  return English() ? "the file ends before the picture does"
+                   : "画像の途中でファイルが終わっています";
 }
 
 std::string PictureHasNoPixels() {
@@ -143,7 +145,8 @@ std::string OrientationIgnored(std::string_view name, std::string_view reason) {
     return Join({"The orientation recorded in ", name, " cannot be used (", reason,
                  "); the picture is shown as stored"});
   }
-  return Join({name, " に記録された向きは使えません (", reason, ")。画像は保存されたままの向きで表示します"});
+  return Join({name, " に記録された向きは使えません (", reason,
+               ")。画像は保存されたままの向きで表示します"});
 }
 
 std::string ExifDamaged() {
@@ -184,7 +187,8 @@ std::string ProfileForOtherPixels(std::string_view profile_space, std::string_vi
     return Join(
         {"it describes ", profile_space, " colours, the picture has ", picture_space, " pixels"});
   }
-  return Join({profile_space, " の色を記述していますが、画像のピクセルは ", picture_space, " です"});
+  return Join(
+      {profile_space, " の色を記述していますが、画像のピクセルは ", picture_space, " です"});
 }
 
 std::string OutOfMemory() { return English() ? "Out of memory" : "メモリが不足しています"; }

@@ -76,11 +76,10 @@ std::string ProgramMissing(std::string_view desktop, std::string_view program) {
 
 std::string ProgramFailed(std::string_view desktop, std::string_view program, int exit_code,
                           std::string_view output) {
-  std::string text =
-      English() ? Str(desktop) + ": " + Str(program) + " failed with exit code " +
-                      std::to_string(exit_code)
-                : Str(desktop) + ": " + Str(program) + " が終了コード " +
-                      std::to_string(exit_code) + " で失敗しました";
+  std::string text = English() ? Str(desktop) + ": " + Str(program) + " failed with exit code " +
+                                     std::to_string(exit_code)
+                               : Str(desktop) + ": " + Str(program) + " が終了コード " +
+                                     std::to_string(exit_code) + " で失敗しました";
   if (!output.empty()) text += ": " + Str(output);
   return text;
 }

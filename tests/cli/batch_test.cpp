@@ -95,8 +95,7 @@ TEST_F(BatchTest, ProgressOnATerminalOnlyAndASummaryOfEveryBatch) {
   const auto end = r.err.find("\r\n", at);
   ASSERT_NE(end, std::string::npos);
   EXPECT_EQ(r.err.substr(end + 2, 2), "\r[");
-  EXPECT_EQ(r.err.size() - r.err.rfind("\r\x1b[K" + summary + "\r\n"), summary.size() + 6)
-      << r.err;
+  EXPECT_EQ(r.err.size() - r.err.rfind("\r\x1b[K" + summary + "\r\n"), summary.size() + 6) << r.err;
   // Every drawing of the line ends by erasing what an older, longer one left.
   EXPECT_EQ(Count(r.err, "\r["), Count(r.err, "\x1b[K\r"));
   EXPECT_EQ(FilesIn("out"), 3u);
@@ -149,8 +148,8 @@ TEST_F(BatchTest, FoldersGiveTheirPicturesInNameOrderAndRecursionMirrorsTheTree)
   FreshFolder("out");
   r = Run({"-s", "8x8", "-r", "-o", P("out"), P("in")});
   EXPECT_EQ(r.status, 1) << r.err;
-  for (const char* made : {"out/a_HD.png", "out/b_HD.png", "out/sub/c_HD.png",
-                           "out/sub/deeper/d_HD.png"})
+  for (const char* made :
+       {"out/a_HD.png", "out/b_HD.png", "out/sub/c_HD.png", "out/sub/deeper/d_HD.png"})
     EXPECT_TRUE(fs::exists(P(made))) << made;
   EXPECT_EQ(FilesIn("out"), 4u);
   EXPECT_NE(r.err.find(msg::FolderLoop(P("in/sub/loop"))), std::string::npos) << r.err;

@@ -83,8 +83,8 @@ inline CliResult RunCli(const std::vector<std::string>& args, const std::string&
                                    0644);
   CliResult result;
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr,
-                                  Pointers(argv).data(), Pointers(env).data());
+  const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, Pointers(argv).data(),
+                                  Pointers(env).data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return result;
   int status = 0;

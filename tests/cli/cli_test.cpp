@@ -295,8 +295,9 @@ TEST_F(CliTest, NoResultOverwritesASourceOrAnotherResult) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(P("out/a_HD.png")));
   EXPECT_TRUE(fs::exists(P("out/a_HD-2.png")));
-  EXPECT_NE(r.err.find(orvane::cli::msg::Renamed(P("a.jpg"), P("out/a_HD.png"), P("out/a_HD-2.png"))),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find(orvane::cli::msg::Renamed(P("a.jpg"), P("out/a_HD.png"), P("out/a_HD-2.png"))),
+      std::string::npos)
       << r.err;
 
   // A source named like another source's result keeps its content.
@@ -314,7 +315,8 @@ TEST_F(CliTest, NoResultOverwritesASourceOrAnotherResult) {
   const std::string original = Slurp(P("a.png"));
   r = Cli("-s 16x16 -o " + P("sub/../a.png") + " " + P("a.png"));
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find(orvane::cli::msg::OutputOverwritesSource(P("sub/../a.png"))), std::string::npos)
+  EXPECT_NE(r.err.find(orvane::cli::msg::OutputOverwritesSource(P("sub/../a.png"))),
+            std::string::npos)
       << r.err;
   EXPECT_EQ(Slurp(P("a.png")), original);
 }

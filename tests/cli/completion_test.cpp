@@ -31,11 +31,11 @@ std::vector<std::string> Complete(const std::vector<std::string>& words) {
   for (const auto& w : words) array += Quoted(w) + " ";
   const fs::path out =
       fs::temp_directory_path() / ("orvane-completion-" + std::to_string(getpid()));
-  const std::string script = "source " + Quoted(ORVANE_BASH_COMPLETION) + "; COMP_WORDS=(" +
-                             array + "); COMP_CWORD=" + std::to_string(words.size() - 1) +
+  const std::string script = "source " + Quoted(ORVANE_BASH_COMPLETION) + "; COMP_WORDS=(" + array +
+                             "); COMP_CWORD=" + std::to_string(words.size() - 1) +
                              "; _orvane_cli; printf '%s\\n' \"${COMPREPLY[@]}\"";
-  const std::string command = "bash --norc --noprofile -c " + Quoted(script) + " >" +
-                              out.string() + " 2>/dev/null </dev/null";
+  const std::string command = "bash --norc --noprofile -c " + Quoted(script) + " >" + out.string() +
+                              " 2>/dev/null </dev/null";
   std::vector<std::string> lines;
   if (std::system(command.c_str()) != 0) return lines;
   std::istringstream in(orvane::testing::SlurpFile(out.string()));
@@ -90,8 +90,8 @@ TEST(BashCompletion, OffersEveryOptionTheHelpNames) {
   std::size_t checked = 0;
   for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
     std::size_t end = at + 2;
-    while (end < help.size() && (std::isalnum(static_cast<unsigned char>(help[end])) ||
-                                 help[end] == '-'))
+    while (end < help.size() &&
+           (std::isalnum(static_cast<unsigned char>(help[end])) || help[end] == '-'))
       ++end;
     const std::string option = help.substr(at, end - at);
     if (option == "--") continue;

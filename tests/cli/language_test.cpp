@@ -40,11 +40,11 @@ const auto* const kProcessLanguage = ::testing::AddGlobalTestEnvironment(new Pro
 // Phrases of our English texts; the system's own reasons (strerror) stay English under the C
 // locale and use none of them.
 const char* const kEnglishPhrases[] = {
-    "cannot",      "must",       "wants",       "unknown",   "given",      "written",
-    "failed",      "says",       "picture",     "folder",    "Try ",       "option",
-    "required",    "preset named", "warning",   "renamed",   "is not",     "there is",
-    "holds",       "a loop of",  "larger",      "more than", "orientation", "installed",
-    "ends before", "the wallpaper", "go with",  "elapsed",
+    "cannot",      "must",          "wants",   "unknown",   "given",       "written",
+    "failed",      "says",          "picture", "folder",    "Try ",        "option",
+    "required",    "preset named",  "warning", "renamed",   "is not",      "there is",
+    "holds",       "a loop of",     "larger",  "more than", "orientation", "installed",
+    "ends before", "the wallpaper", "go with", "elapsed",
 };
 
 bool HasJapanese(const std::string& text) {
@@ -75,8 +75,8 @@ TEST(OneLanguagePerRun, EveryErrorCaseSpeaksOnlyTheRunsLanguage) {
   orvane::testing::WriteFile(P("huge.png"), orvane::testing::PngHeaderOnly(20000, 20000));
   orvane::testing::PngOptions sideways;
   sideways.exif = orvane::testing::OrientationTiff(9);
-  orvane::testing::WriteFile(P("side.png"),
-                             orvane::testing::EncodePng(orvane::testing::Gradient(30, 20), sideways));
+  orvane::testing::WriteFile(
+      P("side.png"), orvane::testing::EncodePng(orvane::testing::Gradient(30, 20), sideways));
   const std::string home = P("home");
   const std::vector<std::vector<std::string>> cases = {
       {},

@@ -190,8 +190,7 @@ TEST_F(SetWallpaperCliTest, FailuresNameTheDesktopAndLeaveItsSettingsAlone) {
   r = Shell(Env("") + "env -u QT_QPA_PLATFORM " + ORVANE_CLI_PATH + " " + P("beach.png") +
             " --set-wallpaper --desktop gnome");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(msg::NoMonitorSize()), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find(msg::NoMonitorSize()), std::string::npos) << r.err;
 }
 
 TEST(SetWallpaperOptions, UsageErrors) {

@@ -6,8 +6,8 @@
 #include <QWidget>
 
 #include "core/errors.h"
-#include "test_support.h"
 #include "core/messages.h"
+#include "test_support.h"
 
 namespace orvane::controls {
 namespace {

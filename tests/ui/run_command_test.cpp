@@ -1,6 +1,7 @@
 // The run command with a real wait window process: closed politely after a
 // long job, terminated after a short one, absent without harm, gone before a
 // job's error is shown, and a request during a run ignored.
+#include "core/messages.h"
 #include "ui/run_command.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include "modal_answerer.h"
 #include "platform/window_messages.h"
 #include "ui/main_window.h"
-#include "core/messages.h"
 
 namespace orvane::ui {
 namespace {

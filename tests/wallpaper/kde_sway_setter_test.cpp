@@ -11,10 +11,10 @@
 
 #include "session_fixtures.h"
 #include "test_support.h"
+#include "wallpaper/messages.h"
 #include "wallpaper/setter.h"
 #include "wallpaper/setter_internal.h"
 #include "wallpaper/wallpaper_error.h"
-#include "wallpaper/messages.h"
 
 namespace orvane::wallpaper {
 namespace {
@@ -190,9 +190,9 @@ TEST_F(KdeSetterTest, OneFileForEveryMonitorGoesThroughPlasmaApplyWallpaperImage
   EXPECT_EQ(apply.Calls(), (std::vector<std::vector<std::string>>{{"/w/all files.png"}}));
 
   apply.FailWith(3);
-  EXPECT_THROW_TEXT(MakeKdeSetter(kde_)->Apply({{std::nullopt, "/w/a.png"}}), WallpaperError,
-                    msg::ProgramFailed("KDE Plasma", "plasma-apply-wallpaperimage", 3,
-                                       "failed on purpose"));
+  EXPECT_THROW_TEXT(
+      MakeKdeSetter(kde_)->Apply({{std::nullopt, "/w/a.png"}}), WallpaperError,
+      msg::ProgramFailed("KDE Plasma", "plasma-apply-wallpaperimage", 3, "failed on purpose"));
 }
 
 TEST_F(KdeSetterTest, ErrorsOfTheShellReachTheUser) {

@@ -1,5 +1,6 @@
 // The wallpaper folder, file names and rotation, and the order of setting a wallpaper, with a
 // setter that records what it was given.
+#include "wallpaper/messages.h"
 #include "wallpaper/set_wallpaper.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include "session_fixtures.h"
 #include "test_support.h"
 #include "wallpaper/wallpaper_error.h"
-#include "wallpaper/messages.h"
 
 namespace orvane::wallpaper {
 namespace {

@@ -3,9 +3,9 @@
 
 #include "session_fixtures.h"
 #include "test_support.h"
+#include "wallpaper/messages.h"
 #include "wallpaper/setter.h"
 #include "wallpaper/wallpaper_error.h"
-#include "wallpaper/messages.h"
 
 namespace orvane::wallpaper {
 namespace {
