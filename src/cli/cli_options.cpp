@@ -1,6 +1,7 @@
 // Option parsing with getopt_long. Filter presets are applied first and
 // explicit filter options after them, so "--preset Soft --no-sharp" means
-// what it says.
+// what it says. The output's naming rule and its formats are io's; this file
+// only asks.
 #include "cli_options.h"
 
 #include <getopt.h>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "cli_messages.h"
 #include "core/color.h"
 #include "core/kernels.h"
 #include "platform/installation.h"
@@ -30,18 +32,20 @@ std::optional<int> ParseInt(const std::string& text, int lo, int hi) {
   return v;
 }
 
+// The 16 standard colour names ("grey" beside "gray"), also accepted with "cl" before them.
+constexpr std::pair<const char*, core::Color> kColorNames[] = {
+    {"black", core::kBlack},   {"maroon", core::kMaroon}, {"green", core::kGreen},
+    {"olive", core::kOlive},   {"navy", core::kNavy},     {"purple", core::kPurple},
+    {"teal", core::kTeal},     {"gray", core::kGray},     {"grey", core::kGray},
+    {"silver", core::kSilver}, {"red", core::kRed},       {"lime", core::kLime},
+    {"yellow", core::kYellow}, {"blue", core::kBlue},     {"fuchsia", core::kFuchsia},
+    {"aqua", core::kAqua},     {"white", core::kWhite},
+};
+
 std::optional<core::Color> ParseColor(const std::string& text) {
-  static const std::pair<const char*, core::Color> kNames[] = {
-      {"black", core::kBlack},   {"maroon", core::kMaroon}, {"green", core::kGreen},
-      {"olive", core::kOlive},   {"navy", core::kNavy},     {"purple", core::kPurple},
-      {"teal", core::kTeal},     {"gray", core::kGray},     {"grey", core::kGray},
-      {"silver", core::kSilver}, {"red", core::kRed},       {"lime", core::kLime},
-      {"yellow", core::kYellow}, {"blue", core::kBlue},     {"fuchsia", core::kFuchsia},
-      {"aqua", core::kAqua},     {"white", core::kWhite},
-  };
   std::string name = runtime::AsciiLower(text);
   if (name.rfind("cl", 0) == 0) name = name.substr(2);
-  for (const auto& [n, c] : kNames)
+  for (const auto& [n, c] : kColorNames)
     if (name == n) return c;
   if (text.size() == 7 && text[0] == '#' &&
       std::all_of(text.begin() + 1, text.end(), [](unsigned char c) { return std::isxdigit(c); })) {
@@ -68,56 +72,17 @@ enum LongOnly {
   kMonitor,
   kDesktop,
   kNoAutoOrient,
+  kQuality,
+  kCompleteList,
 };
 
 }  // namespace
 
-std::string HelpText() {
-  return R"(Usage: orvane-cli [options] SOURCE...
-Resizes pictures into wallpapers of the size you choose.
+std::string HelpText() { return msg::HelpText(); }
 
-  -o, --output PATH    one SOURCE: the output file (format by its extension:
-                       .png .jpg .jpeg .gif .bmp); several SOURCEs: an existing
-                       folder, each result named SOURCE-NAME_HD.png. Without -o
-                       each result is written beside its source that way.
-  -s, --size WxH       destination size, each 1..4096; "original" means the
-                       source's own size (required, but for --set-wallpaper)
-  -m, --mode MODE      none | box | sidecut | stretch | fit       (default box)
-      --fill FILL      color | frosted                            (default frosted)
-      --color COLOR    box colour: #RRGGBB or one of the 16 standard colour
-                       names                                      (default black)
-  -f, --filter NAME    Box | Triangle | Hermite | Bell | B-Spline | Lanczos3 |
-                       Mitchell, any case                         (default Lanczos3)
-      --warp LEVEL     warp sharpen on at 1..7 (default: on at 5); --no-warp
-      --warp-boost     double the warp strength
-      --sharp LEVEL    sharpen on at 1..7 (default: off; level 3); --no-sharp
-      --always-filter  run the post-filters also when the picture is reduced
-      --preset NAME    take the five filter settings from that preset of
-                       filterpreset.ini: your own in ~/.config/orvane/, else
-                       the one installed with the program; or --presets FILE
-      --report         print the result log as the main window shows it, then
-                       the gauge value
-      --no-auto-orient keep a photograph as stored instead of turning it
-                       upright as its EXIF orientation says
-  -j, --jobs N         sources processed in parallel (default: the number of cores)
-      --set-wallpaper  make the one SOURCE the desktop's wallpaper: without -s
-                       at the chosen monitor's size; the picture is kept under
-                       $XDG_DATA_HOME/orvane/wallpapers (and written to -o too
-                       when given)
-      --monitor N|all  the monitor, numbered as the main window's size list
-                       lists them, or every monitor at its own size (default 1)
-      --desktop NAME   set it the way this desktop takes it instead of the one
-                       detected: gnome, unity, budgie, pantheon, cinnamon, mate,
-                       xfce, kde, sway or x11
-  -h, --help           this text
-      --version        the program's version
-
-Exit status: 0 when every output was written (and the wallpaper set), 1 when
-any source failed (or the wallpaper could not be set), 2 for bad usage.
-)";
-}
-
-ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& problem) {
+ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& problem) {
+  line = CommandLine();
+  Options& options = line.options;
   static const option kLong[] = {
       {"output", required_argument, nullptr, 'o'},
       {"size", required_argument, nullptr, 's'},
@@ -136,6 +101,10 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
       {"presets", required_argument, nullptr, kPresets},
       {"report", no_argument, nullptr, kReport},
       {"no-auto-orient", no_argument, nullptr, kNoAutoOrient},
+      {"quality", required_argument, nullptr, kQuality},
+      {"complete-list", required_argument, nullptr, kCompleteList},
+      {"quiet", no_argument, nullptr, 'q'},
+      {"recursive", no_argument, nullptr, 'r'},
       {"jobs", required_argument, nullptr, 'j'},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, kVersion},
@@ -147,13 +116,6 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
   const unsigned hw = std::thread::hardware_concurrency();
   options.jobs = hw == 0 ? 1 : int(hw);
 
-  bool have_size = false;
-  bool monitor_given = false;
-  std::string preset_name, preset_file;
-  // Explicit filter options, applied after any preset.
-  std::optional<bool> warp_on, sharp_on, warp_boost;
-  std::optional<int> warp_level, sharp_level;
-
   auto fail = [&](std::string text) {
     problem = std::move(text);
     return ParseResult::kUsageError;
@@ -162,7 +124,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
   optind = 0;  // full re-initialisation, so the parser can run more than once
   opterr = 0;
   int c;
-  while ((c = getopt_long(argc, argv, ":o:s:m:f:j:h", kLong, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, ":o:s:m:f:j:hqr", kLong, nullptr)) != -1) {
     const std::string arg = optarg ? optarg : "";
     switch (c) {
       case 'o':
@@ -171,17 +133,17 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
       case 's': {
         if (runtime::AsciiLower(arg) == "original") {
           options.original_size = true;
-          have_size = true;
+          options.size_given = true;
           break;
         }
         const auto x = runtime::AsciiLower(arg).find('x');
         const auto w = x == std::string::npos ? std::nullopt : ParseInt(arg.substr(0, x), 1, 4096);
         const auto h = x == std::string::npos ? std::nullopt : ParseInt(arg.substr(x + 1), 1, 4096);
-        if (!w || !h) return fail("--size wants WxH with each side 1..4096, or original: " + arg);
+        if (!w || !h) return fail(msg::BadSize(arg));
         options.settings.dest_width = *w;
         options.settings.dest_height = *h;
         options.original_size = false;
-        have_size = true;
+        options.size_given = true;
         break;
       }
       case 'm': {
@@ -197,7 +159,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
         } else if (m == "fit") {
           options.settings.size_mode = core::SizeMode::Fit;
         } else {
-          return fail("unknown --mode: " + arg);
+          return fail(msg::UnknownValue("--mode", arg));
         }
         break;
       }
@@ -208,13 +170,13 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
         } else if (f == "frosted") {
           options.settings.box_fill = core::BoxFill::FrostedGlass;
         } else {
-          return fail("unknown --fill: " + arg);
+          return fail(msg::UnknownValue("--fill", arg));
         }
         break;
       }
       case kColor: {
         const auto color = ParseColor(arg);
-        if (!color) return fail("unknown --color: " + arg);
+        if (!color) return fail(msg::UnknownValue("--color", arg));
         options.settings.box_color = *color;
         break;
       }
@@ -224,37 +186,38 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
           if (runtime::AsciiLower(std::string(core::FilterTable[i].name)) ==
               runtime::AsciiLower(arg))
             index = i;
-        if (index < 0) return fail("unknown --filter: " + arg);
+        if (index < 0) return fail(msg::UnknownValue("--filter", arg));
         options.settings.filter_index = index;
         break;
       }
       case kWarp:
-        warp_level = ParseInt(arg, 1, 7);
-        if (!warp_level) return fail("--warp wants a level 1..7: " + arg);
-        warp_on = true;
+        line.warp_level = ParseInt(arg, 1, 7);
+        if (!line.warp_level) return fail(msg::NumberWanted("--warp", 1, 7, arg));
+        line.warp_on = true;
         break;
       case kNoWarp:
-        warp_on = false;
+        line.warp_on = false;
         break;
       case kWarpBoost:
-        warp_boost = true;
+        line.warp_boost = true;
         break;
       case kSharp:
-        sharp_level = ParseInt(arg, 1, 7);
-        if (!sharp_level) return fail("--sharp wants a level 1..7: " + arg);
-        sharp_on = true;
+        line.sharp_level = ParseInt(arg, 1, 7);
+        if (!line.sharp_level) return fail(msg::NumberWanted("--sharp", 1, 7, arg));
+        line.sharp_on = true;
         break;
       case kNoSharp:
-        sharp_on = false;
+        line.sharp_on = false;
         break;
       case kAlwaysFilter:
         options.settings.only_when_enlarging = false;
         break;
       case kPreset:
-        preset_name = arg;
+        line.preset_name = arg;
         break;
       case kPresets:
-        preset_file = arg;
+        line.preset_file = arg;
+        options.preset_file = arg;
         break;
       case kReport:
         options.report = true;
@@ -264,28 +227,42 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
         break;
       case 'j': {
         const auto jobs = ParseInt(arg, 1, 256);
-        if (!jobs) return fail("--jobs wants a number 1..256: " + arg);
+        if (!jobs) return fail(msg::NumberWanted("--jobs", 1, 256, arg));
         options.jobs = *jobs;
         break;
       }
+      case kQuality: {
+        const auto quality = ParseInt(arg, 1, 100);
+        if (!quality) return fail(msg::NumberWanted("--quality", 1, 100, arg));
+        options.jpeg_quality = *quality;
+        break;
+      }
+      case kCompleteList:
+        options.list_kind = arg;
+        break;
+      case 'q':
+        options.quiet = true;
+        break;
+      case 'r':
+        options.recursive = true;
+        break;
       case kSetWallpaper:
         options.set_wallpaper = true;
         break;
       case kMonitor: {
-        monitor_given = true;
+        line.monitor_given = true;
         if (runtime::AsciiLower(arg) == "all") {
           options.monitor = 0;
           break;
         }
         const auto number = ParseInt(arg, 1, 64);
-        if (!number) return fail("--monitor wants a monitor number 1..64 or all: " + arg);
+        if (!number) return fail(msg::BadMonitor(arg));
         options.monitor = *number;
         break;
       }
       case kDesktop:
         if (!wallpaper::DesktopFromName(arg)) {
-          return fail("unknown --desktop: " + arg + " (known: " + wallpaper::KnownDesktopNames() +
-                      ")");
+          return fail(msg::UnknownDesktop(arg, wallpaper::KnownDesktopNames()));
         }
         options.desktop = runtime::AsciiLower(arg);
         break;
@@ -294,75 +271,126 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
       case kVersion:
         return ParseResult::kVersion;
       case ':':
-        return fail(std::string("option needs a value: ") + argv[optind - 1]);
+        return fail(msg::OptionNeedsValue(argv[optind - 1]));
       default:
-        return fail(std::string("unknown option: ") + argv[optind - 1]);
+        return fail(msg::UnknownOption(argv[optind - 1]));
     }
   }
   for (int i = optind; i < argc; ++i) options.sources.emplace_back(argv[i]);
-  if (options.sources.empty()) return fail("no SOURCE given");
-  options.size_given = have_size;
-  if (!options.set_wallpaper && (monitor_given || !options.desktop.empty()))
-    return fail("--monitor and --desktop go with --set-wallpaper");
-  if (options.set_wallpaper && options.sources.size() > 1)
-    return fail("--set-wallpaper takes one SOURCE");
+  if (!options.list_kind.empty()) return ParseResult::kList;
+  if (options.sources.empty()) return fail(msg::NoSource());
+  return ParseResult::kRun;
+}
+
+bool AnySourceIsFolder(const std::vector<std::string>& sources) {
+  return std::any_of(sources.begin(), sources.end(), [](const std::string& source) {
+    std::error_code error;
+    return std::filesystem::is_directory(source, error);
+  });
+}
+
+std::string CheckCommandLine(CommandLine& line) {
+  Options& options = line.options;
+  if (!options.set_wallpaper && (line.monitor_given || !options.desktop.empty()))
+    return msg::WallpaperOptionsAlone();
+  const bool several = options.sources.size() > 1 || AnySourceIsFolder(options.sources);
+  if (options.set_wallpaper && several) return msg::WallpaperTakesOneSource();
   // A wallpaper takes its size from the monitor unless told otherwise.
-  if (!have_size && !options.set_wallpaper) return fail("--size is required");
+  if (!options.size_given && !options.set_wallpaper) return msg::SizeRequired();
   // A path whose status cannot be read (a name too long, a folder we may not
   // enter) is not a folder; saving to it then fails with the reason.
   const auto is_folder = [](const std::string& path) {
     std::error_code error;
     return std::filesystem::is_directory(path, error);
   };
-  if (options.sources.size() == 1 && !options.output.empty() && is_folder(options.output)) {
-    options.output = (std::filesystem::path(options.output) /
-                      std::filesystem::path(options.sources[0]).filename())
-                         .string();
-    // A folder for one source: name the result as for several.
-    const auto dot = options.output.find_last_of('.');
-    const auto slash = options.output.find_last_of('/');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-      options.output.erase(dot);
-    }
-    options.output += "_HD.png";
+  if (!several && !options.output.empty() && is_folder(options.output)) {
+    // A folder for one source: the result is named as for several.
+    options.output =
+        (std::filesystem::path(options.output) / io::SuggestedFileName(options.sources[0]))
+            .string();
   }
-  if (options.sources.size() > 1 && !options.output.empty() && !is_folder(options.output)) {
-    return fail("with several SOURCEs, --output must be an existing folder: " + options.output);
+  if (several && !options.output.empty() && !is_folder(options.output)) {
+    return msg::OutputMustBeFolder(options.output);
   }
-  if (options.sources.size() == 1 && !options.output.empty()) {
-    std::string ext = std::filesystem::path(options.output).extension().string();
-    ext = runtime::AsciiLower(ext);
-    if (ext != ".png" && ext != ".jpg" && ext != ".jpeg" && ext != ".gif" && ext != ".bmp") {
-      return fail("the output name must end in .png, .jpg, .jpeg, .gif or .bmp: " + options.output);
-    }
+  if (!several && !options.output.empty() && !io::IsWritableExtension(options.output)) {
+    return msg::OutputExtension(io::WritableExtensions(), options.output);
   }
+  return std::string();
+}
 
-  if (!preset_name.empty()) {
+std::vector<std::string> CompletionList(const std::string& kind, const std::string& preset_file) {
+  std::vector<std::string> names;
+  if (kind == "filters") {
+    for (int i = 0; i < core::kFilterCount; ++i) names.emplace_back(core::FilterTable[i].name);
+  } else if (kind == "modes") {
+    names = {"none", "box", "sidecut", "stretch", "fit"};
+  } else if (kind == "fills") {
+    names = {"color", "frosted"};
+  } else if (kind == "colors") {
+    for (const auto& [name, color] : kColorNames) names.emplace_back(name);
+  } else if (kind == "desktops") {
+    const std::string known = wallpaper::KnownDesktopNames();
+    std::size_t start = 0;
+    while (start < known.size()) {
+      const std::size_t comma = std::min(known.find(',', start), known.size());
+      names.push_back(known.substr(start, comma - start));
+      start = known.find_first_not_of(' ', comma + 1);
+    }
+  } else if (kind == "presets") {
     try {
-      const auto ini = settings::IniFile::Load(
-          preset_file.empty() ? platform::FindProgramFiles().filter_presets : preset_file);
-      const auto& names = ini.Sections();
-      if (std::none_of(names.begin(), names.end(), [&](const std::string& n) {
-            return runtime::AsciiLower(n) == runtime::AsciiLower(preset_name);
-          })) {
-        return fail("no preset named " + preset_name);
-      }
-      const auto p = settings::ReadFilterPreset(ini, preset_name);
-      options.settings.warp_on = p.use_warp;
-      options.settings.sharp_on = p.use_sharp;
-      options.settings.warp_boost = p.warp_x2;
-      options.settings.warp_level = p.warp_value;
-      options.settings.sharp_level = p.sharp_value;
-    } catch (const std::exception& e) {
-      return fail(e.what());
+      names = settings::IniFile::Load(
+                  preset_file.empty() ? platform::FindProgramFiles().filter_presets : preset_file)
+                  .Sections();
+    } catch (const std::exception&) {
+      // Nothing to offer: completion stays quiet.
     }
   }
-  if (warp_on) options.settings.warp_on = *warp_on;
-  if (warp_level) options.settings.warp_level = *warp_level;
-  if (warp_boost) options.settings.warp_boost = *warp_boost;
-  if (sharp_on) options.settings.sharp_on = *sharp_on;
-  if (sharp_level) options.settings.sharp_level = *sharp_level;
-  return ParseResult::kRun;
+  return names;
+}
+
+std::string PresetFilePath(const CommandLine& line) {
+  return line.preset_file.empty() ? platform::FindProgramFiles().filter_presets : line.preset_file;
+}
+
+std::string ResolveOptions(const CommandLine& line, const settings::IniFile* presets,
+                           Options& options) {
+  options = line.options;
+  if (!line.preset_name.empty()) {
+    const auto& names = presets->Sections();
+    if (std::none_of(names.begin(), names.end(), [&](const std::string& n) {
+          return runtime::AsciiLower(n) == runtime::AsciiLower(line.preset_name);
+        })) {
+      return msg::NoPresetNamed(line.preset_name);
+    }
+    settings::ApplyFilterPreset(settings::ReadFilterPreset(*presets, line.preset_name),
+                                options.settings);
+  }
+  if (line.warp_on) options.settings.warp_on = *line.warp_on;
+  if (line.warp_level) options.settings.warp_level = *line.warp_level;
+  if (line.warp_boost) options.settings.warp_boost = *line.warp_boost;
+  if (line.sharp_on) options.settings.sharp_on = *line.sharp_on;
+  if (line.sharp_level) options.settings.sharp_level = *line.sharp_level;
+  return std::string();
+}
+
+ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& problem) {
+  CommandLine line;
+  const ParseResult parsed = ParseCommandLine(argc, argv, line, problem);
+  if (parsed == ParseResult::kList) options = line.options;
+  if (parsed != ParseResult::kRun) return parsed;
+  problem = CheckCommandLine(line);
+  if (!problem.empty()) return ParseResult::kUsageError;
+  std::optional<settings::IniFile> presets;
+  if (!line.preset_name.empty()) {
+    try {
+      presets = settings::IniFile::Load(PresetFilePath(line));
+    } catch (const std::exception& e) {
+      problem = e.what();
+      return ParseResult::kUsageError;
+    }
+  }
+  problem = ResolveOptions(line, presets ? &*presets : nullptr, options);
+  return problem.empty() ? ParseResult::kRun : ParseResult::kUsageError;
 }
 
 }  // namespace orvane::cli

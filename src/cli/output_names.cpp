@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "cli_messages.h"
 #include "io/picture_io.h"
 
 namespace orvane::cli {
@@ -49,7 +50,8 @@ std::string Numbered(const std::string& name, int number) {
 
 }  // namespace
 
-OutputPlan PlanOutputs(const std::vector<std::string>& sources, const std::string& output) {
+OutputPlan PlanOutputs(const std::vector<std::string>& sources, const std::string& output,
+                       const std::vector<std::string>& subfolders) {
   OutputPlan plan;
   std::set<FileIdentity> taken;
   for (const std::string& source : sources) taken.insert(IdentityOf(source));
@@ -61,16 +63,18 @@ OutputPlan PlanOutputs(const std::vector<std::string>& sources, const std::strin
   for (std::size_t i = 0; i < sources.size(); ++i) {
     if (sources.size() == 1 && !output.empty()) {
       if (is_taken(IdentityOf(output))) {
-        plan.problem = "the output would overwrite its source: " + output;
+        plan.problem = msg::OutputOverwritesSource(output);
         return plan;
       }
       plan.outputs.push_back(output);
       break;
     }
     const std::string suggested = io::SuggestedFileName(sources[i]);
-    const std::string usual = output.empty()
-                                  ? (fs::path(sources[i]).parent_path() / suggested).string()
-                                  : (fs::path(output) / suggested).string();
+    const std::string usual =
+        output.empty() ? (fs::path(sources[i]).parent_path() / suggested).string()
+                       : (fs::path(output) /
+                          (i < subfolders.size() ? subfolders[i] : std::string()) / suggested)
+                             .string();
     std::string name = usual;
     FileIdentity identity = IdentityOf(name);
     int& number = next_number.try_emplace(usual, 2).first->second;
@@ -79,8 +83,7 @@ OutputPlan PlanOutputs(const std::vector<std::string>& sources, const std::strin
       identity = IdentityOf(name);
     }
     if (name != usual) {
-      plan.notes.push_back(sources[i] + ": " + usual +
-                           " is a source or another result of this run; writing " + name);
+      plan.notes.push_back(msg::Renamed(sources[i], usual, name));
     }
     taken.insert(identity);
     plan.outputs.push_back(name);

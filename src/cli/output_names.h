@@ -22,6 +22,10 @@ struct OutputPlan {
 // output file named outright that is its own source is a problem. Files are
 // compared as the same file (links, "./" and ".." included) where they exist,
 // by their absolute paths where they do not.
-OutputPlan PlanOutputs(const std::vector<std::string>& sources, const std::string& output);
+// `subfolders`, when given, holds one folder per source, relative to
+// `output`, that the result goes into (for a tree of folders mirrored under
+// -o DIR); it is not used without `output`.
+OutputPlan PlanOutputs(const std::vector<std::string>& sources, const std::string& output,
+                       const std::vector<std::string>& subfolders = {});
 
 }  // namespace orvane::cli

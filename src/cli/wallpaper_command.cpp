@@ -5,10 +5,12 @@
 #include "wallpaper_command.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
 
+#include "cli_messages.h"
 #include "core/job.h"
 #include "io/picture_io.h"
 #include "platform/monitors.h"
@@ -49,6 +51,13 @@ void PrintReport(const core::ResizeReport& r) {
 
 }  // namespace
 
+std::vector<std::string> MonitorChoices(int& argc, char** argv) {
+  const std::size_t count = std::max<std::size_t>(1, FindMonitors(argc, argv).size());
+  std::vector<std::string> choices = {"all"};
+  for (std::size_t i = 1; i <= count; ++i) choices.push_back(std::to_string(i));
+  return choices;
+}
+
 int RunSetWallpaper(const Options& options, int& argc, char** argv) {
   const std::string& source = options.sources.front();
   try {
@@ -87,7 +96,7 @@ int RunSetWallpaper(const Options& options, int& argc, char** argv) {
       core::RunResize(settings, picture, sink);
       if (options.report) PrintReport(sink.report_);
       if (!options.output.empty() && !output_written) {
-        io::SaveImageByExtension(sink.result_, options.output);
+        io::SaveImageByExtension(sink.result_, options.output, options.jpeg_quality);
         output_written = true;
       }
       return made.emplace(key, std::move(sink.result_)).first->second;
@@ -97,7 +106,7 @@ int RunSetWallpaper(const Options& options, int& argc, char** argv) {
         request, desktop, setter.get(),
         wallpaper::WallpaperStore(wallpaper::WallpaperFolder(wallpaper::ProcessEnvironment())));
     for (const std::string& file : outcome.files)
-      std::printf("wallpaper set (%s): %s\n", desktop.name.c_str(), file.c_str());
+      std::printf("%s\n", msg::WallpaperSet(desktop.name, file).c_str());
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orvane-cli: %s: %s\n", source.c_str(), e.what());

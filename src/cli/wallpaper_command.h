@@ -10,4 +10,8 @@ namespace orvane::cli {
 // `argc`/`argv` go to the GUI application made to list the monitors.
 int RunSetWallpaper(const Options& options, int& argc, char** argv);
 
+// The monitors --monitor takes, for shell completion: "all", then 1..N of the monitors found
+// (only "all" and "1" when none can be listed).
+std::vector<std::string> MonitorChoices(int& argc, char** argv);
+
 }  // namespace orvane::cli

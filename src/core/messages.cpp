@@ -45,9 +45,13 @@ Language LanguageFromEnvironment() {
 
 std::string SourceBitmapTooSmall() { return "Source bitmap too small"; }
 
-std::string NoPictureToSave() { return "There is no picture to save"; }
+std::string NoPictureToSave() {
+  return English() ? "There is no picture to save" : "保存する画像がありません";
+}
 
-std::string FramePictureMissing() { return "The window's frame picture is missing"; }
+std::string FramePictureMissing() {
+  return English() ? "The window's frame picture is missing" : "ウィンドウの枠の画像がありません";
+}
 
 std::string FloatZeroDivide() {
   return English() ? "Floating point division by zero" : "0 による浮動小数点数除算";
@@ -79,6 +83,15 @@ std::string CannotOpenFile(std::string_view name, std::string_view reason) {
   return Join({"ファイル ", name, " は開けません。 ", reason, " "});
 }
 
+std::string NotARegularFile() {
+  return English() ? "it is not a regular file" : "通常のファイルではありません";
+}
+
+std::string FileLongerThan(long long kib) {
+  if (English()) return Join({"it is longer than ", std::to_string(kib), " KiB"});
+  return Join({std::to_string(kib), " KiB を超えています"});
+}
+
 std::string UnknownPictureExtension(std::string_view extension) {
   if (English()) return Join({"Unknown picture file extension (.", extension, ")"});
   return Join({"拡張子 .", extension, " の画像形式は処理できません"});
@@ -91,20 +104,34 @@ std::string CannotCreateFile(std::string_view name, std::string_view reason) {
 
 std::string CannotReadPicture(std::string_view format, std::string_view name,
                               std::string_view reason) {
-  return Join({"The ", format, " picture ", name, " cannot be read: ", reason});
+  if (English()) return Join({"The ", format, " picture ", name, " cannot be read: ", reason});
+  return Join({format, " 画像 ", name, " を読めません: ", reason});
 }
 
 std::string MetafileNotSupported(std::string_view name) {
-  return Join({"Windows metafile pictures (WMF/EMF) cannot be read on this system: ", name});
+  if (English())
+    return Join({"Windows metafile pictures (WMF/EMF) cannot be read on this system: ", name});
+  return Join({"Windows メタファイル (WMF/EMF) はこのシステムでは読めません: ", name});
 }
 
 std::string PictureFileTooLarge(std::string_view name, long long width, long long height) {
-  return Join({"The picture ", name, " is ", std::to_string(width), " x ", std::to_string(height),
-               " pixels, more than Orvane can open"});
+  if (English()) {
+    return Join({"The picture ", name, " is ", std::to_string(width), " x ", std::to_string(height),
+                 " pixels, more than Orvane can open"});
+  }
+  return Join({"画像 ", name, " は ", std::to_string(width), " x ", std::to_string(height),
+               " ピクセルあり、Orvane で開ける大きさを超えています"});
 }
 
 std::string PictureContentMismatch(std::string_view name, std::string_view named,
                                    std::string_view found) {
+  if (!English()) {
+    if (found.empty()) {
+      return Join(
+          {name, " の名前は ", named, " ですが、中身は Orvane が読めるどの画像形式でもありません"});
+    }
+    return Join({name, " の名前は ", named, " ですが、中身は ", found, " 形式の画像です"});
+  }
   if (found.empty()) {
     return Join({"The name of ", name, " says ", named,
                  ", but its content is in no picture format Orvane reads"});
@@ -113,44 +140,75 @@ std::string PictureContentMismatch(std::string_view name, std::string_view named
       {"The name of ", name, " says ", named, ", but it holds a picture in ", found, " format"});
 }
 
-std::string PictureFileEndsEarly() { return "the file ends before the picture does"; }
-
-std::string PictureHasNoPixels() { return "the picture has no pixels"; }
-
-std::string OrientationIgnored(std::string_view name, std::string_view reason) {
-  return Join({"The orientation recorded in ", name, " cannot be used (", reason,
-               "); the picture is shown as stored"});
+std::string PictureFileEndsEarly() {
+  return English() ? "the file ends before the picture does"
+                   : "画像の途中でファイルが終わっています";
 }
 
-std::string ExifDamaged() { return "the EXIF data is damaged"; }
+std::string PictureHasNoPixels() {
+  return English() ? "the picture has no pixels" : "画像にピクセルがありません";
+}
+
+std::string OrientationIgnored(std::string_view name, std::string_view reason) {
+  if (English()) {
+    return Join({"The orientation recorded in ", name, " cannot be used (", reason,
+                 "); the picture is shown as stored"});
+  }
+  return Join({name, " に記録された向きは使えません (", reason,
+               ")。画像は保存されたままの向きで表示します"});
+}
+
+std::string ExifDamaged() {
+  return English() ? "the EXIF data is damaged" : "EXIF データが壊れています";
+}
 
 std::string NotAnOrientation(long long value) {
-  return Join({"the value ", std::to_string(value), " is not an orientation"});
+  if (English()) return Join({"the value ", std::to_string(value), " is not an orientation"});
+  return Join({"値 ", std::to_string(value), " は向きではありません"});
 }
 
 std::string ColorProfileIgnored(std::string_view name, std::string_view reason) {
-  return Join({"The colour profile embedded in ", name, " cannot be used (", reason,
-               "); its colours are shown unconverted"});
+  if (English()) {
+    return Join({"The colour profile embedded in ", name, " cannot be used (", reason,
+                 "); its colours are shown unconverted"});
+  }
+  return Join({name, " に埋め込まれたカラープロファイルは使えません (", reason,
+               ")。色は変換せずに表示します"});
 }
 
-std::string ProfileNotReadable() { return "it is not a readable ICC profile"; }
+std::string ProfileNotReadable() {
+  return English() ? "it is not a readable ICC profile" : "読める ICC プロファイルではありません";
+}
 
 std::string ProfileTooLarge(long long limit_bytes) {
-  return Join({"it is larger than ", std::to_string(limit_bytes / (1024 * 1024)), " MiB"});
+  const std::string mib = std::to_string(limit_bytes / (1024 * 1024));
+  if (English()) return Join({"it is larger than ", mib, " MiB"});
+  return Join({mib, " MiB を超えています"});
 }
 
-std::string ProfileChunksIncomplete() { return "some of its pieces are missing or repeated"; }
+std::string ProfileChunksIncomplete() {
+  return English() ? "some of its pieces are missing or repeated"
+                   : "一部の断片が欠けているか重複しています";
+}
 
 std::string ProfileForOtherPixels(std::string_view profile_space, std::string_view picture_space) {
+  if (English()) {
+    return Join(
+        {"it describes ", profile_space, " colours, the picture has ", picture_space, " pixels"});
+  }
   return Join(
-      {"it describes ", profile_space, " colours, the picture has ", picture_space, " pixels"});
+      {profile_space, " の色を記述していますが、画像のピクセルは ", picture_space, " です"});
 }
 
 std::string OutOfMemory() { return English() ? "Out of memory" : "メモリが不足しています"; }
 
 std::string PictureTooLarge(long long width, long long height) {
-  return Join({"The scaled picture would be ", std::to_string(width), " x ", std::to_string(height),
-               " pixels, more than Orvane can hold in memory"});
+  if (English()) {
+    return Join({"The scaled picture would be ", std::to_string(width), " x ",
+                 std::to_string(height), " pixels, more than Orvane can hold in memory"});
+  }
+  return Join({"拡大縮小した画像は ", std::to_string(width), " x ", std::to_string(height),
+               " ピクセルになり、Orvane がメモリに置ける大きさを超えます"});
 }
 
 std::string WindowUsage(std::string_view program) {

@@ -7,9 +7,11 @@
 
 namespace orvane::core::msg {
 
-// The language of the texts below. The designed texts are Japanese (some
-// were designed in English and stay so); everyone whose desktop speaks
-// another language gets English.
+// The language of the texts below. The designed texts are Japanese (two were
+// designed in English and stay so in both languages: SourceBitmapTooSmall,
+// GBlurNeeds24Bit); everyone whose desktop speaks another language gets
+// English. The command line's and the wallpaper setters' texts follow the
+// same choice, so one run speaks one language.
 enum class Language { Japanese, English };
 
 // Chooses the language for all later texts; Japanese until it is called.
@@ -39,6 +41,9 @@ std::string NotAnInteger(std::string_view text);
 std::string ListIndexOutOfBounds(long long index);
 // "ファイル %s は開けません。 %s " — name, then the system's reason.
 std::string CannotOpenFile(std::string_view name, std::string_view reason);
+// Reasons inside CannotOpenFile for a file we refuse to read.
+std::string NotARegularFile();
+std::string FileLongerThan(long long kib);
 // "拡張子 .%s の画像形式は処理できません" — extension without its dot.
 std::string UnknownPictureExtension(std::string_view extension);
 // "ファイル %s を作成できません。 %s" — name, then the system's reason.

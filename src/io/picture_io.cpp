@@ -213,12 +213,16 @@ core::Picture LoadPicture(const std::string& path, const LoadOptions& options,
   return picture;
 }
 
+std::vector<std::string> WritableExtensions() { return {".png", ".jpg", ".jpeg", ".gif", ".bmp"}; }
+
 bool IsWritableExtension(const std::string& file_name) {
   const std::string ext = runtime::AsciiLower(FileExtension(file_name));
-  return ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".png" || ext == ".gif";
+  const std::vector<std::string> writable = WritableExtensions();
+  return std::find(writable.begin(), writable.end(), ext) != writable.end();
 }
 
-void SaveImageByExtension(const core::Bitmap& picture, const std::string& file_name) {
+void SaveImageByExtension(const core::Bitmap& picture, const std::string& file_name,
+                          int jpeg_quality) {
   const std::string ext = runtime::AsciiLower(FileExtension(file_name));
   if (!IsWritableExtension(file_name)) return;
   if (picture.Empty()) {
@@ -228,7 +232,7 @@ void SaveImageByExtension(const core::Bitmap& picture, const std::string& file_n
   if (ext == ".bmp") {
     detail::WriteBmp(picture, temp.Stream(), file_name);
   } else if (ext == ".jpg" || ext == ".jpeg") {
-    detail::WriteJpeg(picture, temp.Stream(), file_name, 20);
+    detail::WriteJpeg(picture, temp.Stream(), file_name, jpeg_quality);
   } else if (ext == ".png") {
     detail::WritePng(picture, temp.Stream(), file_name, 5);
   } else {

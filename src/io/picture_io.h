@@ -50,18 +50,26 @@ core::Picture LoadPicture(const std::string& path, const LoadOptions& options = 
 // order an open dialog lists them.
 std::vector<std::string> ReadableExtensions();
 
+// The JPEG quality results are written at unless the user asks for another.
+constexpr int kDesignedJpegQuality = 20;
+
 // Writes the bitmap in the format its name's extension chooses: .bmp (24-bit
-// BMP), .jpg/.jpeg (baseline JPEG, quality 20), .png (deflate level 5, not
+// BMP), .jpg/.jpeg (baseline JPEG at `jpeg_quality`, 1..100), .png (deflate level 5, not
 // interlaced, compressed on all cores), .gif (one image, optimised palette of
 // at most 256 colours with Floyd-Steinberg dithering). Any other extension:
 // nothing is written, no error. The file is written beside the target under
 // a temporary name and renamed over it, so a failed write never destroys an
 // existing file. Throws core::FileError when the file cannot be created or
 // written.
-void SaveImageByExtension(const core::Bitmap& picture, const std::string& file_name);
+void SaveImageByExtension(const core::Bitmap& picture, const std::string& file_name,
+                          int jpeg_quality = kDesignedJpegQuality);
 
 // True when SaveImageByExtension would write something for this name.
 bool IsWritableExtension(const std::string& file_name);
+
+// The extensions SaveImageByExtension writes (lower case, with the dot), in
+// the order they are offered to the user: .png .jpg .jpeg .gif .bmp.
+std::vector<std::string> WritableExtensions();
 
 // The file name part of `source_path` without its last extension, plus
 // "_HD.png": beach.jpg -> beach_HD.png, a.b.c.png -> a.b.c_HD.png.

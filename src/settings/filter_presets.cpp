@@ -7,12 +7,20 @@ namespace orvane::settings {
 
 FilterPreset ReadFilterPreset(const IniFile& ini, const std::string& name) {
   FilterPreset p;
-  p.use_warp = ini.ReadBool(name, "UseWarp", false);
-  p.use_sharp = ini.ReadBool(name, "UseSharp", false);
-  p.warp_x2 = ini.ReadBool(name, "WarpX2", false);
-  p.warp_value = std::clamp(ini.ReadInteger(name, "WarpValue", 1), 1, 7);
-  p.sharp_value = std::clamp(ini.ReadInteger(name, "SharpValue", 1), 1, 7);
+  p.warp_on = ini.ReadBool(name, "UseWarp", false);
+  p.sharp_on = ini.ReadBool(name, "UseSharp", false);
+  p.warp_boost = ini.ReadBool(name, "WarpX2", false);
+  p.warp_level = std::clamp(ini.ReadInteger(name, "WarpValue", 1), 1, 7);
+  p.sharp_level = std::clamp(ini.ReadInteger(name, "SharpValue", 1), 1, 7);
   return p;
+}
+
+void ApplyFilterPreset(const FilterPreset& preset, core::ResizeSettings& settings) {
+  settings.warp_on = preset.warp_on;
+  settings.sharp_on = preset.sharp_on;
+  settings.warp_boost = preset.warp_boost;
+  settings.warp_level = preset.warp_level;
+  settings.sharp_level = preset.sharp_level;
 }
 
 }  // namespace orvane::settings

@@ -5,20 +5,27 @@
 #include <cstdint>
 #include <string>
 
+#include "core/job.h"
 #include "ini_file.h"
 
 namespace orvane::settings {
 
+// The fields carry the names of the ResizeSettings fields they set.
 struct FilterPreset {
-  bool use_warp = false;
-  bool use_sharp = false;
-  bool warp_x2 = false;
-  std::int32_t warp_value = 1;   // 1 .. 7
-  std::int32_t sharp_value = 1;  // 1 .. 7
+  bool warp_on = false;
+  bool sharp_on = false;
+  bool warp_boost = false;
+  std::int32_t warp_level = 1;   // 1 .. 7
+  std::int32_t sharp_level = 1;  // 1 .. 7
 };
 
 // Reads one preset; every key that is absent or malformed takes its default
 // (off, off, off, 1, 1), and the two levels are pulled into 1 .. 7.
 FilterPreset ReadFilterPreset(const IniFile& ini, const std::string& name);
+
+// Sets the five post-filter fields of `settings` from the preset and leaves
+// the others alone: what clicking a preset does to the window's controls and
+// what --preset does on the command line.
+void ApplyFilterPreset(const FilterPreset& preset, core::ResizeSettings& settings);
 
 }  // namespace orvane::settings

@@ -26,9 +26,8 @@ std::string ReadSettingsFile(const std::string& path) {
   if (fd.Get() < 0) Fail(path, std::strerror(errno));
   struct stat info {};
   if (fstat(fd.Get(), &info) != 0) Fail(path, std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) Fail(path, "it is not a regular file");
-  const std::string too_long =
-      "it is longer than " + std::to_string(kMaxSettingsFileBytes >> 10) + " KiB";
+  if (!S_ISREG(info.st_mode)) Fail(path, core::msg::NotARegularFile());
+  const std::string too_long = core::msg::FileLongerThan((long long)(kMaxSettingsFileBytes >> 10));
   if (info.st_size > off_t(kMaxSettingsFileBytes)) Fail(path, too_long);
   std::string text;
   char buffer[65536];

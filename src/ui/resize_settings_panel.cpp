@@ -204,11 +204,13 @@ void ResizeSettingsPanel::setFilterPresetNames(const std::vector<std::string>& n
 }
 
 void ResizeSettingsPanel::applyFilterPreset(const settings::FilterPreset& preset) {
-  warp_check_->setChecked(preset.use_warp);
-  sharp_check_->setChecked(preset.use_sharp);
-  warp_boost_->setChecked(preset.warp_x2);
-  warp_level_->setValue(preset.warp_value);
-  sharp_level_->setValue(preset.sharp_value);
+  core::ResizeSettings filters;
+  settings::ApplyFilterPreset(preset, filters);
+  warp_check_->setChecked(filters.warp_on);
+  sharp_check_->setChecked(filters.sharp_on);
+  warp_boost_->setChecked(filters.warp_boost);
+  warp_level_->setValue(filters.warp_level);
+  sharp_level_->setValue(filters.sharp_level);
 }
 
 QSize ResizeSettingsPanel::destinationSize() const {

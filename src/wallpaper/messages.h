@@ -1,5 +1,5 @@
-// Every user-facing text of setting a wallpaper, built from its parameters in one place so that
-// throw sites never spell texts and tests compare exact strings.
+// Every user-facing text of setting a wallpaper, in Japanese and English, built from its
+// parameters in one place so that throw sites never spell texts and tests compare exact strings.
 #pragma once
 
 #include <string>

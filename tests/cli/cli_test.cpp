@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "cli/cli_messages.h"
 #include "cli/cli_options.h"
 #include "cli/output_names.h"
 #include "core/messages.h"
@@ -294,7 +295,10 @@ TEST_F(CliTest, NoResultOverwritesASourceOrAnotherResult) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(P("out/a_HD.png")));
   EXPECT_TRUE(fs::exists(P("out/a_HD-2.png")));
-  EXPECT_NE(r.err.find("writing " + P("out/a_HD-2.png")), std::string::npos) << r.err;
+  EXPECT_NE(
+      r.err.find(orvane::cli::msg::Renamed(P("a.jpg"), P("out/a_HD.png"), P("out/a_HD-2.png"))),
+      std::string::npos)
+      << r.err;
 
   // A source named like another source's result keeps its content.
   orvane::io::SaveImageByExtension(Gradient(20, 20), P("a_HD.png"));
@@ -311,7 +315,9 @@ TEST_F(CliTest, NoResultOverwritesASourceOrAnotherResult) {
   const std::string original = Slurp(P("a.png"));
   r = Cli("-s 16x16 -o " + P("sub/../a.png") + " " + P("a.png"));
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("would overwrite its source"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(orvane::cli::msg::OutputOverwritesSource(P("sub/../a.png"))),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(Slurp(P("a.png")), original);
 }
 
@@ -338,7 +344,7 @@ TEST_F(CliTest, OutputPathsThatCannotBeExaminedAreErrors) {
   EXPECT_NE(r.err.find("File name too long"), std::string::npos) << r.err;
   r = Cli("-s 16x16 -o " + too_long + " " + P("a.png") + " " + P("a.png"));
   EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_NE(r.err.find("must be an existing folder"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(orvane::cli::msg::OutputMustBeFolder(too_long)), std::string::npos) << r.err;
 }
 
 // A photograph stored sideways: upright by default, as stored with
@@ -362,7 +368,7 @@ TEST_F(CliTest, OrientationAndMetadataWarnings) {
   orvane::testing::WriteFile(P("broken.png"), orvane::testing::EncodePng(Gradient(30, 20), broken));
   r = Cli("-s 60x40 -o " + P("c.png") + " " + P("broken.png"));
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("orvane-cli: " + P("broken.png") + ": warning: " +
+  EXPECT_NE(r.err.find("orvane-cli: " + P("broken.png") + ": " + orvane::cli::msg::WarningPrefix() +
                        orvane::core::msg::OrientationIgnored(
                            P("broken.png"), orvane::core::msg::NotAnOrientation(9))),
             std::string::npos)

@@ -13,10 +13,12 @@
 #include "cli/cli_options.h"
 #include "io/picture_io.h"
 #include "test_support.h"
+#include "wallpaper/messages.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace msg = orvane::wallpaper::msg;
 
 class SetWallpaperCliTest : public ::testing::Test {
  protected:
@@ -170,30 +172,25 @@ TEST_F(SetWallpaperCliTest, FailuresNameTheDesktopAndLeaveItsSettingsAlone) {
   Run r = Cli("", "XDG_CURRENT_DESKTOP=LXQt");
   EXPECT_EQ(r.status, 1);
   ASSERT_EQ(Files().size(), 1u);
-  EXPECT_EQ(r.err, "orvane-cli: " + P("beach.png") +
-                       ": Orvane cannot set the wallpaper on the desktop \"LXQt\"; set it by hand "
-                       "from this file:\n" +
-                       Files()[0].string() + "\n");
+  EXPECT_EQ(r.err, "orvane-cli: " + P("beach.png") + ": " +
+                       msg::UnsupportedDesktop("LXQt", {Files()[0].string()}) + "\n");
 
   // The schema is not installed: nothing is written to the settings.
   r = Cli("--desktop cinnamon", "XDG_DATA_DIRS=" + P("empty"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "orvane-cli: " + P("beach.png") +
-                       ": Cinnamon: the settings schema org.cinnamon.desktop.background is not "
-                       "installed, so the wallpaper cannot be set\n");
+  EXPECT_EQ(r.err, "orvane-cli: " + P("beach.png") + ": " +
+                       msg::SchemaMissing("Cinnamon", "org.cinnamon.desktop.background") + "\n");
   EXPECT_FALSE(fs::exists(fs::path(home_) / ".config/glib-2.0/settings/keyfile"));
 
   r = Cli("--desktop gnome --monitor 3");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(": there is no monitor 3 (2 monitors)\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(": " + msg::NoSuchMonitor(3, 2) + "\n"), std::string::npos) << r.err;
 
   // No display to find the monitors on, and no size.
   r = Shell(Env("") + "env -u QT_QPA_PLATFORM " + ORVANE_CLI_PATH + " " + P("beach.png") +
             " --set-wallpaper --desktop gnome");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("no monitors were found to size the wallpaper by; give --size"),
-            std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find(msg::NoMonitorSize()), std::string::npos) << r.err;
 }
 
 TEST(SetWallpaperOptions, UsageErrors) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "core/errors.h"
+#include "core/messages.h"
 #include "test_support.h"
 
 namespace orvane::controls {
@@ -72,7 +73,7 @@ TEST(ShapingFrame, WithoutAPictureTheOldRegionStays) {
   rgn.setTransparentColor(core::RGB(255, 255, 255));
   rgn.buildRegion();
   rgn.setPicture(QImage());
-  EXPECT_THROW_TEXT(rgn.buildRegion(), core::GraphicError, "The window's frame picture is missing");
+  EXPECT_THROW_TEXT(rgn.buildRegion(), core::GraphicError, core::msg::FramePictureMissing());
   EXPECT_EQ(*rgn.region(), QRegion(QRect(1, 1, 1, 1)));
 }
 

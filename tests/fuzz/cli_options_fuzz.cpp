@@ -53,10 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(options.settings.warp_level >= 1 && options.settings.warp_level <= 7);
       FUZZ_CHECK(options.settings.sharp_level >= 1 && options.settings.sharp_level <= 7);
       FUZZ_CHECK(options.monitor >= 0 && options.monitor <= 64);
+      FUZZ_CHECK(options.jpeg_quality >= 1 && options.jpeg_quality <= 100);
       fuzz::CheckPlan(options);
       break;
     case cli::ParseResult::kUsageError:
       FUZZ_CHECK(!problem.empty());
+      break;
+    case cli::ParseResult::kList:
+      FUZZ_CHECK(!options.list_kind.empty());
       break;
     case cli::ParseResult::kHelp:
     case cli::ParseResult::kVersion:

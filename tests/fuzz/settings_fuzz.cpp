@@ -24,8 +24,8 @@ void ReadFilterPresets(const std::string& text) {
     FUZZ_CHECK(Trimmed(name));
     const settings::FilterPreset preset = settings::ReadFilterPreset(ini, name);
     // The track bars cannot show a level outside 1 .. 7, whatever the file says.
-    FUZZ_CHECK(preset.warp_value >= 1 && preset.warp_value <= 7);
-    FUZZ_CHECK(preset.sharp_value >= 1 && preset.sharp_value <= 7);
+    FUZZ_CHECK(preset.warp_level >= 1 && preset.warp_level <= 7);
+    FUZZ_CHECK(preset.sharp_level >= 1 && preset.sharp_level <= 7);
   }
 }
 

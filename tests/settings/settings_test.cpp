@@ -60,28 +60,46 @@ FilterPreset Click(const std::string& text, const std::string& name) {
 TEST(FilterPresets, FullAndPartialPresets) {
   const FilterPreset soft = Click(
       "[Soft]\r\nUseWarp=1\r\nWarpX2=0\r\nWarpValue=3\r\nUseSharp=1\r\nSharpValue=2\r\n", "Soft");
-  EXPECT_TRUE(soft.use_warp);
-  EXPECT_TRUE(soft.use_sharp);
-  EXPECT_FALSE(soft.warp_x2);
-  EXPECT_EQ(soft.warp_value, 3);
-  EXPECT_EQ(soft.sharp_value, 2);
+  EXPECT_TRUE(soft.warp_on);
+  EXPECT_TRUE(soft.sharp_on);
+  EXPECT_FALSE(soft.warp_boost);
+  EXPECT_EQ(soft.warp_level, 3);
+  EXPECT_EQ(soft.sharp_level, 2);
 
   const FilterPreset only = Click("[S]\nUseSharp=1\n", "S");
-  EXPECT_FALSE(only.use_warp);
-  EXPECT_TRUE(only.use_sharp);
-  EXPECT_FALSE(only.warp_x2);
-  EXPECT_EQ(only.warp_value, 1);
-  EXPECT_EQ(only.sharp_value, 1);
+  EXPECT_FALSE(only.warp_on);
+  EXPECT_TRUE(only.sharp_on);
+  EXPECT_FALSE(only.warp_boost);
+  EXPECT_EQ(only.warp_level, 1);
+  EXPECT_EQ(only.sharp_level, 1);
 
   const FilterPreset missing = Click("[S]\nUseSharp=1\n", "Nope");
-  EXPECT_FALSE(missing.use_sharp);
+  EXPECT_FALSE(missing.sharp_on);
+}
+
+TEST(FilterPresets, ApplySetsTheFiveFiltersAndNothingElse) {
+  core::ResizeSettings settings;
+  settings.dest_width = 640;
+  settings.filter_index = 2;
+  settings.only_when_enlarging = false;
+  ApplyFilterPreset(
+      Click("[Soft]\nUseWarp=0\nWarpX2=1\nWarpValue=2\nUseSharp=1\nSharpValue=6\n", "Soft"),
+      settings);
+  EXPECT_FALSE(settings.warp_on);
+  EXPECT_TRUE(settings.warp_boost);
+  EXPECT_EQ(settings.warp_level, 2);
+  EXPECT_TRUE(settings.sharp_on);
+  EXPECT_EQ(settings.sharp_level, 6);
+  EXPECT_EQ(settings.dest_width, 640);
+  EXPECT_EQ(settings.filter_index, 2);
+  EXPECT_FALSE(settings.only_when_enlarging);
 }
 
 TEST(FilterPresets, ValueRules) {
   struct Case {
     const char* line;
-    bool use_warp;
-    int warp_value;
+    bool warp_on;
+    int warp_level;
   } cases[] = {
       {"WarpValue=9", false, 7},
       {"WarpValue=0", false, 1},
@@ -97,8 +115,8 @@ TEST(FilterPresets, ValueRules) {
   };
   for (const auto& c : cases) {
     const FilterPreset p = Click(std::string("[Soft]\n") + c.line + "\n", "soft");
-    EXPECT_EQ(p.use_warp, c.use_warp) << c.line;
-    EXPECT_EQ(p.warp_value, c.warp_value) << c.line;
+    EXPECT_EQ(p.warp_on, c.warp_on) << c.line;
+    EXPECT_EQ(p.warp_level, c.warp_level) << c.line;
   }
 }
 
@@ -116,7 +134,7 @@ TEST(IniFile, SectionsCommentsDuplicatesAndBom) {
   // The later section wins whole: nothing of the first one is left.
   EXPECT_EQ(ini.ReadInteger("Soft", "WarpValue", 1), 4);
   EXPECT_FALSE(ini.ReadString("Soft", "UseSharp").has_value());
-  EXPECT_FALSE(ReadFilterPreset(ini, "Soft").use_sharp);
+  EXPECT_FALSE(ReadFilterPreset(ini, "Soft").sharp_on);
   EXPECT_EQ(ini.ReadInteger("HARD", "warpvalue", 1), 5);
   EXPECT_FALSE(ini.ReadString("Soft", "UseWarp").has_value());  // before any section
 
@@ -150,10 +168,10 @@ TEST(SettingsFile, OnlyRegularFilesUpToTheCap) {
     std::string path;
     std::string reason;
   } refused[] = {
-      {"/dev/zero", "it is not a regular file"},
-      {fifo, "it is not a regular file"},
-      {dir.string(), "it is not a regular file"},
-      {over_cap, "it is longer than 1024 KiB"},
+      {"/dev/zero", core::msg::NotARegularFile()},
+      {fifo, core::msg::NotARegularFile()},
+      {dir.string(), core::msg::NotARegularFile()},
+      {over_cap, core::msg::FileLongerThan(1024)},
   };
   for (const auto& r : refused) {
     EXPECT_THROW_TEXT(ReadSettingsFile(r.path), core::FileError,

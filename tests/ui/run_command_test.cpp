@@ -1,6 +1,7 @@
 // The run command with a real wait window process: closed politely after a
 // long job, terminated after a short one, absent without harm, gone before a
 // job's error is shown, and a request during a run ignored.
+#include "core/messages.h"
 #include "ui/run_command.h"
 
 #include <gtest/gtest.h>
@@ -126,9 +127,7 @@ TEST_F(RunCommandTest, JobsErrorComesBackWithItsText) {
   }();
   core::Picture strip = SmallPicture();
   strip.image = core::Bitmap(40, 1);
-  EXPECT_EQ(run.run(too_large, strip, sink_),
-            "The scaled picture would be 163840 x 4096 pixels, more than Orvane can hold in "
-            "memory");
+  EXPECT_EQ(run.run(too_large, strip, sink_), core::msg::PictureTooLarge(163840, 4096));
   EXPECT_EQ(run.run(To64x48(), core::Picture{}, sink_), "不正な浮動小数点数演算命令");
 }
 

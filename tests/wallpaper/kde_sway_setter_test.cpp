@@ -11,6 +11,7 @@
 
 #include "session_fixtures.h"
 #include "test_support.h"
+#include "wallpaper/messages.h"
 #include "wallpaper/setter.h"
 #include "wallpaper/setter_internal.h"
 #include "wallpaper/wallpaper_error.h"
@@ -189,9 +190,9 @@ TEST_F(KdeSetterTest, OneFileForEveryMonitorGoesThroughPlasmaApplyWallpaperImage
   EXPECT_EQ(apply.Calls(), (std::vector<std::vector<std::string>>{{"/w/all files.png"}}));
 
   apply.FailWith(3);
-  EXPECT_THROW_TEXT(MakeKdeSetter(kde_)->Apply({{std::nullopt, "/w/a.png"}}), WallpaperError,
-                    "KDE Plasma: plasma-apply-wallpaperimage failed with exit code 3: failed on "
-                    "purpose");
+  EXPECT_THROW_TEXT(
+      MakeKdeSetter(kde_)->Apply({{std::nullopt, "/w/a.png"}}), WallpaperError,
+      msg::ProgramFailed("KDE Plasma", "plasma-apply-wallpaperimage", 3, "failed on purpose"));
 }
 
 TEST_F(KdeSetterTest, ErrorsOfTheShellReachTheUser) {
@@ -199,7 +200,7 @@ TEST_F(KdeSetterTest, ErrorsOfTheShellReachTheUser) {
   PrivateBus bus(temp_.path(), false);
   ASSERT_TRUE(bus.Running());
   EXPECT_THROW_TEXT(MakeKdeSetter(kde_)->Apply({{right_, "/a.png"}}), WallpaperError,
-                    "KDE Plasma: the D-Bus service org.kde.plasmashell is not running");
+                    msg::ServiceMissing("KDE Plasma", "org.kde.plasmashell"));
   FakePlasmaShell shell("Error: no desktop at 1920,0");
   ASSERT_TRUE(shell.Owned());
   EXPECT_THROW_TEXT(MakeKdeSetter(kde_)->Apply({{right_, "/a.png"}}), WallpaperError,
@@ -257,10 +258,10 @@ TEST_F(SwaySetterTest, NothingIsSentUnlessAllOfItIsSafeAndFound) {
 
   swaymsg_.FailWith(2);
   EXPECT_THROW_TEXT(MakeSwaySetter(sway_)->Apply({{std::nullopt, "/w/a.png"}}), WallpaperError,
-                    "sway: swaymsg failed with exit code 2: failed on purpose");
+                    msg::ProgramFailed("sway", "swaymsg", 2, "failed on purpose"));
   ScopedEnv path("PATH", "/nonexistent");
   EXPECT_THROW_TEXT(MakeSwaySetter(sway_)->Apply({{std::nullopt, "/w/a.png"}}), WallpaperError,
-                    "sway: the program swaymsg is not installed");
+                    msg::ProgramMissing("sway", "swaymsg"));
 }
 
 }  // namespace

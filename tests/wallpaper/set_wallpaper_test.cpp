@@ -1,5 +1,6 @@
 // The wallpaper folder, file names and rotation, and the order of setting a wallpaper, with a
 // setter that records what it was given.
+#include "wallpaper/messages.h"
 #include "wallpaper/set_wallpaper.h"
 
 #include <gtest/gtest.h>
@@ -158,7 +159,7 @@ TEST_F(SetWallpaperTest, FailuresKeepWhatTheDesktopMayShowAndNameTheFiles) {
 
   request_.monitor = 2;
   EXPECT_THROW_TEXT(SetWallpaper(request_, desktop_, &setter, store_), WallpaperError,
-                    "there is no monitor 3 (2 monitors)");
+                    msg::NoSuchMonitor(3, 2));
 
   request_.monitor = 0;
   try {
@@ -166,10 +167,7 @@ TEST_F(SetWallpaperTest, FailuresKeepWhatTheDesktopMayShowAndNameTheFiles) {
     ADD_FAILURE() << "no error";
   } catch (const UnsupportedDesktopError& e) {
     const std::string newest = store_.FilesOf("HDMI-1").front().string();
-    EXPECT_EQ(std::string(e.what()),
-              "Orvane cannot set the wallpaper on the desktop \"Hyprland\"; set it by hand from "
-              "this file:\n" +
-                  newest);
+    EXPECT_EQ(std::string(e.what()), msg::UnsupportedDesktop("Hyprland", {newest}));
   }
 }
 

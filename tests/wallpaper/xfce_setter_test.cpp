@@ -3,6 +3,7 @@
 
 #include "session_fixtures.h"
 #include "test_support.h"
+#include "wallpaper/messages.h"
 #include "wallpaper/setter.h"
 #include "wallpaper/wallpaper_error.h"
 
@@ -81,7 +82,7 @@ TEST_F(XfceSetterTest, ErrorsNameTheDesktopAndWhatIsMissing) {
   ASSERT_TRUE(bus.Running());
   const Screen screen = TestScreen("L", "Left-1", 0, 0, 640, 480);
   EXPECT_THROW_TEXT(MakeXfceSetter(xfce_)->Apply({{screen, "/x.png"}}), WallpaperError,
-                    "Xfce: the D-Bus service org.xfce.Xfconf is not running");
+                    msg::ServiceMissing("Xfce", "org.xfce.Xfconf"));
 
   // An output name that would reach into another property path.
   ScopedEnv home("HOME", temp_.path().string());

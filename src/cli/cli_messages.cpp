@@ -1,0 +1,295 @@
+// The command line's texts. Option names, file names and numbers stay as
+// typed in both languages, so a message can be searched for either way.
+#include "cli_messages.h"
+
+#include "core/messages.h"
+
+namespace orvane::cli::msg {
+namespace {
+
+bool English() { return core::msg::CurrentLanguage() == core::msg::Language::English; }
+
+std::string S(std::string_view s) { return std::string(s); }
+
+std::string N(long long n) { return std::to_string(n); }
+
+}  // namespace
+
+std::string UsageHint() {
+  return English() ? "Try 'orvane-cli --help'." : "使い方は 'orvane-cli --help' で表示されます。";
+}
+
+std::string UnknownValue(std::string_view option, std::string_view value) {
+  if (English()) return "unknown " + S(option) + ": " + S(value);
+  return S(option) + " に指定された値は使えません: " + S(value);
+}
+
+std::string UnknownDesktop(std::string_view value, std::string_view known) {
+  if (English()) return "unknown --desktop: " + S(value) + " (known: " + S(known) + ")";
+  return "--desktop に指定された値は使えません: " + S(value) + " (使えるもの: " + S(known) + ")";
+}
+
+std::string NumberWanted(std::string_view option, int lo, int hi, std::string_view value) {
+  // The designed wording of the levels names them as levels.
+  const bool level = option == "--warp" || option == "--sharp";
+  if (English()) {
+    return S(option) + (level ? " wants a level " : " wants a number ") + N(lo) + ".." + N(hi) +
+           ": " + S(value);
+  }
+  return S(option) +
+         (level ? " には " + N(lo) + ".." + N(hi) + " のレベルを指定してください: "
+                : " には " + N(lo) + ".." + N(hi) + " の数を指定してください: ") +
+         S(value);
+}
+
+std::string BadSize(std::string_view value) {
+  if (English()) return "--size wants WxH with each side 1..4096, or original: " + S(value);
+  return "--size には 幅x高さ (各辺 1..4096) か original を指定してください: " + S(value);
+}
+
+std::string BadMonitor(std::string_view value) {
+  if (English()) return "--monitor wants a monitor number 1..64 or all: " + S(value);
+  return "--monitor にはモニターの番号 1..64 か all を指定してください: " + S(value);
+}
+
+std::string OptionNeedsValue(std::string_view option) {
+  if (English()) return "option needs a value: " + S(option);
+  return "オプションに値がありません: " + S(option);
+}
+
+std::string UnknownOption(std::string_view option) {
+  if (English()) return "unknown option: " + S(option);
+  return "知らないオプションです: " + S(option);
+}
+
+std::string NoSource() { return English() ? "no SOURCE given" : "SOURCE が指定されていません"; }
+
+std::string WallpaperOptionsAlone() {
+  return English() ? "--monitor and --desktop go with --set-wallpaper"
+                   : "--monitor と --desktop は --set-wallpaper と一緒に使います";
+}
+
+std::string WallpaperTakesOneSource() {
+  return English() ? "--set-wallpaper takes one SOURCE"
+                   : "--set-wallpaper に指定できる SOURCE は 1 つだけです";
+}
+
+std::string SizeRequired() {
+  return English() ? "--size is required" : "--size を指定してください";
+}
+
+std::string OutputMustBeFolder(std::string_view output) {
+  if (English()) return "with several SOURCEs, --output must be an existing folder: " + S(output);
+  return "SOURCE が複数のとき、--output は既にあるフォルダでなければなりません: " + S(output);
+}
+
+std::string OutputExtension(const std::vector<std::string>& extensions, std::string_view output) {
+  std::string list;
+  for (std::size_t i = 0; i < extensions.size(); ++i) {
+    if (i > 0) {
+      if (English()) {
+        list += i + 1 == extensions.size() ? " or " : ", ";
+      } else {
+        list += "、";
+      }
+    }
+    list += extensions[i];
+  }
+  if (English()) return "the output name must end in " + list + ": " + S(output);
+  return "出力ファイル名の拡張子は " + list + " のどれかにしてください: " + S(output);
+}
+
+std::string NoPresetNamed(std::string_view name) {
+  if (English()) return "no preset named " + S(name);
+  return "プリセット " + S(name) + " はありません";
+}
+
+std::string OwnSizeOutOfRange(int width, int height) {
+  const std::string size = N(width) + "x" + N(height);
+  if (English()) return "its own size " + size + " is outside 1..4096; give --size";
+  return "原寸 " + size + " は 1..4096 の範囲を超えています。--size を指定してください";
+}
+
+std::string OutputOverwritesSource(std::string_view output) {
+  if (English()) return "the output would overwrite its source: " + S(output);
+  return "出力がソースを上書きしてしまいます: " + S(output);
+}
+
+std::string Renamed(std::string_view source, std::string_view usual, std::string_view name) {
+  if (English()) {
+    return S(source) + ": " + S(usual) + " is a source or another result of this run; writing " +
+           S(name);
+  }
+  return S(source) + ": " + S(usual) + " はこの実行のソースか別の結果なので、" + S(name) +
+         " に書き出します";
+}
+
+std::string WarningPrefix() { return English() ? "warning: " : "警告: "; }
+
+std::string WallpaperSet(std::string_view desktop, std::string_view file) {
+  if (English()) return "wallpaper set (" + S(desktop) + "): " + S(file);
+  return "壁紙を設定しました (" + S(desktop) + "): " + S(file);
+}
+
+std::string GivenTwice(std::string_view source) {
+  if (English()) return S(source) + " is given more than once; it is made once";
+  return S(source) + " は 2 回以上指定されています。1 回だけ処理します";
+}
+
+std::string FolderUnreadable(std::string_view folder, std::string_view reason) {
+  if (English()) return "the folder " + S(folder) + " cannot be read, skipped: " + S(reason);
+  return "フォルダ " + S(folder) + " は読めないので飛ばします: " + S(reason);
+}
+
+std::string FolderLoop(std::string_view folder) {
+  if (English()) {
+    return S(folder) + " leads back to a folder already searched (a loop of links), skipped";
+  }
+  return S(folder) + " はすでに調べたフォルダに戻るリンク (ループ) なので飛ばします";
+}
+
+std::string NoPicturesInFolder(std::string_view folder) {
+  if (English()) return "the folder " + S(folder) + " holds no picture Orvane reads";
+  return "フォルダ " + S(folder) + " には読める画像がありません";
+}
+
+std::string ProgressTimes(std::string_view elapsed, std::string_view remaining) {
+  if (English()) {
+    return S(elapsed) + " elapsed" + (remaining.empty() ? "" : ", about " + S(remaining) + " left");
+  }
+  return "経過 " + S(elapsed) + (remaining.empty() ? "" : "、残り約 " + S(remaining));
+}
+
+std::string Summary(std::size_t written, std::size_t failed,
+                    const std::vector<std::string>& failed_names, std::size_t renamed) {
+  std::string names;
+  for (const std::string& name : failed_names) names += (names.empty() ? "" : ", ") + name;
+  if (English()) {
+    std::string text = N((long long)written) + " written, " + N((long long)failed) + " failed";
+    if (!names.empty()) text += " (" + names + ")";
+    text += ", " + N((long long)renamed) + " renamed to avoid overwriting";
+    return text;
+  }
+  std::string text = N((long long)written) + " 件書き出し、" + N((long long)failed) + " 件失敗";
+  if (!names.empty()) text += " (" + names + ")";
+  text += "、上書きを避けて別名にしたもの " + N((long long)renamed) + " 件";
+  return text;
+}
+
+std::string HelpText() {
+  if (English()) {
+    return R"(Usage: orvane-cli [options] SOURCE...
+Resizes pictures into wallpapers of the size you choose. A SOURCE is a picture
+file or a folder: a folder gives the pictures directly in it that Orvane
+reads (by their extension), in name order.
+
+  -o, --output PATH    one SOURCE file: the output file (format by its
+                       extension: .png .jpg .jpeg .gif .bmp); several SOURCEs
+                       or a folder: an existing folder, each result named
+                       SOURCE-NAME_HD.png. Without -o each result is written
+                       beside its source that way. A result is never written
+                       over a source: it is numbered instead (_HD-2.png).
+  -s, --size WxH       destination size, each 1..4096; "original" means the
+                       source's own size (required, but for --set-wallpaper)
+  -m, --mode MODE      none | box | sidecut | stretch | fit       (default box)
+      --fill FILL      color | frosted                            (default frosted)
+      --color COLOR    box colour: #RRGGBB or one of the 16 standard colour
+                       names                                      (default black)
+  -f, --filter NAME    Box | Triangle | Hermite | Bell | B-Spline | Lanczos3 |
+                       Mitchell, any case                         (default Lanczos3)
+      --warp LEVEL     warp sharpen on at 1..7 (default: on at 5); --no-warp
+      --warp-boost     double the warp strength
+      --sharp LEVEL    sharpen on at 1..7 (default: off; level 3); --no-sharp
+      --always-filter  run the post-filters also when the picture is reduced
+      --preset NAME    take the five filter settings from that preset of
+                       filterpreset.ini: your own in ~/.config/orvane/, else
+                       the one installed with the program; or --presets FILE
+      --quality N      JPEG quality 1..100 of .jpg/.jpeg results  (default 20)
+      --report         print the result log as the main window shows it, then
+                       the gauge value
+      --no-auto-orient keep a photograph as stored instead of turning it
+                       upright as its EXIF orientation says
+  -r, --recursive      a folder SOURCE gives the pictures of its subfolders too;
+                       with -o, the subfolders are made again under the output
+                       folder. Links that lead back are reported and skipped.
+  -j, --jobs N         sources processed in parallel (default: the number of cores)
+  -q, --quiet          no progress line and no summary, only errors
+      --set-wallpaper  make the one SOURCE the desktop's wallpaper: without -s
+                       at the chosen monitor's size; the picture is kept under
+                       $XDG_DATA_HOME/orvane/wallpapers (and written to -o too
+                       when given)
+      --monitor N|all  the monitor, numbered as the main window's size list
+                       lists them, or every monitor at its own size (default 1)
+      --desktop NAME   set it the way this desktop takes it instead of the one
+                       detected: gnome, unity, budgie, pantheon, cinnamon, mate,
+                       xfce, kde, sway or x11
+  -h, --help           this text
+      --version        the program's version
+
+With several SOURCEs or a folder, a line on a terminal shows how many are
+done, the file being made, the time so far and the time left; at the end a
+summary says how many results were written, how many failed (and which) and
+how many were renamed so as not to overwrite. Messages are in Japanese under
+a Japanese or the C locale, in English otherwise.
+
+Exit status: 0 when every output was written (and the wallpaper set), 1 when
+any source failed (or the wallpaper could not be set), 2 for bad usage.
+)";
+    ;
+  }
+  return R"(使い方: orvane-cli [オプション] SOURCE...
+画像を指定した大きさの壁紙にします。SOURCE は画像ファイルかフォルダです。
+フォルダはその直下にある Orvane が読める画像 (拡張子で判断) を名前順に渡します。
+
+  -o, --output PATH    SOURCE がファイル 1 つのとき: 出力ファイル (形式は拡張子
+                       .png .jpg .jpeg .gif .bmp で決まります)。SOURCE が複数か
+                       フォルダのとき: 既にあるフォルダで、結果はそれぞれ
+                       SOURCE名_HD.png になります。-o がなければ結果はソースの
+                       隣にその名前で書き出します。ソースを上書きすることはなく、
+                       その場合は番号付きの名前 (_HD-2.png) にします。
+  -s, --size WxH       出力の大きさ、各辺 1..4096。"original" はソースの原寸
+                       (--set-wallpaper 以外では必須)
+  -m, --mode MODE      none | box | sidecut | stretch | fit       (既定 box)
+      --fill FILL      color | frosted                            (既定 frosted)
+      --color COLOR    ボックスの余白の色: #RRGGBB か 16 の標準色名 (既定 black)
+  -f, --filter NAME    Box | Triangle | Hermite | Bell | B-Spline | Lanczos3 |
+                       Mitchell、大文字小文字は問いません         (既定 Lanczos3)
+      --warp LEVEL     ワープシャープを 1..7 で有効に (既定: 5 で有効); --no-warp
+      --warp-boost     ワープの強さを 2 倍に
+      --sharp LEVEL    シャープを 1..7 で有効に (既定: 無効、レベル 3); --no-sharp
+      --always-filter  縮小するときも後処理フィルタをかける
+      --preset NAME    filterpreset.ini のそのプリセットから 5 つのフィルタ設定を
+                       取る: ~/.config/orvane/ にあるご自分のもの、なければ
+                       プログラムと一緒にインストールされたもの; または
+                       --presets FILE
+      --quality N      .jpg/.jpeg の結果の JPEG 品質 1..100      (既定 20)
+      --report         メインウィンドウと同じ結果ログとゲージの値を表示する
+      --no-auto-orient 写真を EXIF の向きに従って起こさず、保存されたままにする
+  -r, --recursive      フォルダの SOURCE はサブフォルダの画像も渡す。-o があれば
+                       出力フォルダの下に同じサブフォルダを作る。元に戻るリンクは
+                       知らせて飛ばす
+  -j, --jobs N         並列に処理するソースの数 (既定: コアの数)
+  -q, --quiet          進み具合の行もまとめも出さず、エラーだけを出す
+      --set-wallpaper  SOURCE 1 つをデスクトップの壁紙にする: -s がなければ選んだ
+                       モニターの大きさで。画像は $XDG_DATA_HOME/orvane/wallpapers
+                       に残す (-o があればそこにも書き出す)
+      --monitor N|all  モニター。メインウィンドウのサイズ一覧の番号か、すべての
+                       モニターをそれぞれの大きさで                (既定 1)
+      --desktop NAME   検出したデスクトップではなくこのデスクトップの方法で設定
+                       する: gnome, unity, budgie, pantheon, cinnamon, mate,
+                       xfce, kde, sway, x11
+  -h, --help           この説明
+      --version        プログラムのバージョン
+
+SOURCE が複数かフォルダのとき、端末には終わった数と全体の数、処理中のファイル、
+経過時間と残り時間を 1 行で表示します。最後のまとめには、書き出した数、失敗した
+数 (とそのファイル)、上書きを避けて別名にした数が出ます。メッセージは日本語か C
+ロケールでは日本語、それ以外では英語です。
+
+終了ステータス: すべて書き出せたとき (と壁紙を設定できたとき) 0、失敗したソースが
+あったとき (か壁紙を設定できなかったとき) 1、使い方の誤りは 2。
+)";
+  ;
+}
+
+}  // namespace orvane::cli::msg
