@@ -7,7 +7,7 @@
 #include <new>
 
 #include "errors.h"
-#include "filters/imageutils.h"
+#include "filters/filter_library.h"
 #include "messages.h"
 
 namespace orvane::core {

@@ -1,9 +1,9 @@
 // Warp sharpening, scalar reference stages: brightness, edge map, smoothing of
 // the edge map, and the displaced, held bicubic resampling. These loops are the
-// oracle for the AVX2 stages and read as the rules in imageutils_internal.h.
+// oracle for the AVX2 stages and read as the rules in filter_library_internal.h.
 #include <cmath>
 
-#include "imageutils_internal.h"
+#include "filter_library_internal.h"
 
 namespace orvane::filters::detail {
 

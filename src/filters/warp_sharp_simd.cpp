@@ -10,7 +10,7 @@
 // away from its neighbours' mean runs on the eight pixels together.
 #include <cstring>
 
-#include "imageutils_internal.h"
+#include "filter_library_internal.h"
 #include "runtime/simd_target.h"
 
 namespace orvane::filters::detail {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/color.h"
-#include "filters/imageutils.h"
+#include "filters/filter_library.h"
 #include "test_support.h"
 
 namespace orvane::core {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "filters/imageutils.h"
-#include "filters/imageutils_internal.h"
+#include "filters/filter_library.h"
+#include "filters/filter_library_internal.h"
 #include "kernel_paths.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Masked sharpening, scalar reference stages: the Gaussian blur that both
 // finds the edges and gives the unsharp mask, and the per-pixel edge test and
 // sharpening. The oracle for the AVX2 stages; the rules are in
-// imageutils_internal.h.
-#include "imageutils_internal.h"
+// filter_library_internal.h.
+#include "filter_library_internal.h"
 
 namespace orvane::filters::detail {
 

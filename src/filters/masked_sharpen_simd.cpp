@@ -1,5 +1,5 @@
 // Masked sharpening, AVX2 stages. The rules and the rounding are those of
-// msharpen.cpp, so the bytes are the same; pixels whose windows reach past the
+// masked_sharpen.cpp, so the bytes are the same; pixels whose windows reach past the
 // picture's left or right border go through the shared per-pixel functions.
 //
 // Both stages work on the interleaved bytes as they are: a channel's
@@ -8,7 +8,7 @@
 // in two 16-bit registers: the edge test is per channel, and a pixel is an
 // edge when any of its three channels is, so the per-channel flags are folded
 // onto each pixel's first byte and spread back over its three.
-#include "imageutils_internal.h"
+#include "filter_library_internal.h"
 #include "runtime/simd_target.h"
 
 namespace orvane::filters::detail {

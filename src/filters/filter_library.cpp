@@ -1,7 +1,7 @@
 // The library's entry points: argument checks, scratch memory, the choice
 // between the scalar and the AVX2 stages, and the row strips for the workers.
 // Nothing here throws past the C interface.
-#include "imageutils.h"
+#include "filter_library.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <new>
 #include <utility>
 
-#include "imageutils_internal.h"
+#include "filter_library_internal.h"
 
 namespace orvane::filters {
 
