@@ -62,6 +62,27 @@ Plan MakePlan(const runtime::Execution& exec, int width, int height) {
 // the destination is still fully written.
 constexpr std::int32_t kNoMemory = -2;
 
+// Rows per band of the sharpen's blurred plane. Whole-picture scratch planes
+// cost a page fault for every 4 KiB on each call; a band of a 4K picture's
+// blur, with its four extra rows, stays in the second-level cache and is
+// reused down the strip.
+constexpr int kSharpenBandRows = 32;
+
+// Cuts [0, height) into `strips` contiguous strips, one per worker, and each
+// strip into bands of at most band_rows rows, top to bottom:
+// body(strip, y0, y1) for every band. The scalar path passes one strip and
+// runs on the calling thread.
+template <class Body>
+void ForEachBand(int strips, int height, int band_rows, const Body& body) {
+  ForEachStrip(strips, strips, [&](int k0, int k1) {
+    for (int k = k0; k < k1; ++k) {
+      const int top = int(std::int64_t(height) * k / strips);
+      const int bottom = int(std::int64_t(height) * (k + 1) / strips);
+      for (int y = top; y < bottom; y += band_rows) body(k, y, std::min(bottom, y + band_rows));
+    }
+  });
+}
+
 }  // namespace
 
 namespace {
@@ -142,24 +163,31 @@ std::int32_t MSharpenWith(const runtime::Execution& exec, std::int32_t width, st
 
   std::unique_ptr<std::uint8_t[]> source_copy;
   if (!SeparateSource(src, dst, bytes, source_copy)) return kNoMemory;
-  // One blurred value per byte of the picture.
-  auto blurred = Scratch<std::uint16_t>(bytes);
+  // One band of blurred values per strip, with the rows either side that the
+  // sharpen stage reads.
+  const int strips = std::min(plan.workers, height);
+  const int band = std::min(kSharpenBandRows, height);
+  const std::size_t stride = std::size_t(width) * 3;
+  const std::size_t band_values = std::size_t(band + 2 * kContrastRadius) * stride;
+  auto blurred = Scratch<std::uint16_t>(band_values * strips);
   if (!blurred) {
     std::memmove(dst, src, bytes);
     return kNoMemory;
   }
 
   const std::uint8_t* s = src;
-  std::uint16_t* b = blurred.get();
-  if (plan.fast) {
-    ForEachStrip(plan.workers, height,
-                 [&](int y0, int y1) { GaussRowsAvx2(s, b, width, height, y0, y1); });
-    ForEachStrip(plan.workers, height,
-                 [&](int y0, int y1) { SharpenRowsAvx2(s, b, dst, p, y0, y1); });
-  } else {
-    GaussRows(s, b, width, height, 0, height);
-    SharpenRows(s, b, dst, p, 0, height);
-  }
+  ForEachBand(strips, height, band, [&](int strip, int y0, int y1) {
+    const int first = std::max(0, y0 - kContrastRadius);
+    const int last = std::min(height, y1 + kContrastRadius);
+    const PlaneRows<std::uint16_t> rows{blurred.get() + band_values * strip, first, stride};
+    if (plan.fast) {
+      GaussRowsAvx2(s, rows, width, height, first, last);
+      SharpenRowsAvx2(s, rows, dst, p, y0, y1);
+    } else {
+      GaussRows(s, rows, width, height, first, last);
+      SharpenRows(s, rows, dst, p, y0, y1);
+    }
+  });
   return 0;
 }
 

@@ -2,12 +2,13 @@
 // visible to the tests and benchmarks: an explicit choice of path and worker
 // count, and the per-pixel rules that both paths apply.
 //
-// Each filter runs as a few whole-picture stages (brightness, edge map,
-// smoothing, warp; or Gaussian blur, then sharpen). A stage writes disjoint
-// rows, so it is cut into row strips for the workers and the result cannot
-// depend on how it was cut. All arithmetic is integer, so the AVX2 stages reproduce the
-// scalar ones byte for byte; where a picture border needs clamped neighbours,
-// the AVX2 stages call the same per-pixel functions as the scalar ones.
+// Each filter runs as a few stages (brightness, edge map, smoothing, warp; or
+// Gaussian blur, then sharpen). A stage writes disjoint rows, so the picture
+// is cut into row strips for the workers, and a strip into bands whose
+// scratch rows are reused (each band also computes the rows beside it that
+// the next stage reads); the result cannot depend on how it was cut. All arithmetic is integer, so
+// the AVX2 stages reproduce the scalar ones byte for byte; where a picture border needs clamped
+// neighbours, the AVX2 stages call the same per-pixel functions as the scalar ones.
 #pragma once
 
 #include <algorithm>
@@ -51,6 +52,19 @@ void ForEachStrip(int workers, int rows, const Body& body) {
 }
 
 inline int ClampIndex(int i, int n) { return std::clamp(i, 0, n - 1); }
+
+// Rows [first, first + count) of a picture-sized plane, held in a buffer of
+// `count` rows: a band of the plane, or the whole of it with first = 0. The
+// stages address rows by their place in the picture either way.
+template <class T>
+struct PlaneRows {
+  T* data = nullptr;
+  int first = 0;
+  std::size_t stride = 0;  // values per row
+  T* operator()(int y) const { return data + std::size_t(y - first) * stride; }
+  operator PlaneRows<const T>() const { return {data, first, stride}; }
+};
+using BlurRows = PlaneRows<const std::uint16_t>;
 
 // ---- Warp sharpening -------------------------------------------------------
 //
@@ -277,7 +291,7 @@ inline std::uint16_t GaussAt(const std::uint8_t* src, int w, int h, int x, int y
   return std::uint16_t((sum + (1 << (kDrop - 1))) >> kDrop);
 }
 
-inline bool IsEdgeAt(const std::uint16_t* blur, const SharpenParams& p, int x, int y) {
+inline bool IsEdgeAt(const BlurRows& blur, const SharpenParams& p, int x, int y) {
   const int w = p.width;
   const int h = p.height;
   constexpr int r = kContrastRadius;
@@ -286,7 +300,7 @@ inline bool IsEdgeAt(const std::uint16_t* blur, const SharpenParams& p, int x, i
     for (int j = -r; j <= r; ++j)
       for (int i = -r; i <= r; ++i) {
         if (!p.highq && i != 0 && j != 0) continue;  // the plus only
-        const int v = blur[(std::size_t(ClampIndex(y + j, h)) * w + ClampIndex(x + i, w)) * 3 + c];
+        const int v = blur(ClampIndex(y + j, h))[std::size_t(ClampIndex(x + i, w)) * 3 + c];
         lo = std::min(lo, v);
         hi = std::max(hi, v);
       }
@@ -295,7 +309,7 @@ inline bool IsEdgeAt(const std::uint16_t* blur, const SharpenParams& p, int x, i
   return false;
 }
 
-inline std::uint8_t SharpenedAt(const std::uint8_t* src, const std::uint16_t* blur,
+inline std::uint8_t SharpenedAt(const std::uint8_t* src, const BlurRows& blur,
                                 const SharpenParams& p, int x, int y, int c) {
   const int w = p.width;
   const int h = p.height;
@@ -310,13 +324,13 @@ inline std::uint8_t SharpenedAt(const std::uint8_t* src, const std::uint16_t* bl
   }
   const std::size_t at = (std::size_t(y) * w + x) * 3 + c;
   const int s = src[at];
-  const int detail = (s << kBlurFractionBits) - blur[at];
+  const int detail = (s << kBlurFractionBits) - blur(y)[std::size_t(x) * 3 + c];
   const int sharp = s + ((detail * p.gain + (1 << (kGainShift - 1))) >> kGainShift);
   return std::uint8_t(std::clamp(sharp, lo, hi));
 }
 
-inline void SharpenPixelAt(const std::uint8_t* src, const std::uint16_t* blur,
-                           const SharpenParams& p, int x, int y, std::uint8_t* out) {
+inline void SharpenPixelAt(const std::uint8_t* src, const BlurRows& blur, const SharpenParams& p,
+                           int x, int y, std::uint8_t* out) {
   const bool edge = IsEdgeAt(blur, p, x, y);
   const std::size_t at = (std::size_t(y) * p.width + x) * 3;
   for (int c = 0; c < 3; ++c) {
@@ -327,12 +341,16 @@ inline void SharpenPixelAt(const std::uint8_t* src, const std::uint16_t* blur,
   }
 }
 
-// Stages over rows [y0, y1); `blur` holds Width * Height * 3 values.
-void GaussRows(const std::uint8_t* src, std::uint16_t* blur, int w, int h, int y0, int y1);
-void SharpenRows(const std::uint8_t* src, const std::uint16_t* blur, std::uint8_t* dst,
+// Stages over rows [y0, y1); a row of `blur` holds Width * 3 values. The
+// sharpen stage reads the blur of rows y0 - 2 .. y1 + 1 (those inside the
+// picture).
+void GaussRows(const std::uint8_t* src, const PlaneRows<std::uint16_t>& blur, int w, int h, int y0,
+               int y1);
+void SharpenRows(const std::uint8_t* src, const BlurRows& blur, std::uint8_t* dst,
                  const SharpenParams& p, int y0, int y1);
-void GaussRowsAvx2(const std::uint8_t* src, std::uint16_t* blur, int w, int h, int y0, int y1);
-void SharpenRowsAvx2(const std::uint8_t* src, const std::uint16_t* blur, std::uint8_t* dst,
+void GaussRowsAvx2(const std::uint8_t* src, const PlaneRows<std::uint16_t>& blur, int w, int h,
+                   int y0, int y1);
+void SharpenRowsAvx2(const std::uint8_t* src, const BlurRows& blur, std::uint8_t* dst,
                      const SharpenParams& p, int y0, int y1);
 
 }  // namespace detail

@@ -18,15 +18,16 @@ SharpenParams MakeSharpenParams(int width, int height, std::int32_t threshold,
   return p;
 }
 
-void GaussRows(const std::uint8_t* src, std::uint16_t* blur, int w, int h, int y0, int y1) {
+void GaussRows(const std::uint8_t* src, const PlaneRows<std::uint16_t>& blur, int w, int h, int y0,
+               int y1) {
   for (int y = y0; y < y1; ++y) {
-    std::uint16_t* out = blur + std::size_t(y) * w * 3;
+    std::uint16_t* out = blur(y);
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < 3; ++c) out[std::size_t(x) * 3 + c] = GaussAt(src, w, h, x, y, c);
   }
 }
 
-void SharpenRows(const std::uint8_t* src, const std::uint16_t* blur, std::uint8_t* dst,
+void SharpenRows(const std::uint8_t* src, const BlurRows& blur, std::uint8_t* dst,
                  const SharpenParams& p, int y0, int y1) {
   for (int y = y0; y < y1; ++y) {
     std::uint8_t* out = dst + std::size_t(y) * p.width * 3;

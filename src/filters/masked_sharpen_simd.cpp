@@ -65,8 +65,8 @@ constexpr int kStretch = 384;  // values: 128 pixels
 
 }  // namespace
 
-ORVANE_TARGET_AVX2 void GaussRowsAvx2(const std::uint8_t* src, std::uint16_t* blur, int w, int h,
-                                      int y0, int y1) {
+ORVANE_TARGET_AVX2 void GaussRowsAvx2(const std::uint8_t* src, const PlaneRows<std::uint16_t>& blur,
+                                      int w, int h, int y0, int y1) {
   static_assert(kBinomial[0] == 1 && kBinomial[1] == 4 && kBinomial[2] == 6);
   // The vertical sums reach 255 * 16; the weighted sum of five of them
   // 255 * 256 + 8 = 65288: it wraps as a signed 16-bit value but is exact as
@@ -82,7 +82,7 @@ ORVANE_TARGET_AVX2 void GaussRowsAvx2(const std::uint8_t* src, std::uint16_t* bl
   for (int y = y0; y < y1; ++y) {
     const std::uint8_t* rows[5];
     for (int j = 0; j < 5; ++j) rows[j] = src + std::size_t(ClampIndex(y - 2 + j, h)) * n;
-    std::uint16_t* out = blur + std::size_t(y) * n;
+    std::uint16_t* out = blur(y);
     int i = 0;
     for (; i < (vector ? 6 : n); ++i) out[i] = GaussAt(src, w, h, i / 3, y, i % 3);
     if (!vector) continue;
@@ -110,7 +110,7 @@ ORVANE_TARGET_AVX2 void GaussRowsAvx2(const std::uint8_t* src, std::uint16_t* bl
   }
 }
 
-ORVANE_TARGET_AVX2 void SharpenRowsAvx2(const std::uint8_t* src, const std::uint16_t* blur,
+ORVANE_TARGET_AVX2 void SharpenRowsAvx2(const std::uint8_t* src, const BlurRows& blur,
                                         std::uint8_t* dst, const SharpenParams& p, int y0, int y1) {
   const int w = p.width;
   const int h = p.height;
@@ -139,7 +139,7 @@ ORVANE_TARGET_AVX2 void SharpenRowsAvx2(const std::uint8_t* src, const std::uint
     const std::uint8_t* sc = src + std::size_t(y) * n;
     const std::uint8_t* sd = src + std::size_t(ClampIndex(y + 1, h)) * n;
     const std::uint16_t* rows[5];
-    for (int j = 0; j < 5; ++j) rows[j] = blur + std::size_t(ClampIndex(y - 2 + j, h)) * n;
+    for (int j = 0; j < 5; ++j) rows[j] = blur(ClampIndex(y - 2 + j, h));
     std::uint8_t* out = dst + std::size_t(y) * n;
     int x = 0;
     for (; x < std::min(2, w); ++x) SharpenPixelAt(src, blur, p, x, y, out + std::size_t(x) * 3);

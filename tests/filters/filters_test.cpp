@@ -334,6 +334,28 @@ TEST_P(FiltersVectorPath, ResultDoesNotDependOnWorkerCount) {
   }
 }
 
+// The filters run in bands of rows that reuse small scratch buffers; every
+// band must see the rows beside it as the whole picture has them. The
+// reference here runs each stage once over the whole picture.
+TEST_P(FiltersVectorPath, BandsMatchStagesOverTheWholePicture) {
+  using namespace orvane::filters::detail;
+  for (const auto [w, h] : {Size{23, 33}, Size{40, 64}, Size{31, 65}, Size{57, 131}}) {
+    const Picture src = Scene(w, h, std::uint32_t(w * h));
+    const std::size_t stride = std::size_t(w) * 3;
+    std::vector<std::uint16_t> blur(stride * h);
+    const PlaneRows<std::uint16_t> whole{blur.data(), 0, stride};
+    GaussRows(src.bytes.data(), whole, w, h, 0, h);
+    Picture want(w, h);
+    SharpenRows(src.bytes.data(), whole, want.bytes.data(), MakeSharpenParams(w, h, 19, 150, 1, 0),
+                0, h);
+    for (int workers : {1, 2, 3}) {
+      EXPECT_EQ(Sharpen(src, 150, true, false, On(GetParam(), workers)).bytes, want.bytes)
+          << w << "x" << h << " workers " << workers;
+    }
+    EXPECT_EQ(Sharpen(src, 150, true, false, kScalar).bytes, want.bytes) << w << "x" << h;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryVectorPath, FiltersVectorPath,
     ::testing::ValuesIn(orvane::runtime::VectorPathsUpTo(orvane::filters::kWidestFilterPath)),
