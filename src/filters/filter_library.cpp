@@ -67,6 +67,10 @@ constexpr std::int32_t kNoMemory = -2;
 // blur, with its four extra rows, stays in the second-level cache and is
 // reused down the strip.
 constexpr int kSharpenBandRows = 32;
+// Rows per band of the warp's brightness and edge maps; a band also computes
+// the edge map of the rows beside it that the smoothing passes reach, two
+// more rows per pass, so the bands are taller.
+constexpr int kWarpBandRows = 64;
 
 // Cuts [0, height) into `strips` contiguous strips, one per worker, and each
 // strip into bands of at most band_rows rows, top to bottom:
@@ -110,7 +114,6 @@ std::int32_t WarpSharpWith(const runtime::Execution& exec, std::int32_t width, s
                            std::int32_t blur, std::int32_t bump, float cubic) {
   if (!ValidPicture(width, height, src, dst)) return -1;
   const std::size_t bytes = ByteCount(width, height);
-  const std::size_t pixels = std::size_t(width) * height;
   const WarpParams p = MakeWarpParams(width, height, depth, blur, bump, cubic);
   const Plan plan = MakePlan(exec, width, height);
 
@@ -118,38 +121,51 @@ std::int32_t WarpSharpWith(const runtime::Execution& exec, std::int32_t width, s
   // that shares memory with the destination is copied aside first.
   std::unique_ptr<std::uint8_t[]> source_copy;
   if (!SeparateSource(src, dst, bytes, source_copy)) return kNoMemory;
-  auto luma = Scratch(pixels);
-  auto edge = Scratch<std::uint16_t>(pixels);
-  auto spare = p.passes > 0 ? Scratch<std::uint16_t>(pixels) : nullptr;
-  if (!luma || !edge || (p.passes > 0 && !spare)) {
+  // Per strip, a band of brightness and two of the edge map (the smoothing
+  // passes go back and forth between them), each with the rows beside the
+  // band that the later stages read: the warp reads the edge map one row
+  // either side, each smoothing pass one more, the edge map the brightness
+  // one more again.
+  const int strips = std::min(plan.workers, height);
+  const int band = std::min(kWarpBandRows, height);
+  const int edge_halo = 1 + p.passes;
+  const std::size_t luma_values = std::size_t(band + 2 * (edge_halo + 1)) * width;
+  const std::size_t edge_values = std::size_t(band + 2 * edge_halo) * width;
+  auto luma = Scratch(luma_values * strips);
+  auto edges = Scratch<std::uint16_t>(2 * edge_values * strips);
+  if (!luma || !edges) {
     std::memmove(dst, src, bytes);
     return kNoMemory;
   }
 
   const std::uint8_t* s = src;
-  std::uint16_t* e = edge.get();
-  std::uint16_t* t = spare.get();
-  if (plan.fast) {
-    ForEachStrip(plan.workers, height,
-                 [&](int y0, int y1) { LumaRowsAvx2(s, luma.get(), width, y0, y1); });
-    ForEachStrip(plan.workers, height, [&](int y0, int y1) {
-      EdgeRowsAvx2(luma.get(), e, width, height, p.floor, y0, y1);
-    });
-    for (int i = 0; i < p.passes; ++i) {
-      ForEachStrip(plan.workers, height,
-                   [&](int y0, int y1) { SmoothRowsAvx2(e, t, width, height, y0, y1); });
-      std::swap(e, t);
+  ForEachBand(strips, height, band, [&](int strip, int y0, int y1) {
+    // Rows [y0 - halo, y1 + halo) that lie inside the picture.
+    auto rows_from = [&](int halo) { return std::max(0, y0 - halo); };
+    auto rows_to = [&](int halo) { return std::min(height, y1 + halo); };
+    const PlaneRows<std::uint8_t> l{luma.get() + luma_values * strip, rows_from(edge_halo + 1),
+                                    std::size_t(width)};
+    std::uint16_t* pair = edges.get() + 2 * edge_values * strip;
+    PlaneRows<std::uint16_t> e{pair, rows_from(edge_halo), std::size_t(width)};
+    PlaneRows<std::uint16_t> t{pair + edge_values, e.first, std::size_t(width)};
+    if (plan.fast) {
+      LumaStageAvx2(s, l, width, rows_from(edge_halo + 1), rows_to(edge_halo + 1));
+      EdgeStageAvx2(l, e, width, height, p.floor, rows_from(edge_halo), rows_to(edge_halo));
+      for (int i = 1; i <= p.passes; ++i) {
+        SmoothStageAvx2(e, t, width, height, rows_from(edge_halo - i), rows_to(edge_halo - i));
+        std::swap(e, t);
+      }
+      WarpStageAvx2(s, e, dst, p, y0, y1);
+    } else {
+      LumaStage(s, l, width, rows_from(edge_halo + 1), rows_to(edge_halo + 1));
+      EdgeStage(l, e, width, height, p.floor, rows_from(edge_halo), rows_to(edge_halo));
+      for (int i = 1; i <= p.passes; ++i) {
+        SmoothStage(e, t, width, height, rows_from(edge_halo - i), rows_to(edge_halo - i));
+        std::swap(e, t);
+      }
+      WarpStage(s, e, dst, p, y0, y1);
     }
-    ForEachStrip(plan.workers, height, [&](int y0, int y1) { WarpRowsAvx2(s, e, dst, p, y0, y1); });
-  } else {
-    LumaRows(s, luma.get(), width, 0, height);
-    EdgeRows(luma.get(), e, width, height, p.floor, 0, height);
-    for (int i = 0; i < p.passes; ++i) {
-      SmoothRows(e, t, width, height, 0, height);
-      std::swap(e, t);
-    }
-    WarpRows(s, e, dst, p, 0, height);
-  }
+  });
   return 0;
 }
 
@@ -181,11 +197,11 @@ std::int32_t MSharpenWith(const runtime::Execution& exec, std::int32_t width, st
     const int last = std::min(height, y1 + kContrastRadius);
     const PlaneRows<std::uint16_t> rows{blurred.get() + band_values * strip, first, stride};
     if (plan.fast) {
-      GaussRowsAvx2(s, rows, width, height, first, last);
-      SharpenRowsAvx2(s, rows, dst, p, y0, y1);
+      GaussStageAvx2(s, rows, width, height, first, last);
+      SharpenStageAvx2(s, rows, dst, p, y0, y1);
     } else {
-      GaussRows(s, rows, width, height, first, last);
-      SharpenRows(s, rows, dst, p, y0, y1);
+      GaussStage(s, rows, width, height, first, last);
+      SharpenStage(s, rows, dst, p, y0, y1);
     }
   });
   return 0;

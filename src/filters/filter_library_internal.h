@@ -65,6 +65,8 @@ struct PlaneRows {
   operator PlaneRows<const T>() const { return {data, first, stride}; }
 };
 using BlurRows = PlaneRows<const std::uint16_t>;
+using LumaRows = PlaneRows<const std::uint8_t>;
+using EdgeRows = PlaneRows<const std::uint16_t>;
 
 // ---- Warp sharpening -------------------------------------------------------
 //
@@ -132,10 +134,10 @@ inline std::uint8_t LumaOf(const std::uint8_t* p) {
   return std::uint8_t((p[0] * 29 + p[1] * 150 + p[2] * 77 + 128) >> 8);
 }
 
-inline std::uint16_t EdgeAt(const std::uint8_t* luma, int w, int h, int floor, int x, int y) {
-  const std::uint8_t* u = luma + std::size_t(ClampIndex(y - 1, h)) * w;
-  const std::uint8_t* c = luma + std::size_t(y) * w;
-  const std::uint8_t* d = luma + std::size_t(ClampIndex(y + 1, h)) * w;
+inline std::uint16_t EdgeAt(const LumaRows& luma, int w, int h, int floor, int x, int y) {
+  const std::uint8_t* u = luma(ClampIndex(y - 1, h));
+  const std::uint8_t* c = luma(y);
+  const std::uint8_t* d = luma(ClampIndex(y + 1, h));
   const int xl = ClampIndex(x - 1, w);
   const int xr = ClampIndex(x + 1, w);
   const int gx = (u[xr] + 2 * c[xr] + d[xr]) - (u[xl] + 2 * c[xl] + d[xl]);
@@ -145,10 +147,10 @@ inline std::uint16_t EdgeAt(const std::uint8_t* luma, int w, int h, int floor, i
 }
 
 // One pass of the [1 2 1] x [1 2 1] / 16 smoothing, edges clamped.
-inline std::uint16_t SmoothAt(const std::uint16_t* map, int w, int h, int x, int y) {
-  const std::uint16_t* u = map + std::size_t(ClampIndex(y - 1, h)) * w;
-  const std::uint16_t* c = map + std::size_t(y) * w;
-  const std::uint16_t* d = map + std::size_t(ClampIndex(y + 1, h)) * w;
+inline std::uint16_t SmoothAt(const EdgeRows& map, int w, int h, int x, int y) {
+  const std::uint16_t* u = map(ClampIndex(y - 1, h));
+  const std::uint16_t* c = map(y);
+  const std::uint16_t* d = map(ClampIndex(y + 1, h));
   const int xl = ClampIndex(x - 1, w);
   const int xr = ClampIndex(x + 1, w);
   const int sum =
@@ -175,14 +177,13 @@ inline int AwayFromNeighbours(int warped, int own, int laplacian) {
 }
 
 // The warped, bicubically resampled pixel at (x, y).
-inline void WarpPixelAt(const std::uint8_t* src, const std::uint16_t* edge, const WarpParams& p,
-                        int x, int y, std::uint8_t* out) {
+inline void WarpPixelAt(const std::uint8_t* src, const EdgeRows& edge, const WarpParams& p, int x,
+                        int y, std::uint8_t* out) {
   const int w = p.width;
   const int h = p.height;
-  const std::uint16_t* row = edge + std::size_t(y) * w;
+  const std::uint16_t* row = edge(y);
   const int ex = row[ClampIndex(x + 1, w)] - row[ClampIndex(x - 1, w)];
-  const int ey = edge[std::size_t(ClampIndex(y + 1, h)) * w + x] -
-                 edge[std::size_t(ClampIndex(y - 1, h)) * w + x];
+  const int ey = edge(ClampIndex(y + 1, h))[x] - edge(ClampIndex(y - 1, h))[x];
   const int sx = std::clamp(x * kSubpixel + ShiftOf(ex, p.depth), 0, (w - 1) * kSubpixel);
   const int sy = std::clamp(y * kSubpixel + ShiftOf(ey, p.depth), 0, (h - 1) * kSubpixel);
   const int xi = sx >> kSubpixelBits;
@@ -221,19 +222,22 @@ inline void WarpPixelAt(const std::uint8_t* src, const std::uint16_t* edge, cons
 }
 
 // Stages over rows [y0, y1). Scalar references:
-void LumaRows(const std::uint8_t* src, std::uint8_t* luma, int w, int y0, int y1);
-void EdgeRows(const std::uint8_t* luma, std::uint16_t* edge, int w, int h, int floor, int y0,
-              int y1);
-void SmoothRows(const std::uint16_t* in, std::uint16_t* out, int w, int h, int y0, int y1);
-void WarpRows(const std::uint8_t* src, const std::uint16_t* edge, std::uint8_t* dst,
-              const WarpParams& p, int y0, int y1);
+void LumaStage(const std::uint8_t* src, const PlaneRows<std::uint8_t>& luma, int w, int y0, int y1);
+void EdgeStage(const LumaRows& luma, const PlaneRows<std::uint16_t>& edge, int w, int h, int floor,
+               int y0, int y1);
+void SmoothStage(const EdgeRows& in, const PlaneRows<std::uint16_t>& out, int w, int h, int y0,
+                 int y1);
+void WarpStage(const std::uint8_t* src, const EdgeRows& edge, std::uint8_t* dst,
+               const WarpParams& p, int y0, int y1);
 // AVX2 siblings (call only where the processor has AVX2):
-void LumaRowsAvx2(const std::uint8_t* src, std::uint8_t* luma, int w, int y0, int y1);
-void EdgeRowsAvx2(const std::uint8_t* luma, std::uint16_t* edge, int w, int h, int floor, int y0,
-                  int y1);
-void SmoothRowsAvx2(const std::uint16_t* in, std::uint16_t* out, int w, int h, int y0, int y1);
-void WarpRowsAvx2(const std::uint8_t* src, const std::uint16_t* edge, std::uint8_t* dst,
-                  const WarpParams& p, int y0, int y1);
+void LumaStageAvx2(const std::uint8_t* src, const PlaneRows<std::uint8_t>& luma, int w, int y0,
+                   int y1);
+void EdgeStageAvx2(const LumaRows& luma, const PlaneRows<std::uint16_t>& edge, int w, int h,
+                   int floor, int y0, int y1);
+void SmoothStageAvx2(const EdgeRows& in, const PlaneRows<std::uint16_t>& out, int w, int h, int y0,
+                     int y1);
+void WarpStageAvx2(const std::uint8_t* src, const EdgeRows& edge, std::uint8_t* dst,
+                   const WarpParams& p, int y0, int y1);
 
 // ---- Masked sharpening -----------------------------------------------------
 //
@@ -344,14 +348,14 @@ inline void SharpenPixelAt(const std::uint8_t* src, const BlurRows& blur, const 
 // Stages over rows [y0, y1); a row of `blur` holds Width * 3 values. The
 // sharpen stage reads the blur of rows y0 - 2 .. y1 + 1 (those inside the
 // picture).
-void GaussRows(const std::uint8_t* src, const PlaneRows<std::uint16_t>& blur, int w, int h, int y0,
-               int y1);
-void SharpenRows(const std::uint8_t* src, const BlurRows& blur, std::uint8_t* dst,
-                 const SharpenParams& p, int y0, int y1);
-void GaussRowsAvx2(const std::uint8_t* src, const PlaneRows<std::uint16_t>& blur, int w, int h,
-                   int y0, int y1);
-void SharpenRowsAvx2(const std::uint8_t* src, const BlurRows& blur, std::uint8_t* dst,
-                     const SharpenParams& p, int y0, int y1);
+void GaussStage(const std::uint8_t* src, const PlaneRows<std::uint16_t>& blur, int w, int h, int y0,
+                int y1);
+void SharpenStage(const std::uint8_t* src, const BlurRows& blur, std::uint8_t* dst,
+                  const SharpenParams& p, int y0, int y1);
+void GaussStageAvx2(const std::uint8_t* src, const PlaneRows<std::uint16_t>& blur, int w, int h,
+                    int y0, int y1);
+void SharpenStageAvx2(const std::uint8_t* src, const BlurRows& blur, std::uint8_t* dst,
+                      const SharpenParams& p, int y0, int y1);
 
 }  // namespace detail
 }  // namespace orvane::filters

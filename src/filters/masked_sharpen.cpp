@@ -18,8 +18,8 @@ SharpenParams MakeSharpenParams(int width, int height, std::int32_t threshold,
   return p;
 }
 
-void GaussRows(const std::uint8_t* src, const PlaneRows<std::uint16_t>& blur, int w, int h, int y0,
-               int y1) {
+void GaussStage(const std::uint8_t* src, const PlaneRows<std::uint16_t>& blur, int w, int h, int y0,
+                int y1) {
   for (int y = y0; y < y1; ++y) {
     std::uint16_t* out = blur(y);
     for (int x = 0; x < w; ++x)
@@ -27,8 +27,8 @@ void GaussRows(const std::uint8_t* src, const PlaneRows<std::uint16_t>& blur, in
   }
 }
 
-void SharpenRows(const std::uint8_t* src, const BlurRows& blur, std::uint8_t* dst,
-                 const SharpenParams& p, int y0, int y1) {
+void SharpenStage(const std::uint8_t* src, const BlurRows& blur, std::uint8_t* dst,
+                  const SharpenParams& p, int y0, int y1) {
   for (int y = y0; y < y1; ++y) {
     std::uint8_t* out = dst + std::size_t(y) * p.width * 3;
     for (int x = 0; x < p.width; ++x) SharpenPixelAt(src, blur, p, x, y, out + std::size_t(x) * 3);

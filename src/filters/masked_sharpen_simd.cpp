@@ -65,8 +65,9 @@ constexpr int kStretch = 384;  // values: 128 pixels
 
 }  // namespace
 
-ORVANE_TARGET_AVX2 void GaussRowsAvx2(const std::uint8_t* src, const PlaneRows<std::uint16_t>& blur,
-                                      int w, int h, int y0, int y1) {
+ORVANE_TARGET_AVX2 void GaussStageAvx2(const std::uint8_t* src,
+                                       const PlaneRows<std::uint16_t>& blur, int w, int h, int y0,
+                                       int y1) {
   static_assert(kBinomial[0] == 1 && kBinomial[1] == 4 && kBinomial[2] == 6);
   // The vertical sums reach 255 * 16; the weighted sum of five of them
   // 255 * 256 + 8 = 65288: it wraps as a signed 16-bit value but is exact as
@@ -110,8 +111,9 @@ ORVANE_TARGET_AVX2 void GaussRowsAvx2(const std::uint8_t* src, const PlaneRows<s
   }
 }
 
-ORVANE_TARGET_AVX2 void SharpenRowsAvx2(const std::uint8_t* src, const BlurRows& blur,
-                                        std::uint8_t* dst, const SharpenParams& p, int y0, int y1) {
+ORVANE_TARGET_AVX2 void SharpenStageAvx2(const std::uint8_t* src, const BlurRows& blur,
+                                         std::uint8_t* dst, const SharpenParams& p, int y0,
+                                         int y1) {
   const int w = p.width;
   const int h = p.height;
   const std::size_t n = std::size_t(w) * 3;

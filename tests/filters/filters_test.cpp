@@ -339,20 +339,40 @@ TEST_P(FiltersVectorPath, ResultDoesNotDependOnWorkerCount) {
 // reference here runs each stage once over the whole picture.
 TEST_P(FiltersVectorPath, BandsMatchStagesOverTheWholePicture) {
   using namespace orvane::filters::detail;
-  for (const auto [w, h] : {Size{23, 33}, Size{40, 64}, Size{31, 65}, Size{57, 131}}) {
+  for (const auto [w, h] :
+       {Size{23, 33}, Size{40, 64}, Size{31, 65}, Size{57, 131}, Size{19, 200}}) {
     const Picture src = Scene(w, h, std::uint32_t(w * h));
     const std::size_t stride = std::size_t(w) * 3;
     std::vector<std::uint16_t> blur(stride * h);
     const PlaneRows<std::uint16_t> whole{blur.data(), 0, stride};
-    GaussRows(src.bytes.data(), whole, w, h, 0, h);
+    GaussStage(src.bytes.data(), whole, w, h, 0, h);
     Picture want(w, h);
-    SharpenRows(src.bytes.data(), whole, want.bytes.data(), MakeSharpenParams(w, h, 19, 150, 1, 0),
-                0, h);
+    SharpenStage(src.bytes.data(), whole, want.bytes.data(), MakeSharpenParams(w, h, 19, 150, 1, 0),
+                 0, h);
     for (int workers : {1, 2, 3}) {
       EXPECT_EQ(Sharpen(src, 150, true, false, On(GetParam(), workers)).bytes, want.bytes)
           << w << "x" << h << " workers " << workers;
     }
     EXPECT_EQ(Sharpen(src, 150, true, false, kScalar).bytes, want.bytes) << w << "x" << h;
+
+    // Warp sharpening, its edge map smoothed the three times the job asks for.
+    const WarpParams warp = MakeWarpParams(w, h, 320, 3, 320, -0.6f);
+    std::vector<std::uint8_t> luma(std::size_t(w) * h);
+    std::vector<std::uint16_t> edge(luma.size()), spare(luma.size());
+    const PlaneRows<std::uint8_t> l{luma.data(), 0, std::size_t(w)};
+    PlaneRows<std::uint16_t> e{edge.data(), 0, std::size_t(w)}, t{spare.data(), 0, std::size_t(w)};
+    LumaStage(src.bytes.data(), l, w, 0, h);
+    EdgeStage(l, e, w, h, warp.floor, 0, h);
+    for (int pass = 0; pass < warp.passes; ++pass) {
+      SmoothStage(e, t, w, h, 0, h);
+      std::swap(e, t);
+    }
+    Picture warped(w, h);
+    WarpStage(src.bytes.data(), e, warped.bytes.data(), warp, 0, h);
+    for (int workers : {1, 2, 3})
+      EXPECT_EQ(Warp(src, 320, On(GetParam(), workers)).bytes, warped.bytes)
+          << w << "x" << h << " workers " << workers;
+    EXPECT_EQ(Warp(src, 320, kScalar).bytes, warped.bytes) << w << "x" << h;
   }
 }
 
