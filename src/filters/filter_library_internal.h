@@ -91,11 +91,13 @@ using EdgeRows = PlaneRows<const std::uint16_t>;
 //    third of the picture, whose resampling is then saved;
 //  * the bicubic value is held to the range of the four source pixels
 //    around the sample point, so the negative lobes draw no halos;
-//  * and it may only move the pixel away from the mean of its four direct
-//    neighbours: a pixel above that mean never darkens, one below it never
-//    brightens, one equal to it stays. A steepened edge satisfies this
-//    anyway; what it stops is a thin line or a small spot being fetched
-//    from beside itself and wiped out.
+//  * and where a pixel stands out of the mean of its four direct neighbours
+//    it may only move further away from it: a pixel well above that mean
+//    never darkens, one well below it never brightens. A steepened edge
+//    satisfies this anyway; what it stops is a thin line or a small spot
+//    being fetched from beside itself and wiped out. The hold fades in with
+//    how far the pixel stands out (AwayFromNeighbours), so that it does not
+//    switch on and off along a soft edge.
 // The cap keeps every bicubic tap within x - 3 .. x + 3 and y - 3 .. y + 3.
 
 constexpr int kSubpixelBits = 6;  // positions in 1/64 pixel
@@ -169,11 +171,23 @@ inline int ShiftOf(int gradient, int depth) {
 }
 
 // The warped value of one channel may only move `own` away from the mean of
-// its four direct neighbours; `laplacian` is 4 * own minus their sum.
+// its four direct neighbours; `laplacian` is 4 * own minus their sum. The
+// hold fades in with the Laplacian's strength, from none at kHoldStart to
+// all of it kHoldRamp later: a thin line or a dot stands far out of its
+// neighbours' mean and is held fully, while across the middle of a soft edge
+// the Laplacian is small and changes sign, and a hold that switched there
+// from one pixel to the next would draw stair-steps along the edge.
+constexpr int kHoldStart = 16;
+constexpr int kHoldRampBits = 4;
+constexpr int kHoldRamp = 1 << kHoldRampBits;
+
 inline int AwayFromNeighbours(int warped, int own, int laplacian) {
-  if (laplacian > 0) return std::max(warped, own);
-  if (laplacian < 0) return std::min(warped, own);
-  return own;
+  int held = own;
+  if (laplacian > 0) held = std::max(warped, own);
+  if (laplacian < 0) held = std::min(warped, own);
+  const int strength =
+      std::clamp((laplacian < 0 ? -laplacian : laplacian) - kHoldStart, 0, kHoldRamp);
+  return warped + (((held - warped) * strength + kHoldRamp / 2) >> kHoldRampBits);
 }
 
 // The warped, bicubically resampled pixel at (x, y).

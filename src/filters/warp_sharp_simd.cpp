@@ -167,8 +167,20 @@ ORVANE_TARGET_AVX2 inline __m256i Away(__m256i warped, __m256i own, __m256i left
   const __m256i zero = _mm256_setzero_si256();
   const __m256i above = _mm256_cmpgt_epi16(laplacian, zero);
   const __m256i below = _mm256_cmpgt_epi16(zero, laplacian);
-  const __m256i v = _mm256_blendv_epi8(own, _mm256_max_epi16(warped, own), above);
-  return _mm256_blendv_epi8(v, _mm256_min_epi16(warped, own), below);
+  __m256i held = _mm256_blendv_epi8(own, _mm256_max_epi16(warped, own), above);
+  held = _mm256_blendv_epi8(held, _mm256_min_epi16(warped, own), below);
+  // (held - warped) * strength stays within +-255 * kHoldRamp, and the
+  // arithmetic shift rounds as the scalar rule does.
+  static_assert(255 * kHoldRamp < 32768);
+  const __m256i strength = _mm256_min_epi16(
+      _mm256_max_epi16(_mm256_sub_epi16(_mm256_abs_epi16(laplacian), _mm256_set1_epi16(kHoldStart)),
+                       zero),
+      _mm256_set1_epi16(kHoldRamp));
+  const __m256i step = _mm256_srai_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(held, warped), strength),
+                       _mm256_set1_epi16(kHoldRamp / 2)),
+      kHoldRampBits);
+  return _mm256_add_epi16(warped, step);
 }
 
 ORVANE_TARGET_AVX2 inline __m256i LowHalf(__m256i v) {

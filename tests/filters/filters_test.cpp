@@ -487,6 +487,28 @@ TEST(WarpSharp, ThinLinesAndDotsSurvive) {
   EXPECT_EQ(Warp(dot, 448).At(7, 7, 1), 250);
 }
 
+// The hold that keeps thin lines is all there where a pixel stands far out of
+// its neighbours' mean and fades out towards the middle of a soft edge, where
+// the Laplacian is small and changes sign: a hold that switched there would
+// move single pixels along the edge and draw stair-steps.
+TEST(WarpSharp, HoldFadesInWithTheLaplacian) {
+  using orvane::filters::detail::AwayFromNeighbours;
+  struct Case {
+    int warped, own, laplacian, want;
+  };
+  for (const Case c : {Case{100, 120, 0, 100},     // the middle of an edge: as warped
+                       Case{100, 120, 16, 100},    // below the fade
+                       Case{100, 120, 24, 110},    // halfway held
+                       Case{100, 120, 32, 120},    // fully held: never darkens
+                       Case{100, 120, 400, 120},   // a thin bright line
+                       Case{140, 120, 400, 140},   // moving away is allowed
+                       Case{140, 120, -400, 120},  // a dark line never brightens
+                       Case{140, 120, -24, 130}}) {
+    EXPECT_EQ(AwayFromNeighbours(c.warped, c.own, c.laplacian), c.want)
+        << c.warped << " " << c.own << " " << c.laplacian;
+  }
+}
+
 // ---- Masked sharpening -------------------------------------------------------
 
 TEST(MSharpen, NarrowsABlurredEdge) {
