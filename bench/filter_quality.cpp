@@ -12,7 +12,16 @@
 //    sigma 2.5) after the filter against before, and its overshoot;
 //  * noise: the standard deviation of +-6 uniform noise on grey 128, which
 //    stays below the sharpen threshold, after the filter against before;
-//  * flat: the largest change of a flat picture at each filter's maximum.
+//  * flat: the largest change of a flat picture at each filter's maximum;
+//  * stair-steps: a soft diagonal edge (20 degrees from vertical, sigma 1.2
+//    pixel, two greens) enlarged 2x; the root-mean-square distance of its
+//    50 % crossing, row by row, from the straight line fitted to it, after
+//    the filter against before. A mask or a displacement that switches
+//    between neighbouring pixels along an edge shows here.
+// With --grain PPM (a 960 x 600 picture), that picture is enlarged 2x with
+// Lanczos3 and the grain of two smooth regions, (0,0)-(300,300) and
+// (1500,900)-(1900,1180), is printed: the mean square of each pixel minus its
+// 5 x 5 mean, after the filter against before.
 // filter-quality runs this on the photographs of mate-backgrounds.
 #include <algorithm>
 #include <cmath>
@@ -119,6 +128,69 @@ double StandardDeviation(const Bitmap& b) {
   return std::sqrt(sum2 / n - (sum / n) * (sum / n));
 }
 
+// Mean over the region and the three channels of (pixel - its 5 x 5 mean)^2.
+double HighPassEnergy(const Bitmap& b, int x0, int y0, int x1, int y1) {
+  double sum = 0;
+  long count = 0;
+  for (int y = std::max(y0, 2); y < std::min(y1, b.Height() - 2); ++y)
+    for (int x = std::max(x0, 2); x < std::min(x1, b.Width() - 2); ++x)
+      for (int c = 0; c < 3; ++c) {
+        int box = 0;
+        for (int j = -2; j <= 2; ++j)
+          for (int i = -2; i <= 2; ++i) box += b.ScanLine(y + j)[(x + i) * 3 + c];
+        const double d = b.ScanLine(y)[x * 3 + c] - box / 25.0;
+        sum += d * d;
+        ++count;
+      }
+  return sum / double(count);
+}
+
+// A soft edge between two greens, 20 degrees from vertical, blurred with a
+// Gaussian of sigma pixels across the edge.
+Bitmap DiagonalEdge(int w, int h, double sigma) {
+  const double angle = 20 * std::acos(-1.0) / 180;
+  const std::uint8_t lo[3] = {40, 100, 30}, hi[3] = {90, 200, 80};
+  Bitmap b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double d = (x - w / 3.0 - std::tan(angle) * y) * std::cos(angle);
+      const double t = 0.5 * (1 + std::erf(d / (sigma * std::sqrt(2.0))));
+      for (int c = 0; c < 3; ++c)
+        b.ScanLine(y)[x * 3 + c] = std::uint8_t(std::lround(lo[c] + (hi[c] - lo[c]) * t));
+    }
+  return b;
+}
+
+// Root-mean-square distance, in pixels, of the green channel's 50 % crossing
+// from the least-squares line through the crossings of all inner rows.
+double StairSteps(const Bitmap& b) {
+  std::vector<double> ys, xs;
+  for (int y = 8; y + 8 < b.Height(); ++y) {
+    const std::uint8_t* row = b.ScanLine(y);
+    for (int x = 9; x + 8 < b.Width(); ++x) {
+      const double a = row[(x - 1) * 3 + 1], c = row[x * 3 + 1];
+      if (a < 150 && c >= 150) {
+        ys.push_back(y);
+        xs.push_back(x - 1 + (150 - a) / (c - a));
+        break;
+      }
+    }
+  }
+  const double n = double(xs.size());
+  double sy = 0, sx = 0, syy = 0, sxy = 0;
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    sy += ys[i], sx += xs[i], syy += ys[i] * ys[i], sxy += ys[i] * xs[i];
+  }
+  const double slope = (n * sxy - sy * sx) / (n * syy - sy * sy);
+  const double offset = (sx - slope * sy) / n;
+  double sum = 0;
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    const double r = xs[i] - (offset + slope * ys[i]);
+    sum += r * r;
+  }
+  return std::sqrt(sum / n);
+}
+
 int MaxChange(const Bitmap& a, const Bitmap& b) {
   int worst = 0;
   for (int y = 0; y < a.Height(); ++y)
@@ -133,9 +205,9 @@ struct Gains {
   double warp_boost[kLevels];
 };
 
-void PrintRow(const char* name, const double (&v)[kLevels]) {
+void PrintRow(const char* name, const double (&v)[kLevels], const char* format = " %+7.1f") {
   std::printf("  %-22s", name);
-  for (double g : v) std::printf(" %+7.1f", g);
+  for (double g : v) std::printf(format, g);
   std::printf("\n");
 }
 
@@ -201,13 +273,59 @@ void Synthetic() {
     }
   std::printf("  flat picture, largest change: sharpen 7 %d, warp 7 boost %d\n",
               MaxChange(Sharpen(flat, 7), flat), MaxChange(Warp(flat, 7, true), flat));
+
+  const Bitmap diagonal = Scaled(DiagonalEdge(160, 120, 1.2), 320, 240);
+  const double steps = StairSteps(diagonal);
+  std::printf("  soft diagonal edge enlarged 2x, stair-steps %.3f px; after / before\n", steps);
+  for (int level = 1; level <= kLevels; ++level) {
+    sharpen[level - 1] = StairSteps(Sharpen(diagonal, level)) / steps;
+    warp[level - 1] = StairSteps(Warp(diagonal, level, false)) / steps;
+    warp_boost[level - 1] = StairSteps(Warp(diagonal, level, true)) / steps;
+  }
+  ratio_row("sharpen", sharpen);
+  ratio_row("warp sharpen", warp);
+  ratio_row("warp sharpen, boost", warp_boost);
+}
+
+// The grain of two smooth regions of a 960 x 600 picture enlarged 2x.
+void Grain(const char* path) {
+  const Bitmap small = orvane::bench::ReadPpm(path);
+  const Bitmap base = Scaled(small, small.Width() * 2, small.Height() * 2);
+  struct Region {
+    int x0, y0, x1, y1;
+  };
+  const Region regions[] = {{0, 0, 300, 300}, {1500, 900, 1900, 1180}};
+  std::printf("%s enlarged 2x to %dx%d, grain after / before\n",
+              std::filesystem::path(path).filename().c_str(), base.Width(), base.Height());
+  for (const Region& r : regions) {
+    const double before = HighPassEnergy(base, r.x0, r.y0, r.x1, r.y1);
+    std::printf("  region (%d,%d)-(%d,%d), energy %.3f\n", r.x0, r.y0, r.x1, r.y1, before);
+    double sharpen[kLevels], warp[kLevels], warp_boost[kLevels];
+    for (int level = 1; level <= kLevels; ++level) {
+      sharpen[level - 1] = HighPassEnergy(Sharpen(base, level), r.x0, r.y0, r.x1, r.y1) / before;
+      warp[level - 1] = HighPassEnergy(Warp(base, level, false), r.x0, r.y0, r.x1, r.y1) / before;
+      warp_boost[level - 1] =
+          HighPassEnergy(Warp(base, level, true), r.x0, r.y0, r.x1, r.y1) / before;
+    }
+    PrintRow("sharpen", sharpen, "%8.3f");
+    PrintRow("warp sharpen", warp, "%8.3f");
+    PrintRow("warp sharpen, boost", warp_boost, "%8.3f");
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* grain = nullptr;
+  if (argc > 2 && std::string(argv[1]) == "--grain") {
+    grain = argv[2];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: filter_quality PHOTO.ppm...  (1920 x 1200 photographs)\n");
+    std::fprintf(stderr,
+                 "usage: filter_quality [--grain SMALL.ppm] PHOTO.ppm...  (960 x 600, then "
+                 "1920 x 1200 photographs)\n");
     return 2;
   }
   Gains mean{};
@@ -237,5 +355,6 @@ int main(int argc, char** argv) {
     PrintGains(mean);
   }
   Synthetic();
+  if (grain) Grain(grain);
   return 0;
 }

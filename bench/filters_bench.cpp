@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/bitmap.h"
-#include "filters/imageutils_internal.h"
+#include "filters/filter_library_internal.h"
 #include "synthetic.h"
 
 namespace {

@@ -1,52 +1,43 @@
-// The sharpen wrappers: bitmap to packed buffer, one library call, and back.
+// The sharpen wrappers: one library call on the bitmaps' own packed pixels,
+// and the two copy routines between a bitmap and a separate packed buffer.
 #include "sharpen.h"
 
 #include <cstddef>
 #include <cstring>
-#include <memory>
-#include <new>
 
-#include "errors.h"
-#include "filters/imageutils.h"
-#include "messages.h"
+#include "filters/filter_library.h"
 
 namespace orvane::core {
 
 namespace {
 
-using Buffer = std::unique_ptr<std::uint8_t[]>;
-
-Buffer AllocateBuffer(std::size_t bytes) {
-  Buffer buffer(new (std::nothrow) std::uint8_t[bytes]);
-  if (!buffer) throw OutOfMemoryError(msg::OutOfMemory());
-  return buffer;
-}
-
-// Steps shared by both wrappers; `filter` runs the library on the two
-// buffers. Both buffers are owned here, so they are released whatever throws.
 // Twice the width, the library's fifth argument. It carries no meaning, so a
 // width beyond 2^30 may wrap rather than overflow.
 std::int32_t DoubleWidth(int width) { return std::int32_t(std::uint32_t(width) * 2u); }
 
+// Steps shared by both wrappers; `filter` runs the library on two packed
+// blocks. A 24-bit bitmap's pixels already are a packed buffer, so the
+// library reads the source bitmap's block and writes straight into a fresh,
+// uncleared block for the destination: on a large picture, two extra blocks
+// and two whole-picture copies would cost more than the filter itself. The
+// library writes every byte of its destination and leaves its source as it
+// was.
 template <class Filter>
 void FilterBitmap(Bitmap& source, Bitmap& dest, const Filter& filter) {
   source.SetFormat(PixelFormat::Bits24);
-  dest.SetFormat(PixelFormat::Bits24);
   const int width = source.Width();
   const int height = source.Height();
-  dest.SetWidth(width);
-  dest.SetHeight(height);
+  if (&source == &dest) {
+    // The library filters a block onto itself as if the two were apart.
+    if (!source.Empty()) filter(width, height, source.Data(), source.Data());
+    return;
+  }
+  dest = Bitmap::Uninitialized(width, height);
   // An empty picture has nothing to filter; dest already has its size.
-  if (width == 0 || height == 0) return;
-
-  const std::size_t bytes = std::size_t(width) * std::size_t(height) * 3;
-  Buffer source_buffer = AllocateBuffer(bytes);
-  Buffer dest_buffer = AllocateBuffer(bytes);
-  BitmapToBuffer(source, source_buffer.get());
+  if (dest.Empty()) return;
   // The library reports refused arguments by its result, but these come from
   // a valid bitmap; like the rest of the program we do not look at it.
-  filter(width, height, source_buffer.get(), dest_buffer.get());
-  BufferToBitmap(dest_buffer.get(), dest);
+  filter(width, height, source.Data(), dest.Data());
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Warp sharpening, scalar reference stages: brightness, edge map, smoothing of
 // the edge map, and the displaced, held bicubic resampling. These loops are the
-// oracle for the AVX2 stages and read as the rules in imageutils_internal.h.
+// oracle for the AVX2 stages and read as the rules in filter_library_internal.h.
 #include <cmath>
 
-#include "imageutils_internal.h"
+#include "filter_library_internal.h"
 
 namespace orvane::filters::detail {
 
@@ -47,31 +47,33 @@ WarpParams MakeWarpParams(int width, int height, std::int32_t depth, std::int32_
   return p;
 }
 
-void LumaRows(const std::uint8_t* src, std::uint8_t* luma, int w, int y0, int y1) {
+void LumaStage(const std::uint8_t* src, const PlaneRows<std::uint8_t>& luma, int w, int y0,
+               int y1) {
   for (int y = y0; y < y1; ++y) {
     const std::uint8_t* s = src + std::size_t(y) * w * 3;
-    std::uint8_t* out = luma + std::size_t(y) * w;
+    std::uint8_t* out = luma(y);
     for (int x = 0; x < w; ++x) out[x] = LumaOf(s + std::size_t(x) * 3);
   }
 }
 
-void EdgeRows(const std::uint8_t* luma, std::uint16_t* edge, int w, int h, int floor, int y0,
-              int y1) {
+void EdgeStage(const LumaRows& luma, const PlaneRows<std::uint16_t>& edge, int w, int h, int floor,
+               int y0, int y1) {
   for (int y = y0; y < y1; ++y) {
-    std::uint16_t* out = edge + std::size_t(y) * w;
+    std::uint16_t* out = edge(y);
     for (int x = 0; x < w; ++x) out[x] = EdgeAt(luma, w, h, floor, x, y);
   }
 }
 
-void SmoothRows(const std::uint16_t* in, std::uint16_t* out, int w, int h, int y0, int y1) {
+void SmoothStage(const EdgeRows& in, const PlaneRows<std::uint16_t>& out, int w, int h, int y0,
+                 int y1) {
   for (int y = y0; y < y1; ++y) {
-    std::uint16_t* o = out + std::size_t(y) * w;
+    std::uint16_t* o = out(y);
     for (int x = 0; x < w; ++x) o[x] = SmoothAt(in, w, h, x, y);
   }
 }
 
-void WarpRows(const std::uint8_t* src, const std::uint16_t* edge, std::uint8_t* dst,
-              const WarpParams& p, int y0, int y1) {
+void WarpStage(const std::uint8_t* src, const EdgeRows& edge, std::uint8_t* dst,
+               const WarpParams& p, int y0, int y1) {
   for (int y = y0; y < y1; ++y) {
     std::uint8_t* o = dst + std::size_t(y) * p.width * 3;
     for (int x = 0; x < p.width; ++x) WarpPixelAt(src, edge, p, x, y, o + std::size_t(x) * 3);

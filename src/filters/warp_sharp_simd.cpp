@@ -10,7 +10,7 @@
 // away from its neighbours' mean runs on the eight pixels together.
 #include <cstring>
 
-#include "imageutils_internal.h"
+#include "filter_library_internal.h"
 #include "runtime/simd_target.h"
 
 namespace orvane::filters::detail {
@@ -55,8 +55,8 @@ ORVANE_TARGET_AVX2 inline __m256i Plane(__m128i a0, __m128i a1, __m128i a2, __m1
 
 }  // namespace
 
-ORVANE_TARGET_AVX2 void LumaRowsAvx2(const std::uint8_t* src, std::uint8_t* luma, int w, int y0,
-                                     int y1) {
+ORVANE_TARGET_AVX2 void LumaStageAvx2(const std::uint8_t* src, const PlaneRows<std::uint8_t>& luma,
+                                      int w, int y0, int y1) {
   // Gathering the blue, green and red bytes of 16 pixels out of 48.
   const __m128i b0 = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
   const __m128i b1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
@@ -73,7 +73,7 @@ ORVANE_TARGET_AVX2 void LumaRowsAvx2(const std::uint8_t* src, std::uint8_t* luma
   const __m256i half = _mm256_set1_epi16(128);
   for (int y = y0; y < y1; ++y) {
     const std::uint8_t* s = src + std::size_t(y) * w * 3;
-    std::uint8_t* out = luma + std::size_t(y) * w;
+    std::uint8_t* out = luma(y);
     int x = 0;
     for (; x + 16 <= w; x += 16) {
       const std::uint8_t* p = s + std::size_t(x) * 3;
@@ -90,17 +90,17 @@ ORVANE_TARGET_AVX2 void LumaRowsAvx2(const std::uint8_t* src, std::uint8_t* luma
   }
 }
 
-ORVANE_TARGET_AVX2 void EdgeRowsAvx2(const std::uint8_t* luma, std::uint16_t* edge, int w, int h,
-                                     int floor, int y0, int y1) {
+ORVANE_TARGET_AVX2 void EdgeStageAvx2(const LumaRows& luma, const PlaneRows<std::uint16_t>& edge,
+                                      int w, int h, int floor, int y0, int y1) {
   // The magnitude is at most kMaxEdge, so 16-bit lanes hold it, and the
   // unsigned saturating subtraction is max(0, mag - floor).
   static_assert(kMaxEdge < 32768);
   const __m256i noise = _mm256_set1_epi16(std::int16_t(floor));
   for (int y = y0; y < y1; ++y) {
-    const std::uint8_t* u = luma + std::size_t(ClampIndex(y - 1, h)) * w;
-    const std::uint8_t* c = luma + std::size_t(y) * w;
-    const std::uint8_t* d = luma + std::size_t(ClampIndex(y + 1, h)) * w;
-    std::uint16_t* out = edge + std::size_t(y) * w;
+    const std::uint8_t* u = luma(ClampIndex(y - 1, h));
+    const std::uint8_t* c = luma(y);
+    const std::uint8_t* d = luma(ClampIndex(y + 1, h));
+    std::uint16_t* out = edge(y);
     out[0] = EdgeAt(luma, w, h, floor, 0, y);
     int x = 1;
     for (; x + 17 <= w; x += 16) {
@@ -119,16 +119,16 @@ ORVANE_TARGET_AVX2 void EdgeRowsAvx2(const std::uint8_t* luma, std::uint16_t* ed
   }
 }
 
-ORVANE_TARGET_AVX2 void SmoothRowsAvx2(const std::uint16_t* in, std::uint16_t* out, int w, int h,
-                                       int y0, int y1) {
+ORVANE_TARGET_AVX2 void SmoothStageAvx2(const EdgeRows& in, const PlaneRows<std::uint16_t>& out,
+                                        int w, int h, int y0, int y1) {
   // The weighted sum is at most 16 * kMaxEdge + 8: no 16-bit lane overflows.
   static_assert(16 * kMaxEdge + 8 < 32768);
   const __m256i round = _mm256_set1_epi16(8);
   for (int y = y0; y < y1; ++y) {
-    const std::uint16_t* u = in + std::size_t(ClampIndex(y - 1, h)) * w;
-    const std::uint16_t* c = in + std::size_t(y) * w;
-    const std::uint16_t* d = in + std::size_t(ClampIndex(y + 1, h)) * w;
-    std::uint16_t* o = out + std::size_t(y) * w;
+    const std::uint16_t* u = in(ClampIndex(y - 1, h));
+    const std::uint16_t* c = in(y);
+    const std::uint16_t* d = in(ClampIndex(y + 1, h));
+    std::uint16_t* o = out(y);
     o[0] = SmoothAt(in, w, h, 0, y);
     int x = 1;
     for (; x + 17 <= w; x += 16) {
@@ -167,8 +167,20 @@ ORVANE_TARGET_AVX2 inline __m256i Away(__m256i warped, __m256i own, __m256i left
   const __m256i zero = _mm256_setzero_si256();
   const __m256i above = _mm256_cmpgt_epi16(laplacian, zero);
   const __m256i below = _mm256_cmpgt_epi16(zero, laplacian);
-  const __m256i v = _mm256_blendv_epi8(own, _mm256_max_epi16(warped, own), above);
-  return _mm256_blendv_epi8(v, _mm256_min_epi16(warped, own), below);
+  __m256i held = _mm256_blendv_epi8(own, _mm256_max_epi16(warped, own), above);
+  held = _mm256_blendv_epi8(held, _mm256_min_epi16(warped, own), below);
+  // (held - warped) * strength stays within +-255 * kHoldRamp, and the
+  // arithmetic shift rounds as the scalar rule does.
+  static_assert(255 * kHoldRamp < 32768);
+  const __m256i strength = _mm256_min_epi16(
+      _mm256_max_epi16(_mm256_sub_epi16(_mm256_abs_epi16(laplacian), _mm256_set1_epi16(kHoldStart)),
+                       zero),
+      _mm256_set1_epi16(kHoldRamp));
+  const __m256i step = _mm256_srai_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(held, warped), strength),
+                       _mm256_set1_epi16(kHoldRamp / 2)),
+      kHoldRampBits);
+  return _mm256_add_epi16(warped, step);
 }
 
 ORVANE_TARGET_AVX2 inline __m256i LowHalf(__m256i v) {
@@ -180,8 +192,8 @@ ORVANE_TARGET_AVX2 inline __m256i HighHalf(__m256i v) {
 
 }  // namespace
 
-ORVANE_TARGET_AVX2 void WarpRowsAvx2(const std::uint8_t* src, const std::uint16_t* edge,
-                                     std::uint8_t* dst, const WarpParams& p, int y0, int y1) {
+ORVANE_TARGET_AVX2 void WarpStageAvx2(const std::uint8_t* src, const EdgeRows& edge,
+                                      std::uint8_t* dst, const WarpParams& p, int y0, int y1) {
   const int w = p.width;
   const int h = p.height;
   const std::size_t stride = std::size_t(w) * 3;
@@ -212,9 +224,9 @@ ORVANE_TARGET_AVX2 void WarpRowsAvx2(const std::uint8_t* src, const std::uint16_
   // The eight warped pixels of a block, and the bytes after them.
   alignas(32) std::uint8_t block[32];
   for (int y = y0; y < y1; ++y) {
-    const std::uint16_t* erow = edge + std::size_t(y) * w;
-    const std::uint16_t* eu = edge + std::size_t(ClampIndex(y - 1, h)) * w;
-    const std::uint16_t* ed = edge + std::size_t(ClampIndex(y + 1, h)) * w;
+    const std::uint16_t* erow = edge(y);
+    const std::uint16_t* eu = edge(ClampIndex(y - 1, h));
+    const std::uint16_t* ed = edge(ClampIndex(y + 1, h));
     const std::uint8_t* su = src + std::size_t(ClampIndex(y - 1, h)) * stride;
     const std::uint8_t* sc = src + std::size_t(y) * stride;
     const std::uint8_t* sd = src + std::size_t(ClampIndex(y + 1, h)) * stride;

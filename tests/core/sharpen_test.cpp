@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/color.h"
-#include "filters/imageutils.h"
+#include "filters/filter_library.h"
 #include "test_support.h"
 
 namespace orvane::core {
@@ -102,6 +102,22 @@ TEST(Sharpen, SharpenBitmapRunsTheLibraryOnThePackedSource) {
     EXPECT_EQ(Packed(dest), want) << c.threshold << " " << c.strength << " " << c.highq << " "
                                   << c.mask;
   }
+}
+
+// The wrappers hand the library the bitmaps' own pixels: one bitmap given as
+// both source and destination must still be filtered as if they were apart.
+TEST(Sharpen, SourceMayAlsoBeTheDestination) {
+  const Bitmap original = Noise(29, 15, 12);
+  Bitmap source = original, apart, same = original;
+  WarpSharpBitmap(source, apart, 224, 3, 224, -0.6f);
+  WarpSharpBitmap(same, same, 224, 3, 224, -0.6f);
+  EXPECT_EQ(same, apart);
+  EXPECT_NE(same, original);
+  source = original, same = original;
+  SharpenBitmap(source, apart, 19, 210, true, false);
+  SharpenBitmap(same, same, 19, 210, true, false);
+  EXPECT_EQ(same, apart);
+  EXPECT_NE(same, original);
 }
 
 TEST(Sharpen, SinglePixelPassesThroughBothFilters) {

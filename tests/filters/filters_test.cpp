@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "filters/imageutils.h"
-#include "filters/imageutils_internal.h"
+#include "filters/filter_library.h"
+#include "filters/filter_library_internal.h"
 #include "kernel_paths.h"
 
 namespace {
@@ -334,6 +334,48 @@ TEST_P(FiltersVectorPath, ResultDoesNotDependOnWorkerCount) {
   }
 }
 
+// The filters run in bands of rows that reuse small scratch buffers; every
+// band must see the rows beside it as the whole picture has them. The
+// reference here runs each stage once over the whole picture.
+TEST_P(FiltersVectorPath, BandsMatchStagesOverTheWholePicture) {
+  using namespace orvane::filters::detail;
+  for (const auto [w, h] :
+       {Size{23, 33}, Size{40, 64}, Size{31, 65}, Size{57, 131}, Size{19, 200}}) {
+    const Picture src = Scene(w, h, std::uint32_t(w * h));
+    const std::size_t stride = std::size_t(w) * 3;
+    std::vector<std::uint16_t> blur(stride * h);
+    const PlaneRows<std::uint16_t> whole{blur.data(), 0, stride};
+    GaussStage(src.bytes.data(), whole, w, h, 0, h);
+    Picture want(w, h);
+    SharpenStage(src.bytes.data(), whole, want.bytes.data(), MakeSharpenParams(w, h, 19, 150, 1, 0),
+                 0, h);
+    for (int workers : {1, 2, 3}) {
+      EXPECT_EQ(Sharpen(src, 150, true, false, On(GetParam(), workers)).bytes, want.bytes)
+          << w << "x" << h << " workers " << workers;
+    }
+    EXPECT_EQ(Sharpen(src, 150, true, false, kScalar).bytes, want.bytes) << w << "x" << h;
+
+    // Warp sharpening, its edge map smoothed the three times the job asks for.
+    const WarpParams warp = MakeWarpParams(w, h, 320, 3, 320, -0.6f);
+    std::vector<std::uint8_t> luma(std::size_t(w) * h);
+    std::vector<std::uint16_t> edge(luma.size()), spare(luma.size());
+    const PlaneRows<std::uint8_t> l{luma.data(), 0, std::size_t(w)};
+    PlaneRows<std::uint16_t> e{edge.data(), 0, std::size_t(w)}, t{spare.data(), 0, std::size_t(w)};
+    LumaStage(src.bytes.data(), l, w, 0, h);
+    EdgeStage(l, e, w, h, warp.floor, 0, h);
+    for (int pass = 0; pass < warp.passes; ++pass) {
+      SmoothStage(e, t, w, h, 0, h);
+      std::swap(e, t);
+    }
+    Picture warped(w, h);
+    WarpStage(src.bytes.data(), e, warped.bytes.data(), warp, 0, h);
+    for (int workers : {1, 2, 3})
+      EXPECT_EQ(Warp(src, 320, On(GetParam(), workers)).bytes, warped.bytes)
+          << w << "x" << h << " workers " << workers;
+    EXPECT_EQ(Warp(src, 320, kScalar).bytes, warped.bytes) << w << "x" << h;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryVectorPath, FiltersVectorPath,
     ::testing::ValuesIn(orvane::runtime::VectorPathsUpTo(orvane::filters::kWidestFilterPath)),
@@ -443,6 +485,28 @@ TEST(WarpSharp, ThinLinesAndDotsSurvive) {
   Picture dot(15, 15, 40);
   dot.SetGrey(7, 7, 250);
   EXPECT_EQ(Warp(dot, 448).At(7, 7, 1), 250);
+}
+
+// The hold that keeps thin lines is all there where a pixel stands far out of
+// its neighbours' mean and fades out towards the middle of a soft edge, where
+// the Laplacian is small and changes sign: a hold that switched there would
+// move single pixels along the edge and draw stair-steps.
+TEST(WarpSharp, HoldFadesInWithTheLaplacian) {
+  using orvane::filters::detail::AwayFromNeighbours;
+  struct Case {
+    int warped, own, laplacian, want;
+  };
+  for (const Case c : {Case{100, 120, 0, 100},     // the middle of an edge: as warped
+                       Case{100, 120, 16, 100},    // below the fade
+                       Case{100, 120, 24, 110},    // halfway held
+                       Case{100, 120, 32, 120},    // fully held: never darkens
+                       Case{100, 120, 400, 120},   // a thin bright line
+                       Case{140, 120, 400, 140},   // moving away is allowed
+                       Case{140, 120, -400, 120},  // a dark line never brightens
+                       Case{140, 120, -24, 130}}) {
+    EXPECT_EQ(AwayFromNeighbours(c.warped, c.own, c.laplacian), c.want)
+        << c.warped << " " << c.own << " " << c.laplacian;
+  }
 }
 
 // ---- Masked sharpening -------------------------------------------------------

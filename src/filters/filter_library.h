@@ -1,4 +1,4 @@
-/* imageutils: Orvane's own filter library. Two filters on packed 24-bit
+/* The filter library: Orvane's own two post-filters on packed 24-bit
  * pixel buffers (rows top to bottom with no gap, pixels blue, green, red).
  * Both take nine arguments in a fixed order; the fifth is always twice the
  * width and carries no further meaning. Neither keeps a pointer after it
@@ -8,8 +8,8 @@
  * null buffers: nothing is done. Both return 0 on success, -1 when they
  * refused their arguments, and -2 when they could not get scratch memory, in
  * which case the picture is copied to the destination unfiltered. */
-#ifndef ORVANE_IMAGEUTILS_H
-#define ORVANE_IMAGEUTILS_H
+#ifndef ORVANE_FILTERS_FILTER_LIBRARY_H
+#define ORVANE_FILTERS_FILTER_LIBRARY_H
 
 #include <stdint.h>
 

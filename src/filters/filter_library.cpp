@@ -1,7 +1,7 @@
 // The library's entry points: argument checks, scratch memory, the choice
 // between the scalar and the AVX2 stages, and the row strips for the workers.
 // Nothing here throws past the C interface.
-#include "imageutils.h"
+#include "filter_library.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <new>
 #include <utility>
 
-#include "imageutils_internal.h"
+#include "filter_library_internal.h"
 
 namespace orvane::filters {
 
@@ -62,6 +62,31 @@ Plan MakePlan(const runtime::Execution& exec, int width, int height) {
 // the destination is still fully written.
 constexpr std::int32_t kNoMemory = -2;
 
+// Rows per band of the sharpen's blurred plane. Whole-picture scratch planes
+// cost a page fault for every 4 KiB on each call; a band of a 4K picture's
+// blur, with its four extra rows, stays in the second-level cache and is
+// reused down the strip.
+constexpr int kSharpenBandRows = 32;
+// Rows per band of the warp's brightness and edge maps; a band also computes
+// the edge map of the rows beside it that the smoothing passes reach, two
+// more rows per pass, so the bands are taller.
+constexpr int kWarpBandRows = 64;
+
+// Cuts [0, height) into `strips` contiguous strips, one per worker, and each
+// strip into bands of at most band_rows rows, top to bottom:
+// body(strip, y0, y1) for every band. The scalar path passes one strip and
+// runs on the calling thread.
+template <class Body>
+void ForEachBand(int strips, int height, int band_rows, const Body& body) {
+  ForEachStrip(strips, strips, [&](int k0, int k1) {
+    for (int k = k0; k < k1; ++k) {
+      const int top = int(std::int64_t(height) * k / strips);
+      const int bottom = int(std::int64_t(height) * (k + 1) / strips);
+      for (int y = top; y < bottom; y += band_rows) body(k, y, std::min(bottom, y + band_rows));
+    }
+  });
+}
+
 }  // namespace
 
 namespace {
@@ -89,7 +114,6 @@ std::int32_t WarpSharpWith(const runtime::Execution& exec, std::int32_t width, s
                            std::int32_t blur, std::int32_t bump, float cubic) {
   if (!ValidPicture(width, height, src, dst)) return -1;
   const std::size_t bytes = ByteCount(width, height);
-  const std::size_t pixels = std::size_t(width) * height;
   const WarpParams p = MakeWarpParams(width, height, depth, blur, bump, cubic);
   const Plan plan = MakePlan(exec, width, height);
 
@@ -97,38 +121,51 @@ std::int32_t WarpSharpWith(const runtime::Execution& exec, std::int32_t width, s
   // that shares memory with the destination is copied aside first.
   std::unique_ptr<std::uint8_t[]> source_copy;
   if (!SeparateSource(src, dst, bytes, source_copy)) return kNoMemory;
-  auto luma = Scratch(pixels);
-  auto edge = Scratch<std::uint16_t>(pixels);
-  auto spare = p.passes > 0 ? Scratch<std::uint16_t>(pixels) : nullptr;
-  if (!luma || !edge || (p.passes > 0 && !spare)) {
+  // Per strip, a band of brightness and two of the edge map (the smoothing
+  // passes go back and forth between them), each with the rows beside the
+  // band that the later stages read: the warp reads the edge map one row
+  // either side, each smoothing pass one more, the edge map the brightness
+  // one more again.
+  const int strips = std::min(plan.workers, height);
+  const int band = std::min(kWarpBandRows, height);
+  const int edge_halo = 1 + p.passes;
+  const std::size_t luma_values = std::size_t(band + 2 * (edge_halo + 1)) * width;
+  const std::size_t edge_values = std::size_t(band + 2 * edge_halo) * width;
+  auto luma = Scratch(luma_values * strips);
+  auto edges = Scratch<std::uint16_t>(2 * edge_values * strips);
+  if (!luma || !edges) {
     std::memmove(dst, src, bytes);
     return kNoMemory;
   }
 
   const std::uint8_t* s = src;
-  std::uint16_t* e = edge.get();
-  std::uint16_t* t = spare.get();
-  if (plan.fast) {
-    ForEachStrip(plan.workers, height,
-                 [&](int y0, int y1) { LumaRowsAvx2(s, luma.get(), width, y0, y1); });
-    ForEachStrip(plan.workers, height, [&](int y0, int y1) {
-      EdgeRowsAvx2(luma.get(), e, width, height, p.floor, y0, y1);
-    });
-    for (int i = 0; i < p.passes; ++i) {
-      ForEachStrip(plan.workers, height,
-                   [&](int y0, int y1) { SmoothRowsAvx2(e, t, width, height, y0, y1); });
-      std::swap(e, t);
+  ForEachBand(strips, height, band, [&](int strip, int y0, int y1) {
+    // Rows [y0 - halo, y1 + halo) that lie inside the picture.
+    auto rows_from = [&](int halo) { return std::max(0, y0 - halo); };
+    auto rows_to = [&](int halo) { return std::min(height, y1 + halo); };
+    const PlaneRows<std::uint8_t> l{luma.get() + luma_values * strip, rows_from(edge_halo + 1),
+                                    std::size_t(width)};
+    std::uint16_t* pair = edges.get() + 2 * edge_values * strip;
+    PlaneRows<std::uint16_t> e{pair, rows_from(edge_halo), std::size_t(width)};
+    PlaneRows<std::uint16_t> t{pair + edge_values, e.first, std::size_t(width)};
+    if (plan.fast) {
+      LumaStageAvx2(s, l, width, rows_from(edge_halo + 1), rows_to(edge_halo + 1));
+      EdgeStageAvx2(l, e, width, height, p.floor, rows_from(edge_halo), rows_to(edge_halo));
+      for (int i = 1; i <= p.passes; ++i) {
+        SmoothStageAvx2(e, t, width, height, rows_from(edge_halo - i), rows_to(edge_halo - i));
+        std::swap(e, t);
+      }
+      WarpStageAvx2(s, e, dst, p, y0, y1);
+    } else {
+      LumaStage(s, l, width, rows_from(edge_halo + 1), rows_to(edge_halo + 1));
+      EdgeStage(l, e, width, height, p.floor, rows_from(edge_halo), rows_to(edge_halo));
+      for (int i = 1; i <= p.passes; ++i) {
+        SmoothStage(e, t, width, height, rows_from(edge_halo - i), rows_to(edge_halo - i));
+        std::swap(e, t);
+      }
+      WarpStage(s, e, dst, p, y0, y1);
     }
-    ForEachStrip(plan.workers, height, [&](int y0, int y1) { WarpRowsAvx2(s, e, dst, p, y0, y1); });
-  } else {
-    LumaRows(s, luma.get(), width, 0, height);
-    EdgeRows(luma.get(), e, width, height, p.floor, 0, height);
-    for (int i = 0; i < p.passes; ++i) {
-      SmoothRows(e, t, width, height, 0, height);
-      std::swap(e, t);
-    }
-    WarpRows(s, e, dst, p, 0, height);
-  }
+  });
   return 0;
 }
 
@@ -142,24 +179,31 @@ std::int32_t MSharpenWith(const runtime::Execution& exec, std::int32_t width, st
 
   std::unique_ptr<std::uint8_t[]> source_copy;
   if (!SeparateSource(src, dst, bytes, source_copy)) return kNoMemory;
-  // One blurred value per byte of the picture.
-  auto blurred = Scratch<std::uint16_t>(bytes);
+  // One band of blurred values per strip, with the rows either side that the
+  // sharpen stage reads.
+  const int strips = std::min(plan.workers, height);
+  const int band = std::min(kSharpenBandRows, height);
+  const std::size_t stride = std::size_t(width) * 3;
+  const std::size_t band_values = std::size_t(band + 2 * kContrastRadius) * stride;
+  auto blurred = Scratch<std::uint16_t>(band_values * strips);
   if (!blurred) {
     std::memmove(dst, src, bytes);
     return kNoMemory;
   }
 
   const std::uint8_t* s = src;
-  std::uint16_t* b = blurred.get();
-  if (plan.fast) {
-    ForEachStrip(plan.workers, height,
-                 [&](int y0, int y1) { GaussRowsAvx2(s, b, width, height, y0, y1); });
-    ForEachStrip(plan.workers, height,
-                 [&](int y0, int y1) { SharpenRowsAvx2(s, b, dst, p, y0, y1); });
-  } else {
-    GaussRows(s, b, width, height, 0, height);
-    SharpenRows(s, b, dst, p, 0, height);
-  }
+  ForEachBand(strips, height, band, [&](int strip, int y0, int y1) {
+    const int first = std::max(0, y0 - kContrastRadius);
+    const int last = std::min(height, y1 + kContrastRadius);
+    const PlaneRows<std::uint16_t> rows{blurred.get() + band_values * strip, first, stride};
+    if (plan.fast) {
+      GaussStageAvx2(s, rows, width, height, first, last);
+      SharpenStageAvx2(s, rows, dst, p, y0, y1);
+    } else {
+      GaussStage(s, rows, width, height, first, last);
+      SharpenStage(s, rows, dst, p, y0, y1);
+    }
+  });
   return 0;
 }
 

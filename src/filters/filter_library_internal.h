@@ -2,12 +2,13 @@
 // visible to the tests and benchmarks: an explicit choice of path and worker
 // count, and the per-pixel rules that both paths apply.
 //
-// Each filter runs as a few whole-picture stages (brightness, edge map,
-// smoothing, warp; or Gaussian blur, then sharpen). A stage writes disjoint
-// rows, so it is cut into row strips for the workers and the result cannot
-// depend on how it was cut. All arithmetic is integer, so the AVX2 stages reproduce the
-// scalar ones byte for byte; where a picture border needs clamped neighbours,
-// the AVX2 stages call the same per-pixel functions as the scalar ones.
+// Each filter runs as a few stages (brightness, edge map, smoothing, warp; or
+// Gaussian blur, then sharpen). A stage writes disjoint rows, so the picture
+// is cut into row strips for the workers, and a strip into bands whose
+// scratch rows are reused (each band also computes the rows beside it that
+// the next stage reads); the result cannot depend on how it was cut. All arithmetic is integer, so
+// the AVX2 stages reproduce the scalar ones byte for byte; where a picture border needs clamped
+// neighbours, the AVX2 stages call the same per-pixel functions as the scalar ones.
 #pragma once
 
 #include <algorithm>
@@ -52,6 +53,21 @@ void ForEachStrip(int workers, int rows, const Body& body) {
 
 inline int ClampIndex(int i, int n) { return std::clamp(i, 0, n - 1); }
 
+// Rows [first, first + count) of a picture-sized plane, held in a buffer of
+// `count` rows: a band of the plane, or the whole of it with first = 0. The
+// stages address rows by their place in the picture either way.
+template <class T>
+struct PlaneRows {
+  T* data = nullptr;
+  int first = 0;
+  std::size_t stride = 0;  // values per row
+  T* operator()(int y) const { return data + std::size_t(y - first) * stride; }
+  operator PlaneRows<const T>() const { return {data, first, stride}; }
+};
+using BlurRows = PlaneRows<const std::uint16_t>;
+using LumaRows = PlaneRows<const std::uint8_t>;
+using EdgeRows = PlaneRows<const std::uint16_t>;
+
 // ---- Warp sharpening -------------------------------------------------------
 //
 // Edges are thinned by moving pixels towards them: each destination pixel is
@@ -75,11 +91,13 @@ inline int ClampIndex(int i, int n) { return std::clamp(i, 0, n - 1); }
 //    third of the picture, whose resampling is then saved;
 //  * the bicubic value is held to the range of the four source pixels
 //    around the sample point, so the negative lobes draw no halos;
-//  * and it may only move the pixel away from the mean of its four direct
-//    neighbours: a pixel above that mean never darkens, one below it never
-//    brightens, one equal to it stays. A steepened edge satisfies this
-//    anyway; what it stops is a thin line or a small spot being fetched
-//    from beside itself and wiped out.
+//  * and where a pixel stands out of the mean of its four direct neighbours
+//    it may only move further away from it: a pixel well above that mean
+//    never darkens, one well below it never brightens. A steepened edge
+//    satisfies this anyway; what it stops is a thin line or a small spot
+//    being fetched from beside itself and wiped out. The hold fades in with
+//    how far the pixel stands out (AwayFromNeighbours), so that it does not
+//    switch on and off along a soft edge.
 // The cap keeps every bicubic tap within x - 3 .. x + 3 and y - 3 .. y + 3.
 
 constexpr int kSubpixelBits = 6;  // positions in 1/64 pixel
@@ -118,10 +136,10 @@ inline std::uint8_t LumaOf(const std::uint8_t* p) {
   return std::uint8_t((p[0] * 29 + p[1] * 150 + p[2] * 77 + 128) >> 8);
 }
 
-inline std::uint16_t EdgeAt(const std::uint8_t* luma, int w, int h, int floor, int x, int y) {
-  const std::uint8_t* u = luma + std::size_t(ClampIndex(y - 1, h)) * w;
-  const std::uint8_t* c = luma + std::size_t(y) * w;
-  const std::uint8_t* d = luma + std::size_t(ClampIndex(y + 1, h)) * w;
+inline std::uint16_t EdgeAt(const LumaRows& luma, int w, int h, int floor, int x, int y) {
+  const std::uint8_t* u = luma(ClampIndex(y - 1, h));
+  const std::uint8_t* c = luma(y);
+  const std::uint8_t* d = luma(ClampIndex(y + 1, h));
   const int xl = ClampIndex(x - 1, w);
   const int xr = ClampIndex(x + 1, w);
   const int gx = (u[xr] + 2 * c[xr] + d[xr]) - (u[xl] + 2 * c[xl] + d[xl]);
@@ -131,10 +149,10 @@ inline std::uint16_t EdgeAt(const std::uint8_t* luma, int w, int h, int floor, i
 }
 
 // One pass of the [1 2 1] x [1 2 1] / 16 smoothing, edges clamped.
-inline std::uint16_t SmoothAt(const std::uint16_t* map, int w, int h, int x, int y) {
-  const std::uint16_t* u = map + std::size_t(ClampIndex(y - 1, h)) * w;
-  const std::uint16_t* c = map + std::size_t(y) * w;
-  const std::uint16_t* d = map + std::size_t(ClampIndex(y + 1, h)) * w;
+inline std::uint16_t SmoothAt(const EdgeRows& map, int w, int h, int x, int y) {
+  const std::uint16_t* u = map(ClampIndex(y - 1, h));
+  const std::uint16_t* c = map(y);
+  const std::uint16_t* d = map(ClampIndex(y + 1, h));
   const int xl = ClampIndex(x - 1, w);
   const int xr = ClampIndex(x + 1, w);
   const int sum =
@@ -153,22 +171,33 @@ inline int ShiftOf(int gradient, int depth) {
 }
 
 // The warped value of one channel may only move `own` away from the mean of
-// its four direct neighbours; `laplacian` is 4 * own minus their sum.
+// its four direct neighbours; `laplacian` is 4 * own minus their sum. The
+// hold fades in with the Laplacian's strength, from none at kHoldStart to
+// all of it kHoldRamp later: a thin line or a dot stands far out of its
+// neighbours' mean and is held fully, while across the middle of a soft edge
+// the Laplacian is small and changes sign, and a hold that switched there
+// from one pixel to the next would draw stair-steps along the edge.
+constexpr int kHoldStart = 16;
+constexpr int kHoldRampBits = 4;
+constexpr int kHoldRamp = 1 << kHoldRampBits;
+
 inline int AwayFromNeighbours(int warped, int own, int laplacian) {
-  if (laplacian > 0) return std::max(warped, own);
-  if (laplacian < 0) return std::min(warped, own);
-  return own;
+  int held = own;
+  if (laplacian > 0) held = std::max(warped, own);
+  if (laplacian < 0) held = std::min(warped, own);
+  const int strength =
+      std::clamp((laplacian < 0 ? -laplacian : laplacian) - kHoldStart, 0, kHoldRamp);
+  return warped + (((held - warped) * strength + kHoldRamp / 2) >> kHoldRampBits);
 }
 
 // The warped, bicubically resampled pixel at (x, y).
-inline void WarpPixelAt(const std::uint8_t* src, const std::uint16_t* edge, const WarpParams& p,
-                        int x, int y, std::uint8_t* out) {
+inline void WarpPixelAt(const std::uint8_t* src, const EdgeRows& edge, const WarpParams& p, int x,
+                        int y, std::uint8_t* out) {
   const int w = p.width;
   const int h = p.height;
-  const std::uint16_t* row = edge + std::size_t(y) * w;
+  const std::uint16_t* row = edge(y);
   const int ex = row[ClampIndex(x + 1, w)] - row[ClampIndex(x - 1, w)];
-  const int ey = edge[std::size_t(ClampIndex(y + 1, h)) * w + x] -
-                 edge[std::size_t(ClampIndex(y - 1, h)) * w + x];
+  const int ey = edge(ClampIndex(y + 1, h))[x] - edge(ClampIndex(y - 1, h))[x];
   const int sx = std::clamp(x * kSubpixel + ShiftOf(ex, p.depth), 0, (w - 1) * kSubpixel);
   const int sy = std::clamp(y * kSubpixel + ShiftOf(ey, p.depth), 0, (h - 1) * kSubpixel);
   const int xi = sx >> kSubpixelBits;
@@ -207,19 +236,22 @@ inline void WarpPixelAt(const std::uint8_t* src, const std::uint16_t* edge, cons
 }
 
 // Stages over rows [y0, y1). Scalar references:
-void LumaRows(const std::uint8_t* src, std::uint8_t* luma, int w, int y0, int y1);
-void EdgeRows(const std::uint8_t* luma, std::uint16_t* edge, int w, int h, int floor, int y0,
-              int y1);
-void SmoothRows(const std::uint16_t* in, std::uint16_t* out, int w, int h, int y0, int y1);
-void WarpRows(const std::uint8_t* src, const std::uint16_t* edge, std::uint8_t* dst,
-              const WarpParams& p, int y0, int y1);
+void LumaStage(const std::uint8_t* src, const PlaneRows<std::uint8_t>& luma, int w, int y0, int y1);
+void EdgeStage(const LumaRows& luma, const PlaneRows<std::uint16_t>& edge, int w, int h, int floor,
+               int y0, int y1);
+void SmoothStage(const EdgeRows& in, const PlaneRows<std::uint16_t>& out, int w, int h, int y0,
+                 int y1);
+void WarpStage(const std::uint8_t* src, const EdgeRows& edge, std::uint8_t* dst,
+               const WarpParams& p, int y0, int y1);
 // AVX2 siblings (call only where the processor has AVX2):
-void LumaRowsAvx2(const std::uint8_t* src, std::uint8_t* luma, int w, int y0, int y1);
-void EdgeRowsAvx2(const std::uint8_t* luma, std::uint16_t* edge, int w, int h, int floor, int y0,
-                  int y1);
-void SmoothRowsAvx2(const std::uint16_t* in, std::uint16_t* out, int w, int h, int y0, int y1);
-void WarpRowsAvx2(const std::uint8_t* src, const std::uint16_t* edge, std::uint8_t* dst,
-                  const WarpParams& p, int y0, int y1);
+void LumaStageAvx2(const std::uint8_t* src, const PlaneRows<std::uint8_t>& luma, int w, int y0,
+                   int y1);
+void EdgeStageAvx2(const LumaRows& luma, const PlaneRows<std::uint16_t>& edge, int w, int h,
+                   int floor, int y0, int y1);
+void SmoothStageAvx2(const EdgeRows& in, const PlaneRows<std::uint16_t>& out, int w, int h, int y0,
+                     int y1);
+void WarpStageAvx2(const std::uint8_t* src, const EdgeRows& edge, std::uint8_t* dst,
+                   const WarpParams& p, int y0, int y1);
 
 // ---- Masked sharpening -----------------------------------------------------
 //
@@ -277,7 +309,7 @@ inline std::uint16_t GaussAt(const std::uint8_t* src, int w, int h, int x, int y
   return std::uint16_t((sum + (1 << (kDrop - 1))) >> kDrop);
 }
 
-inline bool IsEdgeAt(const std::uint16_t* blur, const SharpenParams& p, int x, int y) {
+inline bool IsEdgeAt(const BlurRows& blur, const SharpenParams& p, int x, int y) {
   const int w = p.width;
   const int h = p.height;
   constexpr int r = kContrastRadius;
@@ -286,7 +318,7 @@ inline bool IsEdgeAt(const std::uint16_t* blur, const SharpenParams& p, int x, i
     for (int j = -r; j <= r; ++j)
       for (int i = -r; i <= r; ++i) {
         if (!p.highq && i != 0 && j != 0) continue;  // the plus only
-        const int v = blur[(std::size_t(ClampIndex(y + j, h)) * w + ClampIndex(x + i, w)) * 3 + c];
+        const int v = blur(ClampIndex(y + j, h))[std::size_t(ClampIndex(x + i, w)) * 3 + c];
         lo = std::min(lo, v);
         hi = std::max(hi, v);
       }
@@ -295,7 +327,7 @@ inline bool IsEdgeAt(const std::uint16_t* blur, const SharpenParams& p, int x, i
   return false;
 }
 
-inline std::uint8_t SharpenedAt(const std::uint8_t* src, const std::uint16_t* blur,
+inline std::uint8_t SharpenedAt(const std::uint8_t* src, const BlurRows& blur,
                                 const SharpenParams& p, int x, int y, int c) {
   const int w = p.width;
   const int h = p.height;
@@ -310,13 +342,13 @@ inline std::uint8_t SharpenedAt(const std::uint8_t* src, const std::uint16_t* bl
   }
   const std::size_t at = (std::size_t(y) * w + x) * 3 + c;
   const int s = src[at];
-  const int detail = (s << kBlurFractionBits) - blur[at];
+  const int detail = (s << kBlurFractionBits) - blur(y)[std::size_t(x) * 3 + c];
   const int sharp = s + ((detail * p.gain + (1 << (kGainShift - 1))) >> kGainShift);
   return std::uint8_t(std::clamp(sharp, lo, hi));
 }
 
-inline void SharpenPixelAt(const std::uint8_t* src, const std::uint16_t* blur,
-                           const SharpenParams& p, int x, int y, std::uint8_t* out) {
+inline void SharpenPixelAt(const std::uint8_t* src, const BlurRows& blur, const SharpenParams& p,
+                           int x, int y, std::uint8_t* out) {
   const bool edge = IsEdgeAt(blur, p, x, y);
   const std::size_t at = (std::size_t(y) * p.width + x) * 3;
   for (int c = 0; c < 3; ++c) {
@@ -327,13 +359,17 @@ inline void SharpenPixelAt(const std::uint8_t* src, const std::uint16_t* blur,
   }
 }
 
-// Stages over rows [y0, y1); `blur` holds Width * Height * 3 values.
-void GaussRows(const std::uint8_t* src, std::uint16_t* blur, int w, int h, int y0, int y1);
-void SharpenRows(const std::uint8_t* src, const std::uint16_t* blur, std::uint8_t* dst,
-                 const SharpenParams& p, int y0, int y1);
-void GaussRowsAvx2(const std::uint8_t* src, std::uint16_t* blur, int w, int h, int y0, int y1);
-void SharpenRowsAvx2(const std::uint8_t* src, const std::uint16_t* blur, std::uint8_t* dst,
-                     const SharpenParams& p, int y0, int y1);
+// Stages over rows [y0, y1); a row of `blur` holds Width * 3 values. The
+// sharpen stage reads the blur of rows y0 - 2 .. y1 + 1 (those inside the
+// picture).
+void GaussStage(const std::uint8_t* src, const PlaneRows<std::uint16_t>& blur, int w, int h, int y0,
+                int y1);
+void SharpenStage(const std::uint8_t* src, const BlurRows& blur, std::uint8_t* dst,
+                  const SharpenParams& p, int y0, int y1);
+void GaussStageAvx2(const std::uint8_t* src, const PlaneRows<std::uint16_t>& blur, int w, int h,
+                    int y0, int y1);
+void SharpenStageAvx2(const std::uint8_t* src, const BlurRows& blur, std::uint8_t* dst,
+                      const SharpenParams& p, int y0, int y1);
 
 }  // namespace detail
 }  // namespace orvane::filters

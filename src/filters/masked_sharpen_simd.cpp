@@ -1,5 +1,5 @@
 // Masked sharpening, AVX2 stages. The rules and the rounding are those of
-// msharpen.cpp, so the bytes are the same; pixels whose windows reach past the
+// masked_sharpen.cpp, so the bytes are the same; pixels whose windows reach past the
 // picture's left or right border go through the shared per-pixel functions.
 //
 // Both stages work on the interleaved bytes as they are: a channel's
@@ -8,7 +8,7 @@
 // in two 16-bit registers: the edge test is per channel, and a pixel is an
 // edge when any of its three channels is, so the per-channel flags are folded
 // onto each pixel's first byte and spread back over its three.
-#include "imageutils_internal.h"
+#include "filter_library_internal.h"
 #include "runtime/simd_target.h"
 
 namespace orvane::filters::detail {
@@ -65,8 +65,9 @@ constexpr int kStretch = 384;  // values: 128 pixels
 
 }  // namespace
 
-ORVANE_TARGET_AVX2 void GaussRowsAvx2(const std::uint8_t* src, std::uint16_t* blur, int w, int h,
-                                      int y0, int y1) {
+ORVANE_TARGET_AVX2 void GaussStageAvx2(const std::uint8_t* src,
+                                       const PlaneRows<std::uint16_t>& blur, int w, int h, int y0,
+                                       int y1) {
   static_assert(kBinomial[0] == 1 && kBinomial[1] == 4 && kBinomial[2] == 6);
   // The vertical sums reach 255 * 16; the weighted sum of five of them
   // 255 * 256 + 8 = 65288: it wraps as a signed 16-bit value but is exact as
@@ -82,7 +83,7 @@ ORVANE_TARGET_AVX2 void GaussRowsAvx2(const std::uint8_t* src, std::uint16_t* bl
   for (int y = y0; y < y1; ++y) {
     const std::uint8_t* rows[5];
     for (int j = 0; j < 5; ++j) rows[j] = src + std::size_t(ClampIndex(y - 2 + j, h)) * n;
-    std::uint16_t* out = blur + std::size_t(y) * n;
+    std::uint16_t* out = blur(y);
     int i = 0;
     for (; i < (vector ? 6 : n); ++i) out[i] = GaussAt(src, w, h, i / 3, y, i % 3);
     if (!vector) continue;
@@ -110,8 +111,9 @@ ORVANE_TARGET_AVX2 void GaussRowsAvx2(const std::uint8_t* src, std::uint16_t* bl
   }
 }
 
-ORVANE_TARGET_AVX2 void SharpenRowsAvx2(const std::uint8_t* src, const std::uint16_t* blur,
-                                        std::uint8_t* dst, const SharpenParams& p, int y0, int y1) {
+ORVANE_TARGET_AVX2 void SharpenStageAvx2(const std::uint8_t* src, const BlurRows& blur,
+                                         std::uint8_t* dst, const SharpenParams& p, int y0,
+                                         int y1) {
   const int w = p.width;
   const int h = p.height;
   const std::size_t n = std::size_t(w) * 3;
@@ -139,7 +141,7 @@ ORVANE_TARGET_AVX2 void SharpenRowsAvx2(const std::uint8_t* src, const std::uint
     const std::uint8_t* sc = src + std::size_t(y) * n;
     const std::uint8_t* sd = src + std::size_t(ClampIndex(y + 1, h)) * n;
     const std::uint16_t* rows[5];
-    for (int j = 0; j < 5; ++j) rows[j] = blur + std::size_t(ClampIndex(y - 2 + j, h)) * n;
+    for (int j = 0; j < 5; ++j) rows[j] = blur(ClampIndex(y - 2 + j, h));
     std::uint8_t* out = dst + std::size_t(y) * n;
     int x = 0;
     for (; x < std::min(2, w); ++x) SharpenPixelAt(src, blur, p, x, y, out + std::size_t(x) * 3);
