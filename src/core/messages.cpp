@@ -108,6 +108,8 @@ std::string PictureFileEndsEarly() { return "the file ends before the picture do
 
 std::string PictureHasNoPixels() { return "the picture has no pixels"; }
 
+std::string PictureDataDamaged() { return "its picture data is damaged"; }
+
 std::string OrientationIgnored(std::string_view name, std::string_view reason) {
   return Join({"The orientation recorded in ", name, " cannot be used (", reason,
                "); the picture is shown as stored"});
