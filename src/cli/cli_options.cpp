@@ -74,7 +74,9 @@ enum LongOnly {
 
 std::string HelpText() {
   return R"(Usage: orvane-cli [options] SOURCE...
-Resizes pictures into wallpapers of the size you choose.
+Resizes pictures into wallpapers of the size you choose. A SOURCE is read by
+its extension: .jpg .jpeg .png .gif .bmp .ico .webp .tif .tiff, and the phone
+formats .heic .heif .avif (HEIF) and .jxl (JPEG XL).
 
   -o, --output PATH    one SOURCE: the output file (format by its extension:
                        .png .jpg .jpeg .gif .bmp); several SOURCEs: an existing
