@@ -55,10 +55,17 @@ void InitLibheif() {
 }
 
 [[noreturn]] void Fail(const LoadContext& context, const heif_error& error) {
-  const std::string reason = error.subcode == heif_suberror_End_of_data
-                                 ? core::msg::PictureFileEndsEarly()
-                             : error.message && *error.message ? std::string(error.message)
-                                                               : core::msg::PictureDataDamaged();
+  // libheif names what is wrong with the file's structure in words a user
+  // can act on ("No 'meta' box"); the codecs' own complaints about the
+  // pixel data say nothing more than that it is damaged.
+  std::string reason;
+  if (error.subcode == heif_suberror_End_of_data) {
+    reason = core::msg::PictureFileEndsEarly();
+  } else if (error.code == heif_error_Decoder_plugin_error || !error.message || !*error.message) {
+    reason = core::msg::PictureDataDamaged();
+  } else {
+    reason = error.message;
+  }
   throw core::GraphicError(core::msg::CannotReadPicture("HEIF", context.path, reason));
 }
 
