@@ -49,6 +49,7 @@ struct NclxFree {
 void InitLibheif() {
   static const bool ready = [] {
     heif_init(nullptr);
+    RegisterHevcDecoder();
     return true;
   }();
   (void)ready;
