@@ -181,7 +181,9 @@ std::string HelpText() {
     return R"(Usage: orvane-cli [options] SOURCE...
 Resizes pictures into wallpapers of the size you choose. A SOURCE is a picture
 file or a folder: a folder gives the pictures directly in it that Orvane
-reads (by their extension), in name order.
+reads (by their extension), in name order. A picture is read by its extension:
+.jpg .jpeg .png .gif .bmp .ico .webp .tif .tiff, and the phone formats .heic
+.heif .avif (HEIF) and .jxl (JPEG XL).
 
   -o, --output PATH    one SOURCE file: the output file (format by its
                        extension: .png .jpg .jpeg .gif .bmp); several SOURCEs
@@ -240,6 +242,8 @@ any source failed (or the wallpaper could not be set), 2 for bad usage.
   return R"(使い方: orvane-cli [オプション] SOURCE...
 画像を指定した大きさの壁紙にします。SOURCE は画像ファイルかフォルダです。
 フォルダはその直下にある Orvane が読める画像 (拡張子で判断) を名前順に渡します。
+画像の形式は拡張子で決まります: .jpg .jpeg .png .gif .bmp .ico .webp .tif .tiff、
+スマートフォンの形式 .heic .heif .avif (HEIF) と .jxl (JPEG XL)。
 
   -o, --output PATH    SOURCE がファイル 1 つのとき: 出力ファイル (形式は拡張子
                        .png .jpg .jpeg .gif .bmp で決まります)。SOURCE が複数か

@@ -149,6 +149,10 @@ std::string PictureHasNoPixels() {
   return English() ? "the picture has no pixels" : "画像にピクセルがありません";
 }
 
+std::string PictureDataDamaged() {
+  return English() ? "its picture data is damaged" : "画像のデータが壊れています";
+}
+
 std::string OrientationIgnored(std::string_view name, std::string_view reason) {
   if (English()) {
     return Join({"The orientation recorded in ", name, " cannot be used (", reason,

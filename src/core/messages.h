@@ -62,6 +62,7 @@ std::string PictureContentMismatch(std::string_view name, std::string_view named
 // Reasons a picture reader gives inside CannotReadPicture.
 std::string PictureFileEndsEarly();
 std::string PictureHasNoPixels();
+std::string PictureDataDamaged();
 // A picture's recorded orientation that cannot be trusted; the picture is
 // then shown as stored.
 std::string OrientationIgnored(std::string_view name, std::string_view reason);

@@ -1,5 +1,6 @@
 // Loading by extension, through our own readers for the formats people feed
-// us most (JPEG, PNG, GIF, BMP) and Qt's for the rest; saving through our
+// us most (JPEG, PNG, GIF, BMP, and the HEIF, AVIF and JPEG XL of phones)
+// and Qt's for the rest; saving through our
 // own writers into a temporary file that is renamed over the target only
 // once it is complete.
 #include "picture_io.h"
@@ -40,6 +41,9 @@ struct ReadableFormat {
   OwnReader reader;  // null: Qt's reader
   // What must hold before the reader sees the file; null: nothing more.
   void (*check)(const detail::FileBytes&, const detail::LoadContext&) = nullptr;
+  // The format the file's signature must show, when it is a family wider
+  // than the description (an AVIF is a HEIF file); null: the description.
+  const char* content = nullptr;
 };
 
 constexpr ReadableFormat kReadable[] = {
@@ -52,6 +56,10 @@ constexpr ReadableFormat kReadable[] = {
     {"jfif", "jpeg", core::GraphicClass::Jpeg, "JPEG", detail::ReadJpeg},
     {"gif", "gif", core::GraphicClass::Gif, "GIF", detail::ReadGif},
     {"png", "png", core::GraphicClass::Png, "PNG", detail::ReadPng},
+    {"heic", "", core::GraphicClass::Other, "HEIF", detail::ReadHeif},
+    {"heif", "", core::GraphicClass::Other, "HEIF", detail::ReadHeif},
+    {"avif", "", core::GraphicClass::Other, "AVIF", detail::ReadHeif, nullptr, "HEIF"},
+    {"jxl", "", core::GraphicClass::Other, "JPEG XL", detail::ReadJxl},
     {"webp", "webp", core::GraphicClass::Other, "WebP", nullptr},
     {"tif", "tiff", core::GraphicClass::Other, "TIFF", nullptr},
     {"tiff", "tiff", core::GraphicClass::Other, "TIFF", nullptr},
@@ -67,6 +75,29 @@ const ReadableFormat* FindReadable(const std::string& ext_lower) {
     if (ext_lower == f.extension && (f.reader || QtCanRead(f.qt_format))) return &f;
   }
   return nullptr;
+}
+
+// True for an ISO base media file whose leading file-type box names a HEIF
+// brand, as its major brand or among the compatible ones: still images and
+// sequences, of HEVC (heic, heix, ... as iPhones write them), of AV1 (avif,
+// avis) or of any codec (mif1, msf1). HEVC and AV1 files are both HEIF
+// files, which libheif reads alike, so either extension takes either. An
+// MP4 video names none of these brands.
+bool IsHeif(const std::uint8_t* data, std::size_t size) {
+  if (size < 16 || std::memcmp(data + 4, "ftyp", 4) != 0) return false;
+  const std::size_t box = std::min<std::size_t>(detail::Be32(data), size);
+  static const char* const kBrands[] = {"heic", "heix", "heim", "heis", "hevc", "hevx",
+                                        "hevm", "hevs", "avif", "avis", "mif1", "msf1"};
+  const auto is_heif_brand = [&](std::size_t at) {
+    for (const char* brand : kBrands)
+      if (std::memcmp(data + at, brand, 4) == 0) return true;
+    return false;
+  };
+  if (is_heif_brand(8)) return true;
+  // Major brand, minor version, then the compatible brands to the box's end.
+  for (std::size_t at = 16; at + 4 <= box; at += 4)
+    if (is_heif_brand(at)) return true;
+  return false;
 }
 
 // The format a file's first bytes say it is in, by the description
@@ -87,6 +118,9 @@ const char* ContentFormat(const std::uint8_t* data, std::size_t size) {
   // Classic and big TIFF, in either byte order.
   if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4))
     return "TIFF";
+  if (IsHeif(data, size)) return "HEIF";
+  // A bare codestream, or the container's signature box.
+  if (starts("\xff\x0a", 2) || starts("\0\0\0\x0cJXL \r\n\x87\n", 12)) return "JPEG XL";
   return nullptr;
 }
 
@@ -195,7 +229,8 @@ core::Picture LoadPicture(const std::string& path, const LoadOptions& options,
   if (!format) throw core::GraphicError(core::msg::UnknownPictureExtension(ext_bare));
   const detail::FileBytes file = detail::FileBytes::Read(path);
   const char* content = ContentFormat(file.Data(), file.Size());
-  if (content == nullptr || std::strcmp(content, format->description) != 0) {
+  const char* expected = format->content ? format->content : format->description;
+  if (content == nullptr || std::strcmp(content, expected) != 0) {
     throw core::GraphicError(
         core::msg::PictureContentMismatch(path, format->description, content ? content : ""));
   }

@@ -18,7 +18,8 @@ constexpr long long kMaxSourcePixels = 1LL << 28;
 constexpr long long kMaxSourceSide = 65535;
 
 struct LoadOptions {
-  // Turn the picture upright as its EXIF orientation says (JPEG, PNG), as
+  // Turn the picture upright as its EXIF orientation says (JPEG, PNG; the
+  // codestream's own in JPEG XL), as
   // photo viewers do. Off: the pixels as stored.
   bool auto_orient = true;
   // The most pixels a picture may have; pictures declaring more are refused
@@ -27,11 +28,15 @@ struct LoadOptions {
 };
 
 // Loads a picture by its extension: .bmp/.dib, .ico, .jpg/.jpeg/.jpe/.jfif,
-// .gif (first frame), .png, and .webp/.tif/.tiff where the readers exist.
-// The file's content must be of the format its extension names.
-// Transparent pixels are composed over white. A JPEG or PNG with an embedded
-// ICC profile is converted to sRGB; one without, or tagged sRGB, keeps its
-// values. The picture's size is its upright size.
+// .gif (first frame), .png, .heic/.heif/.avif (the primary image), .jxl (the
+// first frame), and .webp/.tif/.tiff where the readers exist. The file's
+// content must be of the format its extension names (.heic, .heif and .avif
+// take any HEIF file). Transparent pixels are composed over white. A picture
+// with an embedded ICC profile (or, in HEIF, an nclx colour description) is
+// converted to sRGB; one without, or tagged sRGB, keeps its values; deeper
+// samples are rounded to 8 bits. The picture's size is its upright size:
+// HEIF's own rotation and mirror are always applied (never its EXIF
+// orientation as well), JPEG XL's orientation as auto_orient says.
 //
 // Metadata that cannot be used (damaged EXIF, an unusable colour profile)
 // does not fail the load: the picture comes as stored, and a line saying so

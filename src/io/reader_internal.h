@@ -75,5 +75,13 @@ core::Picture ReadGif(const FileBytes& file, const LoadContext& context);
 // (kind None) for the variants it leaves to Qt's reader: RLE, OS/2 headers,
 // embedded JPEG or PNG.
 core::Picture ReadBmp(const FileBytes& file, const LoadContext& context);
+// HEIF files of either codec, HEIC (HEVC) and AVIF (AV1), through libheif:
+// the primary image only, its own rotation, mirror and crop applied.
+core::Picture ReadHeif(const FileBytes& file, const LoadContext& context);
+// Gives libheif an HEVC decoder that uses every core; called once, before
+// the first HEIF file is read.
+void RegisterHevcDecoder();
+// JPEG XL, bare codestream or container, through libjxl: the first frame.
+core::Picture ReadJxl(const FileBytes& file, const LoadContext& context);
 
 }  // namespace orvane::io::detail

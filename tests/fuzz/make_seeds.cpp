@@ -21,6 +21,7 @@
 
 #include "color_profile_internal.h"
 #include "io/picture_io.h"
+#include "phone_pictures.h"
 #include "picture_files.h"
 #include "picture_input.h"
 #include "platform/message_wire.h"
@@ -360,6 +361,51 @@ void MakePictureSeeds(const fs::path& root, const fs::path& work) {
       QtWritten(ToQImage(small, QImage::Format_RGB32), "tiff", -1, 0,
                 QImageIOHandler::TransformationRotate90));
   add("tiff-lzw-alpha", PictureInput::Tiff, QtWritten(translucent, "tiff", -1, 1));
+
+  // HEIF of both codecs and JPEG XL of both kinds, with what phones put in them: a turn, a
+  // wide-gamut description, deeper samples, alpha, an EXIF block.
+  testing::HeifOptions heic;
+  heic.orientation = 6;
+  heic.icc = wide;
+  heic.exif = testing::OrientationTiff(6);
+  heic.quality = 50;
+  add("heic-turned-wide-exif", PictureInput::Heic, testing::EncodeHeif(photo, heic));
+  testing::HeifOptions heic_deep;
+  heic_deep.bit_depth = 10;
+  heic_deep.alpha = true;
+  heic_deep.orientation = 4;
+  heic_deep.quality = 50;
+  add("heic-10-alpha-flipped", PictureInput::Heic, testing::EncodeHeif(small, heic_deep));
+  testing::HeifOptions avif;
+  avif.avif = true;
+  avif.nclx_primaries = 12;
+  avif.quality = 50;
+  add("avif-nclx-p3", PictureInput::Avif, testing::EncodeHeif(photo, avif));
+  testing::HeifOptions avif_deep;
+  avif_deep.avif = true;
+  avif_deep.bit_depth = 10;
+  avif_deep.chroma = "422";
+  add("avif-10-422", PictureInput::Avif, testing::EncodeHeif(small, avif_deep));
+  testing::HeifOptions avif_alpha;
+  avif_alpha.avif = true;
+  avif_alpha.alpha = true;
+  add("avif-alpha", PictureInput::Avif, testing::EncodeHeif(small, avif_alpha));
+  testing::JxlOptions jxl;
+  jxl.orientation = 7;
+  add("jxl-lossy-turned", PictureInput::Jxl, testing::EncodeJxl(photo, jxl));
+  add("jxl-lossy-as-stored", PictureInput::Jxl, testing::EncodeJxl(photo, jxl), false);
+  testing::JxlOptions jxl_lossless;
+  jxl_lossless.distance = 0;
+  jxl_lossless.container = true;
+  jxl_lossless.alpha = true;
+  jxl_lossless.icc = wide;
+  add("jxl-lossless-container-alpha-wide", PictureInput::Jxl,
+      testing::EncodeJxl(small, jxl_lossless));
+  testing::JxlOptions jxl_gray;
+  jxl_gray.distance = 0;
+  jxl_gray.gray = true;
+  jxl_gray.bit_depth = 16;
+  add("jxl-gray-16", PictureInput::Jxl, testing::EncodeJxl(small, jxl_gray));
 
   add("exif-6", PictureInput::ExifBlock, testing::ExifPayload(testing::OrientationTiff(6)));
   add("exif-3-big-endian", PictureInput::ExifBlock, testing::ExifPayload(BigEndianOrientation(3)));

@@ -19,13 +19,16 @@ enum class PictureInput : std::uint8_t {
   Tiff,
   ExifBlock,   // rest: a JPEG's APP1 payload, "Exif\0\0" and the TIFF structure
   IccProfile,  // rest: one byte choosing the pixel model, then the profile
+  Heic,
+  Avif,
+  Jxl,
 };
-inline constexpr int kPictureInputCount = 9;
+inline constexpr int kPictureInputCount = 12;
 
 // The file name extension of the file inputs; null for the metadata blocks.
 inline const char* InputExtension(PictureInput input) {
-  constexpr const char* kExtensions[kPictureInputCount] = {"bmp",  "ico", "jpg",   "gif",  "png",
-                                                           "webp", "tif", nullptr, nullptr};
+  constexpr const char* kExtensions[kPictureInputCount] = {
+      "bmp", "ico", "jpg", "gif", "png", "webp", "tif", nullptr, nullptr, "heic", "avif", "jxl"};
   return kExtensions[int(input)];
 }
 

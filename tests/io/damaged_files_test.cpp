@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "io/picture_io.h"
+#include "phone_pictures.h"
 #include "picture_files.h"
 
 namespace orvane::io {
@@ -68,6 +69,20 @@ TEST_F(DamagedFiles, LoadOrFailWithOurErrors) {
   palette.trns = true;
   palette.exif = testing::OrientationTiff(5);
   palette.exif_after_pixels = true;
+  testing::HeifOptions heic;
+  heic.alpha = true;
+  heic.orientation = 6;
+  testing::HeifOptions avif;
+  avif.avif = true;
+  avif.bit_depth = 10;
+  avif.chroma = "422";
+  avif.nclx_primaries = 12;
+  testing::JxlOptions jxl;
+  jxl.orientation = 5;
+  jxl.container = true;
+  testing::JxlOptions jxl_lossless;
+  jxl_lossless.distance = 0;
+  jxl_lossless.alpha = true;
   struct Case {
     const char* name;
     Bytes bytes;
@@ -78,11 +93,16 @@ TEST_F(DamagedFiles, LoadOrFailWithOurErrors) {
       {"rgba16.png", testing::EncodePng(photo, rgba16)},
       {"palette.png", testing::EncodePng(photo, palette)},
       {"interlaced.gif", InterlacedGif()},
+      {"alpha.heic", testing::EncodeHeif(photo, heic)},
+      {"ten-bit.avif", testing::EncodeHeif(photo, avif)},
+      {"lossy.jxl", testing::EncodeJxl(photo, jxl)},
+      {"lossless.jxl", testing::EncodeJxl(photo, jxl_lossless)},
   };
   // Several bands and scan threads even on a small machine.
   const testing::Workers workers(3);
   std::mt19937 rng(21);
   for (const Case& c : cases) {
+    if (c.bytes.empty()) continue;  // no encoder for it here
     for (int round = 0; round < 48; ++round) {
       Bytes damaged = c.bytes;
       if (round % 3 != 0) damaged.resize(damaged.size() * std::size_t(round) / 48);

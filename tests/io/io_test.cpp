@@ -264,15 +264,28 @@ TEST_F(IoTest, ContentMustBeOfTheExtensionsFormat) {
   std::string junk(59, '\0');
   for (char& c : junk) c = char(rng());
   junk[0] = 'x';
+  // File-type boxes: an MP4 video's, and a HEIF file's whose HEIF brand is
+  // only among the compatible ones.
+  const std::string mp4(
+      "\0\0\0\x18"
+      "ftypisom\0\0\0\0isomiso2",
+      24);
+  const std::string heif(
+      "\0\0\0\x18"
+      "ftypMiHE\0\0\0\0MiHEmif1",
+      24);
+  const std::string jxl("\xff\x0a\xfa\x7f\x01\x90\x08", 7);
   const struct {
     const char* name;
     std::string bytes;
     const char* named;
     const char* found;
   } cases[] = {
-      {"junk.gif", junk, "GIF", ""},      {"empty.png", "", "PNG", ""},
-      {"bitmap.gif", bmp, "GIF", "BMP"},  {"bitmap.jpeg", bmp, "JPEG", "BMP"},
-      {"bitmap.tif", bmp, "TIFF", "BMP"},
+      {"junk.gif", junk, "GIF", ""},         {"empty.png", "", "PNG", ""},
+      {"bitmap.gif", bmp, "GIF", "BMP"},     {"bitmap.jpeg", bmp, "JPEG", "BMP"},
+      {"bitmap.tif", bmp, "TIFF", "BMP"},    {"video.heic", mp4, "HEIF", ""},
+      {"bitmap.avif", bmp, "AVIF", "BMP"},   {"codestream.heic", jxl, "HEIF", "JPEG XL"},
+      {"heif.jxl", heif, "JPEG XL", "HEIF"},
   };
   for (const auto& c : cases) {
     WriteAll(Path(c.name), c.bytes);

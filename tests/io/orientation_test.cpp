@@ -1,11 +1,13 @@
 // EXIF orientation: each of the eight values turns a picture stored turned
 // or mirrored back upright (JPEG APP1, PNG eXIf before and after the pixels,
 // and through the pipelined progressive decoder); the option keeps pictures
-// as stored; damaged EXIF blocks warn and keep them as stored.
+// as stored; damaged EXIF blocks warn and keep them as stored. HEIF's own
+// rotation and mirror, and JPEG XL's orientation, do the same, each once.
 #include <gtest/gtest.h>
 
 #include "core/messages.h"
 #include "io/picture_io.h"
+#include "phone_pictures.h"
 #include "picture_files.h"
 
 namespace orvane::io {
@@ -105,6 +107,49 @@ TEST_F(Orientation, EveryValueTurnsThePictureUpright) {
       EXPECT_TRUE(warnings.empty());
     }
   }
+}
+
+// Lossy codecs: the upright picture is the one within a few levels; any
+// other turn of these blocks is tens of levels away (or another size).
+constexpr double kCodecLoss = 3.0;
+
+TEST_F(Orientation, HeifTransformsAndJpegXlOrientationTurnThePictureUpright) {
+  const core::Bitmap upright = Blocks(48, 72);
+  testing::HeifOptions heif;
+  testing::JxlOptions jxl;
+  jxl.distance = 0;  // lossless: compared exactly
+  for (int o = 1; o <= 8; ++o) {
+    SCOPED_TRACE("orientation " + std::to_string(o));
+    heif.orientation = jxl.orientation = o;
+    const core::Bitmap stored = StoredFor(upright, o);
+    const Bytes heic = testing::EncodeHeif(stored, heif);
+    if (heic.empty()) GTEST_SKIP() << "this machine's libheif cannot write HEIC";
+    testing::WriteFile(Path("turned.heic"), heic);
+    EXPECT_LT(testing::MeanDifference(LoadPicture(Path("turned.heic")).image, upright), kCodecLoss);
+    testing::WriteFile(Path("turned.jxl"), testing::EncodeJxl(stored, jxl));
+    EXPECT_EQ(LoadPicture(Path("turned.jxl")).image, upright);
+    LoadOptions as_stored;
+    as_stored.auto_orient = false;
+    EXPECT_EQ(LoadPicture(Path("turned.jxl"), as_stored).image, stored);
+  }
+}
+
+// A phone records the turn twice, as HEIF transforms and as EXIF
+// orientation: it is applied once. EXIF orientation alone does not turn a
+// HEIF picture, as the format says.
+TEST_F(Orientation, HeifExifOrientationIsNeverAppliedOnTop) {
+  const core::Bitmap upright = Blocks(48, 72);
+  testing::HeifOptions both;
+  both.orientation = 6;
+  both.exif = testing::OrientationTiff(6);
+  testing::HeifOptions exif_only;
+  exif_only.exif = testing::OrientationTiff(6);
+  const Bytes turned = testing::EncodeHeif(StoredFor(upright, 6), both);
+  if (turned.empty()) GTEST_SKIP() << "this machine's libheif cannot write HEIC";
+  testing::WriteFile(Path("both.heic"), turned);
+  EXPECT_LT(testing::MeanDifference(LoadPicture(Path("both.heic")).image, upright), kCodecLoss);
+  testing::WriteFile(Path("exif.heic"), testing::EncodeHeif(upright, exif_only));
+  EXPECT_LT(testing::MeanDifference(LoadPicture(Path("exif.heic")).image, upright), kCodecLoss);
 }
 
 TEST_F(Orientation, TheOptionKeepsPicturesAsStored) {

@@ -1,0 +1,396 @@
+// The HEIF reader (HEIC from phones and cameras, AVIF): libheif decoding the
+// primary image into one interleaved RGB plane, which is then turned into
+// the bitmap's blue, green, red rows on all cores, with 10- and 12-bit
+// samples rounded to 8 bits, alpha composed over white and the colours
+// converted to sRGB from the file's ICC profile or its nclx description.
+//
+// Orientation: the file's irot and imir transforms (and its crop) are part
+// of the picture and libheif applies them while decoding. An EXIF block
+// inside a HEIF file only repeats them for other programs' sake, so it is
+// never applied on top: a phone writes both, and turning the picture by
+// both would turn it twice.
+#include <lcms2.h>
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/messages.h"
+#include "reader_internal.h"
+#include "runtime/parallel.h"
+#include "upright_rows_internal.h"
+
+namespace orvane::io::detail {
+namespace {
+
+struct ContextFree {
+  void operator()(heif_context* p) const { heif_context_free(p); }
+};
+struct HandleRelease {
+  void operator()(heif_image_handle* p) const { heif_image_handle_release(p); }
+};
+struct ImageRelease {
+  void operator()(heif_image* p) const { heif_image_release(p); }
+};
+struct OptionsFree {
+  void operator()(heif_decoding_options* p) const { heif_decoding_options_free(p); }
+};
+struct NclxFree {
+  void operator()(heif_color_profile_nclx* p) const { heif_nclx_color_profile_free(p); }
+};
+
+// libheif keeps process-wide state (its codec plug-ins) that wants setting
+// up once; it counts its users, and this one stays for the process.
+void InitLibheif() {
+  static const bool ready = [] {
+    heif_init(nullptr);
+    RegisterHevcDecoder();
+    return true;
+  }();
+  (void)ready;
+}
+
+[[noreturn]] void Fail(const LoadContext& context, const heif_error& error) {
+  // libheif names what is wrong with the file's structure in words a user
+  // can act on ("No 'meta' box"); the codecs' own complaints about the
+  // pixel data say nothing more than that it is damaged.
+  std::string reason;
+  if (error.subcode == heif_suberror_End_of_data) {
+    reason = core::msg::PictureFileEndsEarly();
+  } else if (error.code == heif_error_Decoder_plugin_error || !error.message || !*error.message) {
+    reason = core::msg::PictureDataDamaged();
+  } else {
+    reason = error.message;
+  }
+  throw core::GraphicError(core::msg::CannotReadPicture("HEIF", context.path, reason));
+}
+
+// ---- colours ----
+
+struct ProfileClose {
+  void operator()(void* p) const { cmsCloseProfile(p); }
+};
+
+// True for the nclx transfer functions that we show with the sRGB curve:
+// sRGB itself, and the video curves, which describe how a camera encoded the
+// light, not how a display shows it, and are shown by every viewer as if they
+// were sRGB. The HDR curves (PQ, HLG) would need tone mapping; they too are
+// shown with the sRGB curve rather than refused.
+bool ShownAsSrgbCurve(heif_transfer_characteristics transfer) {
+  switch (transfer) {
+    case heif_transfer_characteristic_linear:
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// An ICC profile for the colours an nclx box describes, made with Little
+// CMS so that it goes through the same conversion as an embedded profile.
+// Empty when the colours are sRGB's already.
+std::vector<std::uint8_t> NclxProfile(const heif_color_profile_nclx& nclx) {
+  const bool srgb_primaries = nclx.color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
+                              nclx.color_primaries == heif_color_primaries_unspecified ||
+                              nclx.color_primary_red_x <= 0 || nclx.color_primary_green_y <= 0 ||
+                              nclx.color_primary_white_y <= 0;
+  if (srgb_primaries && ShownAsSrgbCurve(nclx.transfer_characteristics)) return {};
+
+  cmsToneCurve* curve = nullptr;
+  switch (nclx.transfer_characteristics) {
+    case heif_transfer_characteristic_linear:
+      curve = cmsBuildGamma(nullptr, 1.0);
+      break;
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
+      curve = cmsBuildGamma(nullptr, 2.2);
+      break;
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G:
+      curve = cmsBuildGamma(nullptr, 2.8);
+      break;
+    default: {
+      // IEC 61966-2-1: a straight segment near black, then a 2.4 power.
+      const double srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+      curve = cmsBuildParametricToneCurve(nullptr, 4, srgb);
+      break;
+    }
+  }
+  if (!curve) return {};
+  cmsCIExyY white = {0.3127, 0.3290, 1.0};
+  cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+  if (!srgb_primaries) {
+    white = {nclx.color_primary_white_x, nclx.color_primary_white_y, 1.0};
+    primaries = {{nclx.color_primary_red_x, nclx.color_primary_red_y, 1.0},
+                 {nclx.color_primary_green_x, nclx.color_primary_green_y, 1.0},
+                 {nclx.color_primary_blue_x, nclx.color_primary_blue_y, 1.0}};
+  }
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  const std::unique_ptr<void, ProfileClose> profile(
+      cmsCreateRGBProfile(&white, &primaries, curves));
+  cmsFreeToneCurve(curve);
+  std::vector<std::uint8_t> bytes;
+  cmsUInt32Number size = 0;
+  if (!profile || !cmsSaveProfileToMem(profile.get(), nullptr, &size) || size == 0) return bytes;
+  bytes.resize(size);
+  if (!cmsSaveProfileToMem(profile.get(), bytes.data(), &size)) bytes.clear();
+  return bytes;
+}
+
+// The conversion to sRGB the file asks for, or null; a profile that cannot
+// be used is said in a warning.
+std::unique_ptr<ColorConverter> ProfileConverter(const heif_image_handle* handle,
+                                                 const LoadContext& context) {
+  std::vector<std::uint8_t> icc;
+  const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+  if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
+    icc.resize(heif_image_handle_get_raw_color_profile_size(handle));
+    if (icc.size() > kMaxProfileBytes) {
+      context.Warn(core::msg::ColorProfileIgnored(context.path,
+                                                  core::msg::ProfileTooLarge(kMaxProfileBytes)));
+      return nullptr;
+    }
+    if (icc.empty() ||
+        heif_image_handle_get_raw_color_profile(handle, icc.data()).code != heif_error_Ok) {
+      context.Warn(core::msg::ColorProfileIgnored(context.path, core::msg::ProfileNotReadable()));
+      return nullptr;
+    }
+  } else {
+    heif_color_profile_nclx* raw = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok)
+      return nullptr;
+    const std::unique_ptr<heif_color_profile_nclx, NclxFree> nclx(raw);
+    icc = NclxProfile(*nclx);
+    if (icc.empty()) return nullptr;
+  }
+  std::string problem;
+  std::unique_ptr<ColorConverter> converter =
+      ColorConverter::Create(icc.data(), icc.size(), PixelModel::Rgb, problem);
+  if (!converter && !problem.empty()) {
+    // A grey picture's profile describes grey; it comes out of libheif as
+    // RGB with equal channels, which the grey conversion reads.
+    std::string gray_problem;
+    converter = ColorConverter::Create(icc.data(), icc.size(), PixelModel::Gray, gray_problem);
+    if (converter || gray_problem.empty()) problem.clear();
+  }
+  if (!problem.empty()) context.Warn(core::msg::ColorProfileIgnored(context.path, problem));
+  return converter;
+}
+
+// ---- samples into blue, green, red ----
+
+struct PlaneLayout {
+  int width = 0;
+  int channels = 3;  // 3 or 4 (alpha last)
+  int bits = 8;      // per sample; above 8 the samples are 16-bit little-endian
+  bool premultiplied = false;
+};
+
+// A high-bit-depth sample reduced to 8 bits, rounded.
+inline int ReduceSample(unsigned v, unsigned max) { return int((v * 255 + max / 2) / max); }
+
+// Colour x with alpha a, both of 0..max, composed over white and reduced to
+// 8 bits with one rounding.
+inline int OverWhiteDeep(std::uint64_t x, std::uint64_t a, std::uint64_t max) {
+  const std::uint64_t full = max * max;
+  return int(((x * a + (max - a) * max) * 255 + full / 2) / full);
+}
+
+void ConvertRow(const std::uint8_t* in, std::uint8_t* out, const PlaneLayout& layout) {
+  const int width = layout.width;
+  if (layout.bits <= 8) {
+    if (layout.channels == 3) {
+      for (int x = 0; x < width; ++x, in += 3, out += 3) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+      }
+    } else if (layout.premultiplied) {
+      for (int x = 0; x < width; ++x, in += 4, out += 3) {
+        const int white = 255 - in[3];
+        for (int c = 0; c < 3; ++c) out[c] = std::uint8_t(std::min(255, in[2 - c] + white));
+      }
+    } else {
+      for (int x = 0; x < width; ++x, in += 4, out += 3) {
+        for (int c = 0; c < 3; ++c) out[c] = std::uint8_t(OverWhite(in[2 - c], in[3]));
+      }
+    }
+    return;
+  }
+  const unsigned max = (1u << layout.bits) - 1;
+  // Samples beyond the declared depth only come from a damaged stream; they
+  // are held to it so that the arithmetic stays in range.
+  const auto sample = [max](const std::uint8_t* p) { return std::min<unsigned>(Le16(p), max); };
+  const int step = layout.channels * 2;
+  for (int x = 0; x < width; ++x, in += step, out += 3) {
+    if (layout.channels == 3) {
+      for (int c = 0; c < 3; ++c)
+        out[c] = std::uint8_t(ReduceSample(sample(in + 2 * (2 - c)), max));
+    } else {
+      const unsigned a = sample(in + 6);
+      for (int c = 0; c < 3; ++c) {
+        const unsigned v = sample(in + 2 * (2 - c));
+        out[c] = layout.premultiplied
+                     ? std::uint8_t(std::min(255, ReduceSample(std::min(v + max - a, max), max)))
+                     : std::uint8_t(OverWhiteDeep(v, a, max));
+      }
+    }
+  }
+}
+
+// ---- the declared sizes ----
+
+// One box of an ISO base media file: its type and where its content lies.
+struct Box {
+  char type[4];
+  std::size_t begin;  // first byte of the content
+  std::size_t end;    // one past the last
+};
+
+// The boxes lying in [begin, end), in order; stops at one whose size does
+// not fit, which libheif then refuses on its own.
+std::vector<Box> BoxesIn(const std::uint8_t* data, std::size_t begin, std::size_t end) {
+  std::vector<Box> boxes;
+  std::size_t at = begin;
+  while (end - at >= 8) {
+    std::uint64_t size = Be32(data + at);
+    std::size_t header = 8;
+    if (size == 1) {
+      if (end - at < 16) break;
+      size = std::uint64_t(Be32(data + at + 8)) << 32 | Be32(data + at + 12);
+      header = 16;
+    } else if (size == 0) {
+      size = end - at;
+    }
+    if (size < header || size > end - at) break;
+    Box box{};
+    std::memcpy(box.type, data + at + 4, 4);
+    box.begin = at + header;
+    box.end = at + std::size_t(size);
+    boxes.push_back(box);
+    at = box.end;
+  }
+  return boxes;
+}
+
+// Every image of the file (the primary, its tiles, thumbnails, alpha and
+// depth planes) declares its size in an image spatial extents property of
+// the top-level meta box. Each is checked against the longest side we take
+// before libheif sees the file, so that a long side is refused with the
+// size in our message; the pixel count is checked later for the primary
+// image, as a whole.
+void CheckDeclaredSides(const FileBytes& file, const LoadContext& context) {
+  const std::uint8_t* data = file.Data();
+  const auto find = [](const std::vector<Box>& boxes, const char* type) -> const Box* {
+    for (const Box& box : boxes)
+      if (std::memcmp(box.type, type, 4) == 0) return &box;
+    return nullptr;
+  };
+  const std::vector<Box> top = BoxesIn(data, 0, file.Size());
+  const Box* meta = find(top, "meta");
+  // meta is a full box: a version and flags come before its children.
+  if (!meta || meta->end - meta->begin < 4) return;
+  const std::vector<Box> in_meta = BoxesIn(data, meta->begin + 4, meta->end);
+  const Box* iprp = find(in_meta, "iprp");
+  if (!iprp) return;
+  const std::vector<Box> in_iprp = BoxesIn(data, iprp->begin, iprp->end);
+  const Box* ipco = find(in_iprp, "ipco");
+  if (!ipco) return;
+  for (const Box& property : BoxesIn(data, ipco->begin, ipco->end)) {
+    if (std::memcmp(property.type, "ispe", 4) != 0 || property.end - property.begin < 12) continue;
+    const long long width = Be32(data + property.begin + 4);
+    const long long height = Be32(data + property.begin + 8);
+    if (width > kMaxSourceSide || height > kMaxSourceSide) {
+      throw core::GraphicError(core::msg::PictureFileTooLarge(context.path, width, height));
+    }
+  }
+}
+
+}  // namespace
+
+core::Picture ReadHeif(const FileBytes& file, const LoadContext& context) {
+  CheckDeclaredSides(file, context);
+  InitLibheif();
+  const std::unique_ptr<heif_context, ContextFree> heif(heif_context_alloc());
+  if (!heif) throw core::OutOfMemoryError(core::msg::OutOfMemory());
+  // libheif's own bound on a side, the same as ours, stands behind our check
+  // for whatever that check cannot see.
+  heif_context_set_maximum_image_size_limit(heif.get(), int(kMaxSourceSide));
+  // Tiles of a grid are decoded side by side, one per core.
+  heif_context_set_max_decoding_threads(heif.get(), std::max(1, runtime::WorkerCount()));
+  heif_error error =
+      heif_context_read_from_memory_without_copy(heif.get(), file.Data(), file.Size(), nullptr);
+  if (error.code != heif_error_Ok) Fail(context, error);
+
+  heif_image_handle* raw_handle = nullptr;
+  error = heif_context_get_primary_image_handle(heif.get(), &raw_handle);
+  if (error.code != heif_error_Ok) Fail(context, error);
+  const std::unique_ptr<heif_image_handle, HandleRelease> handle(raw_handle);
+  // The size shown, and the size decoded before the transforms (for a grid,
+  // the whole assembled picture): both are checked before any pixel.
+  const int width = heif_image_handle_get_width(handle.get());
+  const int height = heif_image_handle_get_height(handle.get());
+  CheckDeclaredSize(context, width, height);
+  CheckDeclaredSize(context, heif_image_handle_get_ispe_width(handle.get()),
+                    heif_image_handle_get_ispe_height(handle.get()));
+  if (width <= 0 || height <= 0) {
+    throw core::GraphicError(
+        core::msg::CannotReadPicture("HEIF", context.path, core::msg::PictureHasNoPixels()));
+  }
+
+  const std::unique_ptr<ColorConverter> converter = ProfileConverter(handle.get(), context);
+
+  PlaneLayout layout;
+  layout.channels = heif_image_handle_has_alpha_channel(handle.get()) ? 4 : 3;
+  layout.premultiplied = heif_image_handle_is_premultiplied_alpha(handle.get()) != 0;
+  const bool deep = heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8;
+  const heif_chroma interleaved =
+      layout.channels == 4
+          ? (deep ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RGBA)
+          : (deep ? heif_chroma_interleaved_RRGGBB_LE : heif_chroma_interleaved_RGB);
+
+  const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+  if (!options) throw core::OutOfMemoryError(core::msg::OutOfMemory());
+  // A stream with errors is refused rather than shown with grey patches.
+  options->strict_decoding = 1;
+  heif_image* raw_image = nullptr;
+  error =
+      heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB, interleaved, options.get());
+  if (error.code != heif_error_Ok) Fail(context, error);
+  const std::unique_ptr<heif_image, ImageRelease> image(raw_image);
+  int stride = 0;
+  const std::uint8_t* plane =
+      heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+  layout.width = heif_image_get_width(image.get(), heif_channel_interleaved);
+  const int decoded_height = heif_image_get_height(image.get(), heif_channel_interleaved);
+  layout.bits = heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved);
+  const int sample_bytes = deep ? 2 : 1;
+  if (!plane || layout.width != width || decoded_height != height || layout.bits < 1 ||
+      layout.bits > 16 || (layout.bits > 8) != deep ||
+      stride < layout.width * layout.channels * sample_bytes) {
+    Fail(context, heif_error{heif_error_Decoder_plugin_error, heif_suberror_Unspecified, nullptr});
+  }
+
+  UprightPicture picture(width, height, Orientation::Normal, converter.get());
+  runtime::ParallelFor(height, 64, 0, [&](int begin, int end) {
+    RowWriter writer(picture);
+    constexpr int kRowsAtOnce = 16;
+    for (int y = begin; y < end; y += kRowsAtOnce) {
+      const int count = std::min(kRowsAtOnce, end - y);
+      std::uint8_t* const* rows = writer.Begin(y, count);
+      for (int i = 0; i < count; ++i)
+        ConvertRow(plane + std::size_t(y + i) * std::size_t(stride), rows[i], layout);
+      writer.End(count);
+    }
+  });
+  core::Picture result;
+  result.kind = core::GraphicClass::Other;
+  result.image = picture.Take();
+  return result;
+}
+
+}  // namespace orvane::io::detail

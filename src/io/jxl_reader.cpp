@@ -1,0 +1,197 @@
+// The JPEG XL reader: libjxl decoding the first (displayed) frame on all
+// cores, handing each finished run of pixels to a callback that writes it
+// as blue, green, red straight into the bitmap, composing alpha over white
+// and converting the colours to sRGB on the way. No other copy of the
+// picture is made.
+//
+// A picture stored in XYB (every lossy JPEG XL) has no colour space of its
+// own pixels: libjxl is asked for sRGB and its own conversion is the one
+// used. Other pictures come in the colour space they were stored in, which
+// libjxl describes as an ICC profile, and go through Little CMS like any
+// embedded profile. libjxl rounds deep samples to 8 bits itself.
+//
+// The orientation in the codestream header is JPEG XL's version of EXIF
+// orientation (an Exif box's own value does not count) and follows the
+// load's auto_orient option like EXIF orientation elsewhere.
+#include <jxl/decode.h>
+#include <jxl/encode.h>
+#include <jxl/thread_parallel_runner.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "color_profile_internal.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "reader_internal.h"
+#include "runtime/parallel.h"
+
+namespace orvane::io::detail {
+namespace {
+
+struct DecoderDestroy {
+  void operator()(JxlDecoder* p) const { JxlDecoderDestroy(p); }
+};
+struct RunnerDestroy {
+  void operator()(void* p) const { JxlThreadParallelRunnerDestroy(p); }
+};
+
+[[noreturn]] void Fail(const LoadContext& context, const std::string& reason) {
+  throw core::GraphicError(core::msg::CannotReadPicture("JPEG XL", context.path, reason));
+}
+
+// Where the callback writes: the picture, how the decoder's pixels are laid
+// out, and the colour conversion. The callback runs on libjxl's threads, on
+// disjoint runs of pixels.
+struct Output {
+  core::Bitmap* bitmap = nullptr;
+  int channels = 3;  // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
+  const ColorConverter* color = nullptr;
+  std::atomic<bool> out_of_place{false};
+};
+
+void WritePixels(void* opaque, std::size_t x, std::size_t y, std::size_t count,
+                 const void* pixels) {
+  auto* output = static_cast<Output*>(opaque);
+  core::Bitmap& bitmap = *output->bitmap;
+  if (y >= std::size_t(bitmap.Height()) || x > std::size_t(bitmap.Width()) ||
+      count > std::size_t(bitmap.Width()) - x) {
+    output->out_of_place.store(true, std::memory_order_relaxed);
+    return;
+  }
+  const auto* in = static_cast<const std::uint8_t*>(pixels);
+  std::uint8_t* const start = bitmap.Data() + std::size_t(y) * bitmap.Stride() + x * 3;
+  std::uint8_t* out = start;
+  switch (output->channels) {
+    case 1:
+      for (std::size_t i = 0; i < count; ++i, ++in, out += 3) out[0] = out[1] = out[2] = in[0];
+      break;
+    case 2:
+      for (std::size_t i = 0; i < count; ++i, in += 2, out += 3)
+        out[0] = out[1] = out[2] = std::uint8_t(OverWhite(in[0], in[1]));
+      break;
+    case 3:
+      for (std::size_t i = 0; i < count; ++i, in += 3, out += 3) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+      }
+      break;
+    default:
+      for (std::size_t i = 0; i < count; ++i, in += 4, out += 3) {
+        for (int c = 0; c < 3; ++c) out[c] = std::uint8_t(OverWhite(in[2 - c], in[3]));
+      }
+      break;
+  }
+  if (output->color) output->color->ConvertBgr(start, count);
+}
+
+}  // namespace
+
+core::Picture ReadJxl(const FileBytes& file, const LoadContext& context) {
+  const std::unique_ptr<JxlDecoder, DecoderDestroy> decoder(JxlDecoderCreate(nullptr));
+  const std::unique_ptr<void, RunnerDestroy> runner(
+      JxlThreadParallelRunnerCreate(nullptr, std::size_t(std::max(1, runtime::WorkerCount()))));
+  if (!decoder || !runner) throw core::OutOfMemoryError(core::msg::OutOfMemory());
+  JxlDecoder* dec = decoder.get();
+  if (JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
+                                         JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetParallelRunner(dec, JxlThreadParallelRunner, runner.get()) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetKeepOrientation(dec, context.options.auto_orient ? JXL_FALSE : JXL_TRUE) !=
+          JXL_DEC_SUCCESS ||
+      JxlDecoderSetUnpremultiplyAlpha(dec, JXL_TRUE) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetInput(dec, file.Data(), file.Size()) != JXL_DEC_SUCCESS) {
+    throw core::OutOfMemoryError(core::msg::OutOfMemory());
+  }
+  // The input is not closed: a file cut short then asks for more input,
+  // which is how it is told from a damaged one.
+
+  JxlBasicInfo info{};
+  std::unique_ptr<ColorConverter> converter;
+  core::Bitmap bitmap;
+  Output output;
+  for (;;) {
+    const JxlDecoderStatus status = JxlDecoderProcessInput(dec);
+    switch (status) {
+      case JXL_DEC_BASIC_INFO: {
+        if (JxlDecoderGetBasicInfo(dec, &info) != JXL_DEC_SUCCESS) {
+          Fail(context, core::msg::PictureDataDamaged());
+        }
+        CheckDeclaredSize(context, info.xsize, info.ysize);
+        if (info.xsize == 0 || info.ysize == 0) Fail(context, core::msg::PictureHasNoPixels());
+        const bool gray = info.num_color_channels == 1;
+        output.channels = (gray ? 1 : 3) + (info.alpha_bits > 0 ? 1 : 0);
+        break;
+      }
+      case JXL_DEC_COLOR_ENCODING: {
+        const bool gray = info.num_color_channels == 1;
+        if (!info.uses_original_profile) {
+          JxlColorEncoding srgb{};
+          JxlColorEncodingSetToSRGB(&srgb, gray ? JXL_TRUE : JXL_FALSE);
+          JxlDecoderSetPreferredColorProfile(dec, &srgb);
+        }
+        std::size_t size = 0;
+        std::string problem;
+        if (JxlDecoderGetICCProfileSize(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) ==
+                JXL_DEC_SUCCESS &&
+            size > 0) {
+          if (size > kMaxProfileBytes) {
+            problem = core::msg::ProfileTooLarge(kMaxProfileBytes);
+          } else {
+            std::vector<std::uint8_t> icc(size);
+            if (JxlDecoderGetColorAsICCProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                               icc.data(), size) == JXL_DEC_SUCCESS) {
+              converter = ColorConverter::Create(
+                  icc.data(), icc.size(), gray ? PixelModel::Gray : PixelModel::Rgb, problem);
+            } else {
+              problem = core::msg::ProfileNotReadable();
+            }
+          }
+        }
+        if (!problem.empty()) context.Warn(core::msg::ColorProfileIgnored(context.path, problem));
+        break;
+      }
+      case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
+        // The picture as it comes out: turned upright unless told not to.
+        const bool swapped =
+            context.options.auto_orient && info.orientation >= JXL_ORIENT_TRANSPOSE;
+        const int width = int(swapped ? info.ysize : info.xsize);
+        const int height = int(swapped ? info.xsize : info.ysize);
+        bitmap = core::Bitmap::Uninitialized(width, height);
+        output.bitmap = &bitmap;
+        output.color = converter.get();
+        const JxlPixelFormat format = {std::uint32_t(output.channels), JXL_TYPE_UINT8,
+                                       JXL_NATIVE_ENDIAN, 0};
+        if (JxlDecoderSetImageOutCallback(dec, &format, WritePixels, &output) != JXL_DEC_SUCCESS) {
+          Fail(context, core::msg::PictureDataDamaged());
+        }
+        break;
+      }
+      case JXL_DEC_FULL_IMAGE: {
+        // The first frame is the picture; the rest of an animation is not read.
+        if (output.bitmap == nullptr || output.out_of_place.load()) {
+          Fail(context, core::msg::PictureDataDamaged());
+        }
+        core::Picture result;
+        result.kind = core::GraphicClass::Other;
+        result.image = std::move(bitmap);
+        return result;
+      }
+      case JXL_DEC_NEED_MORE_INPUT:
+        Fail(context, core::msg::PictureFileEndsEarly());
+      case JXL_DEC_SUCCESS:
+        Fail(context, core::msg::PictureHasNoPixels());
+      case JXL_DEC_ERROR:
+        Fail(context, core::msg::PictureDataDamaged());
+      default:
+        // Events not subscribed to (a preview's or a JPEG's buffers) are not asked for.
+        Fail(context, core::msg::PictureDataDamaged());
+    }
+  }
+}
+
+}  // namespace orvane::io::detail

@@ -1,0 +1,271 @@
+// The readers of phone pictures: HEIC and AVIF through libheif, JPEG XL
+// through libjxl. Each file is encoded in the test, with the same libraries'
+// encoders (Debian's libheif carries x265 and aom), from a picture made in
+// code and must load close to it: lossy files within a small mean
+// difference, lossless ones exactly. A Display P3 picture comes out in sRGB,
+// cut files are refused with our message, sizes beyond the limits before
+// any decoding.
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "core/errors.h"
+#include "core/messages.h"
+#include "io/picture_io.h"
+#include "phone_pictures.h"
+#include "picture_files.h"
+
+namespace orvane::io {
+namespace {
+
+using testing::Bytes;
+
+class PhoneReaders : public testing::ScratchDir {
+ protected:
+  // The file written under `name`, loaded.
+  core::Bitmap Load(const std::string& name, const Bytes& bytes,
+                    std::vector<std::string>* warnings = nullptr) {
+    testing::WriteFile(Path(name), bytes);
+    return LoadPicture(Path(name), {}, warnings).image;
+  }
+};
+
+testing::HeifOptions Heif(bool avif) {
+  testing::HeifOptions options;
+  options.avif = avif;
+  return options;
+}
+
+struct LoadCase {
+  const char* name;  // also the file name
+  std::function<Bytes(const core::Bitmap&)> encode;
+  bool alpha;
+  // The mean difference a correct reader stays within: the encoder's loss
+  // at these settings with a margin. Zero: exact.
+  double max_mean;
+};
+
+TEST_F(PhoneReaders, EachFormatLoadsCloseToItsSource) {
+  const core::Bitmap source = testing::Photo(64, 48, 3);
+  const auto heif = [](testing::HeifOptions options) {
+    return [options](const core::Bitmap& b) { return testing::EncodeHeif(b, options); };
+  };
+  const auto jxl = [](testing::JxlOptions options) {
+    return [options](const core::Bitmap& b) { return testing::EncodeJxl(b, options); };
+  };
+  testing::HeifOptions heic10 = Heif(false), heic12 = Heif(false), heic_alpha = Heif(false);
+  heic10.bit_depth = 10;
+  heic12.bit_depth = 12;
+  heic_alpha.alpha = true;
+  testing::HeifOptions avif10 = Heif(true), avif_alpha = Heif(true);
+  avif10.bit_depth = 10;
+  avif10.chroma = "422";
+  avif_alpha.alpha = true;
+  testing::JxlOptions lossy, lossless, lossless16, lossless_alpha, container, gray;
+  lossless.distance = lossless16.distance = lossless_alpha.distance = gray.distance = 0;
+  lossless16.bit_depth = 16;
+  lossless_alpha.alpha = true;
+  container.container = true;
+  gray.gray = true;
+  const LoadCase cases[] = {
+      // Measured: HEVC at quality 90 about 0.5 to 0.8, AV1 0.9 to 1.4,
+      // JPEG XL at distance 1 3.3 (the picture is mostly fine noise).
+      {"plain.heic", heif(Heif(false)), false, 1.5},
+      {"ten-bit.heic", heif(heic10), false, 1.5},
+      {"twelve-bit.heic", heif(heic12), false, 1.5},
+      {"alpha.heic", heif(heic_alpha), true, 1.5},
+      {"plain.avif", heif(Heif(true)), false, 2.5},
+      {"ten-bit.avif", heif(avif10), false, 2.5},
+      {"alpha.avif", heif(avif_alpha), true, 2.5},
+      {"hevc-named.avif", heif(Heif(false)), false, 1.5},
+      {"av1-named.heif", heif(Heif(true)), false, 2.5},
+      {"lossy.jxl", jxl(lossy), false, 4.5},
+      {"container.jxl", jxl(container), false, 4.5},
+      {"lossless.jxl", jxl(lossless), false, 0},
+      {"lossless16.jxl", jxl(lossless16), false, 0},
+      {"lossless-alpha.jxl", jxl(lossless_alpha), true, 0},
+      {"gray.jxl", jxl(gray), false, 0},
+  };
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes bytes = c.encode(source);
+    if (bytes.empty()) GTEST_SKIP() << "this machine's libheif or libjxl cannot write " << c.name;
+    core::Bitmap expected = c.alpha ? testing::OverWhiteWithTestAlpha(source) : source;
+    if (std::string(c.name) == "gray.jxl") {
+      for (int y = 0; y < expected.Height(); ++y) {
+        std::uint8_t* p = expected.ScanLine(y);
+        for (int x = 0; x < expected.Width(); ++x) p[x * 3] = p[x * 3 + 2] = p[x * 3 + 1];
+      }
+    }
+    std::vector<std::string> warnings;
+    const core::Bitmap loaded = Load(c.name, bytes, &warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    ASSERT_EQ(loaded.Width(), 64);
+    ASSERT_EQ(loaded.Height(), 48);
+    const double mean = testing::MeanDifference(loaded, expected);
+    if (c.max_mean == 0) {
+      EXPECT_EQ(loaded, expected);
+    } else {
+      EXPECT_LT(mean, c.max_mean);
+    }
+  }
+}
+
+// ---- colours ----
+
+struct ProfileClose {
+  void operator()(void* p) const { cmsCloseProfile(p); }
+};
+using Profile = std::unique_ptr<void, ProfileClose>;
+
+Profile DisplayP3() {
+  const cmsCIExyY white = {0.3127, 0.3290, 1.0};
+  const cmsCIExyYTRIPLE primaries = {{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
+  const double srgb_curve[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+  cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgb_curve);
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  Profile profile(cmsCreateRGBProfile(&white, &primaries, curves));
+  cmsFreeToneCurve(curve);
+  return profile;
+}
+
+Bytes Save(const Profile& profile) {
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile.get(), nullptr, &size);
+  Bytes bytes(size);
+  cmsSaveProfileToMem(profile.get(), bytes.data(), &size);
+  return bytes;
+}
+
+// The sRGB picture's colours in Display P3, as a phone stores them.
+core::Bitmap InDisplayP3(const core::Bitmap& srgb_picture) {
+  const Profile srgb(cmsCreate_sRGBProfile());
+  const Profile p3 = DisplayP3();
+  cmsHTRANSFORM to_p3 = cmsCreateTransform(srgb.get(), TYPE_BGR_8, p3.get(), TYPE_BGR_8,
+                                           INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+  core::Bitmap out = srgb_picture;
+  cmsDoTransform(to_p3, out.Data(), out.Data(), cmsUInt32Number(out.Width() * out.Height()));
+  cmsDeleteTransform(to_p3);
+  return out;
+}
+
+TEST_F(PhoneReaders, DisplayP3ComesOutAsTheSrgbOriginal) {
+  // Saturated colours, where P3 and sRGB values differ most, all inside
+  // sRGB so that the round trip can be exact.
+  core::Bitmap original(48, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 48; ++x)
+      original.SetPixel(x, y,
+                        core::RGB(std::uint8_t(200 - x * 3), std::uint8_t(40 + y * 5),
+                                  std::uint8_t(30 + (x / 8) * 30)));
+  const core::Bitmap stored = InDisplayP3(original);
+  // The fixture is worth something only if reading P3 values as sRGB would
+  // be visibly wrong.
+  ASSERT_GT(testing::MeanDifference(stored, original), 5.0);
+
+  testing::HeifOptions icc_heic;  // as iPhones write it: an ICC profile
+  icc_heic.lossless = true;
+  icc_heic.icc = Save(DisplayP3());
+  testing::HeifOptions nclx_avif;  // as AVIF encoders write it: nclx, primaries 12
+  nclx_avif.avif = true;
+  nclx_avif.lossless = true;
+  nclx_avif.nclx_primaries = 12;
+  testing::JxlOptions icc_jxl;
+  icc_jxl.distance = 0;
+  icc_jxl.icc = Save(DisplayP3());
+  testing::JxlOptions xyb_jxl = icc_jxl;
+  xyb_jxl.distance = 0.1f;
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"p3-icc.heic", testing::EncodeHeif(stored, icc_heic)},
+      {"p3-nclx.avif", testing::EncodeHeif(stored, nclx_avif)},
+      {"p3-lossless.jxl", testing::EncodeJxl(stored, icc_jxl)},
+      {"p3-xyb.jxl", testing::EncodeJxl(stored, xyb_jxl)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bytes.empty());
+    std::vector<std::string> warnings;
+    const core::Bitmap loaded = Load(c.name, c.bytes, &warnings);
+    EXPECT_TRUE(warnings.empty());
+    // Measured: 0.15 to 0.52, the rounding of the stored values.
+    EXPECT_LE(testing::MeanDifference(loaded, original), 1.5);
+  }
+}
+
+// ---- errors and limits ----
+
+TEST_F(PhoneReaders, CutFilesAreRefusedWithOurMessage) {
+  const core::Bitmap source = testing::Photo(64, 48, 5);
+  const struct {
+    const char* name;
+    const char* format;
+    Bytes bytes;
+  } cases[] = {
+      {"cut.heic", "HEIF", testing::EncodeHeif(source, Heif(false))},
+      {"cut.avif", "HEIF", testing::EncodeHeif(source, Heif(true))},
+      {"cut.jxl", "JPEG XL", testing::EncodeJxl(source, {})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bytes.empty());
+    // Cut in the pixel data, past every header.
+    const Bytes cut(c.bytes.begin(), c.bytes.end() - std::ptrdiff_t(c.bytes.size() / 3));
+    testing::WriteFile(Path(c.name), cut);
+    EXPECT_THROW_TEXT(
+        LoadPicture(Path(c.name)), core::GraphicError,
+        core::msg::CannotReadPicture(c.format, Path(c.name), core::msg::PictureFileEndsEarly()));
+  }
+}
+
+// The size a HEIF file declares for each of its images (libheif's encoder
+// also writes a hidden one) in their image spatial extents boxes, changed in
+// place: the pixels stay as small as they were.
+Bytes WithDeclaredSize(Bytes heif, std::uint32_t width, std::uint32_t height) {
+  const std::uint8_t ispe[] = {'i', 's', 'p', 'e'};
+  int found = 0;
+  for (auto at = heif.begin();
+       (at = std::search(at, heif.end(), std::begin(ispe), std::end(ispe))) != heif.end();
+       ++found) {
+    // Type, version and flags, then the width and the height.
+    at += 8;
+    for (const std::uint32_t v : {width, height})
+      for (int shift = 24; shift >= 0; shift -= 8) *at++ = std::uint8_t(v >> shift);
+  }
+  EXPECT_GT(found, 0);
+  return heif;
+}
+
+TEST_F(PhoneReaders, SizesBeyondTheLimitsAreRefusedBeforeDecoding) {
+  const core::Bitmap small = testing::Photo(64, 48, 5);
+  const Bytes heic = testing::EncodeHeif(small, Heif(false));
+  ASSERT_FALSE(heic.empty());
+  LoadOptions few_pixels;
+  few_pixels.max_pixels = 64 * 48 - 1;
+  const struct {
+    const char* name;
+    Bytes bytes;
+    LoadOptions options;
+    long long width, height;
+  } cases[] = {
+      {"many-pixels.heic", WithDeclaredSize(heic, 20000, 20000), {}, 20000, 20000},
+      {"long-side.heic", WithDeclaredSize(heic, 70000, 16), {}, 70000, 16},
+      {"over-the-option.heic", heic, few_pixels, 64, 48},
+      {"long-side.jxl", testing::EncodeJxl(testing::Photo(70000, 1), {}), {}, 70000, 1},
+      {"over-the-option.jxl", testing::EncodeJxl(small, {}), few_pixels, 64, 48},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bytes.empty());
+    testing::WriteFile(Path(c.name), c.bytes);
+    EXPECT_THROW_TEXT(LoadPicture(Path(c.name), c.options), core::GraphicError,
+                      core::msg::PictureFileTooLarge(Path(c.name), c.width, c.height));
+  }
+}
+
+}  // namespace
+}  // namespace orvane::io
