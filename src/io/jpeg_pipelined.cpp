@@ -24,6 +24,7 @@
 #include <mutex>
 #include <thread>
 
+#include "jpeg_glue.h"
 #include "jpeg_internal.h"
 #include "runtime/parallel.h"
 
