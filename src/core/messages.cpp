@@ -108,6 +108,21 @@ std::string PictureFileEndsEarly() { return "the file ends before the picture do
 
 std::string PictureHasNoPixels() { return "the picture has no pixels"; }
 
+std::string PictureHasTooManyScans(long long limit) {
+  if (English()) return Join({"it is split into more than ", std::to_string(limit), " scans"});
+  return Join({"スキャンの数が ", std::to_string(limit), " を超えています"});
+}
+
+std::string PictureTakesTooLong(long long seconds) {
+  if (English()) return Join({"decoding it takes longer than ", std::to_string(seconds), " s"});
+  return Join({"デコードに ", std::to_string(seconds), " 秒以上かかります"});
+}
+
+std::string PictureSizeUnknown() {
+  if (English()) return "its size cannot be read from its header";
+  return "ヘッダーから画像のサイズを読み取れません";
+}
+
 std::string OrientationIgnored(std::string_view name, std::string_view reason) {
   return Join({"The orientation recorded in ", name, " cannot be used (", reason,
                "); the picture is shown as stored"});

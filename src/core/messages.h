@@ -53,6 +53,12 @@ std::string PictureContentMismatch(std::string_view name, std::string_view named
 // Reasons a picture reader gives inside CannotReadPicture.
 std::string PictureFileEndsEarly();
 std::string PictureHasNoPixels();
+// A progressive picture split into more passes than we decode.
+std::string PictureHasTooManyScans(long long limit);
+// A picture whose decoding ran past its time budget.
+std::string PictureTakesTooLong(long long seconds);
+// A picture format whose size cannot be read before decoding it.
+std::string PictureSizeUnknown();
 // A picture's recorded orientation that cannot be trusted; the picture is
 // then shown as stored.
 std::string OrientationIgnored(std::string_view name, std::string_view reason);

@@ -2,6 +2,8 @@
 // and the loop that turns output rows into the bitmap's.
 #include "jpeg_glue.h"
 
+#include <jerror.h>
+
 #include <algorithm>
 
 namespace orvane::io::detail {
@@ -15,7 +17,30 @@ void ErrorExit(j_common_ptr cinfo) {
   std::longjmp(errors->jump, 1);
 }
 
-void DropMessage(j_common_ptr, int) {}
+[[noreturn]] void Stop(j_common_ptr cinfo, JpegStop why) {
+  auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+  errors->stop = why;
+  std::longjmp(errors->jump, 1);
+}
+
+// Level -1 is a warning, 0 and up trace messages, which libjpeg sends here
+// whatever the trace level; they are how we learn where it is.
+void Watch(j_common_ptr cinfo, int level) {
+  auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+  const int code = cinfo->err->msg_code;
+  if (level < 0 && errors->end_is_error &&
+      (code == JWRN_JPEG_EOF ||
+       (code == JWRN_HIT_MARKER &&
+        reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker == JPEG_EOI))) {
+    Stop(cinfo, JpegStop::EndsEarly);
+  }
+  if (code == JTRC_SOS && ++errors->scans > errors->max_scans) Stop(cinfo, JpegStop::TooManyScans);
+}
+
+void CheckDeadline(j_common_ptr cinfo) {
+  auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+  if (std::chrono::steady_clock::now() > errors->deadline) Stop(cinfo, JpegStop::OutOfTime);
+}
 
 // ---- the segment source ----
 
@@ -67,11 +92,20 @@ void CmykToBgr(const std::uint8_t* cmyk, std::uint8_t* bgr, int width) {
 
 }  // namespace
 
+int JpegScanLimit(long long width, long long height) {
+  const long long pixels = std::max(1LL, width * height);
+  return int(std::clamp(kMaxJpegScanPixels / pixels, 1LL, (long long)kMaxJpegScans));
+}
+
 void InitJpegErrors(jpeg_decompress_struct& cinfo, JpegErrors& errors) {
   cinfo.err = jpeg_std_error(&errors.base);
   errors.base.error_exit = ErrorExit;
-  errors.base.emit_message = DropMessage;
+  errors.base.emit_message = Watch;
   errors.message[0] = '\0';
+  errors.stop = JpegStop::None;
+  errors.scans = 0;
+  errors.max_scans = kMaxJpegScans;
+  errors.progress.progress_monitor = CheckDeadline;
 }
 
 // Each shim arms the jump, makes its one call and returns; no C++ object
@@ -79,6 +113,8 @@ void InitJpegErrors(jpeg_decompress_struct& cinfo, JpegErrors& errors) {
 bool JpegCreate(jpeg_decompress_struct* cinfo) {
   if (setjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->jump)) return false;
   jpeg_create_decompress(cinfo);
+  // Creating clears every field but the error manager.
+  cinfo->progress = &reinterpret_cast<JpegErrors*>(cinfo->err)->progress;
   return true;
 }
 

@@ -4,6 +4,7 @@
 // the pipelined decoder both stand on this.
 #pragma once
 
+#include <chrono>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
@@ -26,15 +27,47 @@ struct JpegSegment {
   std::size_t size = 0;
 };
 
-// libjpeg's error manager: the message of an error exit, the jump back into
-// the shim that made the call, and whether the source ran dry.
-struct JpegErrors {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
+// More scans than this and a progressive file is refused. Encoders write
+// 6 (grey) to 10 (colour) scans by libjpeg's default script and rarely more
+// than 20 when they search for the smallest split; hand-written scan scripts
+// for jpegtran run to a few dozen. Every scan costs a pass over the whole
+// picture, so a file of thousands of tiny scans is a way to burn minutes.
+// Large pictures get fewer: at most as many scans as 24 passes over the
+// largest picture we open, a few seconds of work on one core.
+constexpr int kMaxJpegScans = 100;
+constexpr long long kMaxJpegScanPixels = 24LL << 28;
+
+// The scans a picture of this size may have (at least 1).
+int JpegScanLimit(long long width, long long height);
+
+// Why libjpeg was stopped by us rather than by an error of its own.
+enum class JpegStop {
+  None,
+  EndsEarly,     // the data ended (an EOI, or the bytes ran out) inside a scan
+  TooManyScans,  // a scan beyond kMaxJpegScans began
+  OutOfTime,     // the deadline passed
 };
 
-// Installs the error manager; warnings are not errors and are dropped.
+// libjpeg's error manager: the message of an error exit, the jump back into
+// the shim that made the call, and the limits we stop it at.
+struct JpegErrors {
+  jpeg_error_mgr base;
+  jpeg_progress_mgr progress;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+  JpegStop stop = JpegStop::None;
+  // Whether data ending inside a scan stops decoding; only objects that
+  // read a scan without its data on purpose turn this off.
+  bool end_is_error = true;
+  int scans = 0;
+  int max_scans = kMaxJpegScans;
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+};
+
+// Installs the error manager and a progress monitor that checks the
+// deadline. Warnings are dropped, except the one that says the data ended
+// inside a scan, which stops decoding (JpegStop::EndsEarly), as does a scan
+// beyond the limit and the deadline passing; the shim then returns false.
 void InitJpegErrors(jpeg_decompress_struct& cinfo, JpegErrors& errors);
 
 // One shim per libjpeg call: each returns false when libjpeg exited with an

@@ -2,6 +2,7 @@
 // the tests: the file's segments as we walk them and the two decoding paths.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,8 +53,9 @@ JpegLayout ReadJpegLayout(const std::uint8_t* data, std::size_t size);
 // false, having written nothing that a serial decode would not overwrite,
 // when the file does not qualify or any step fails; the serial decoder then
 // reports the file's error.
+// Stops, returning false, when `deadline` passes.
 bool DecodeJpegPipelined(const JpegLayout& layout, const JpegPixels& pixels,
-                         UprightPicture& picture);
+                         std::chrono::steady_clock::time_point deadline, UprightPicture& picture);
 
 // Which decoder to use; Auto picks the pipelined one for progressive files
 // when there is more than one worker.

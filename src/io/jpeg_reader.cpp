@@ -16,6 +16,8 @@
 namespace orvane::io::detail {
 namespace {
 
+std::string TimeBudgetReason(const LoadContext& context);
+
 // Frees a decompressor on every way out.
 class Decompressor {
  public:
@@ -28,7 +30,22 @@ class Decompressor {
 
   bool Create() { return created_ = JpegCreate(&cinfo_); }
   jpeg_decompress_struct* Get() { return &cinfo_; }
-  const char* Message() const { return errors_.message; }
+  JpegErrors& Errors() { return errors_; }
+
+  // Why the last call failed, as the error's reason.
+  std::string Reason(const LoadContext& context) const {
+    switch (errors_.stop) {
+      case JpegStop::EndsEarly:
+        return core::msg::PictureFileEndsEarly();
+      case JpegStop::TooManyScans:
+        return core::msg::PictureHasTooManyScans(errors_.max_scans);
+      case JpegStop::OutOfTime:
+        return TimeBudgetReason(context);
+      case JpegStop::None:
+        break;
+    }
+    return errors_.message;
+  }
 
  private:
   jpeg_decompress_struct cinfo_{};
@@ -57,6 +74,10 @@ Orientation OrientationOf(const JpegLayout& layout, const LoadContext& context) 
   return orientation;
 }
 
+std::string TimeBudgetReason(const LoadContext& context) {
+  return core::msg::PictureTakesTooLong((context.options.time_budget.count() + 999) / 1000);
+}
+
 [[noreturn]] void Fail(const LoadContext& context, const std::string& reason) {
   throw core::GraphicError(core::msg::CannotReadPicture("JPEG", context.path, reason));
 }
@@ -70,11 +91,17 @@ core::Picture DecodeJpeg(const FileBytes& file, const LoadContext& context, Jpeg
   jpeg_decompress_struct* cinfo = decompressor.Get();
   JpegSegmentSource source;
   source.segments.push_back({file.Data(), file.Size()});
-  if (!decompressor.Create()) Fail(context, decompressor.Message());
+  decompressor.Errors().deadline = context.Deadline();
+  if (!decompressor.Create()) Fail(context, decompressor.Reason(context));
   UseSegmentSource(*cinfo, source);
-  if (!JpegReadHeader(cinfo)) Fail(context, decompressor.Message());
+  if (!JpegReadHeader(cinfo)) Fail(context, decompressor.Reason(context));
   if (source.ran_out) Fail(context, core::msg::PictureFileEndsEarly());
   CheckDeclaredSize(context, cinfo->image_width, cinfo->image_height);
+  // Refused before any scan is decoded where the walk counted them.
+  decompressor.Errors().max_scans = JpegScanLimit(cinfo->image_width, cinfo->image_height);
+  if (layout.scans.size() > std::size_t(decompressor.Errors().max_scans)) {
+    Fail(context, core::msg::PictureHasTooManyScans(decompressor.Errors().max_scans));
+  }
 
   JpegPixels pixels;
   PixelModel model = PixelModel::Rgb;
@@ -93,17 +120,17 @@ core::Picture DecodeJpeg(const FileBytes& file, const LoadContext& context, Jpeg
 
   const bool pipelined =
       path == JpegPath::Pipelined || (path == JpegPath::Auto && runtime::WorkerCount() > 1);
-  if (!(pipelined && DecodeJpegPipelined(layout, pixels, picture))) {
-    if (!JpegStartDecompress(cinfo)) Fail(context, decompressor.Message());
+  if (!(pipelined && DecodeJpegPipelined(layout, pixels, context.Deadline(), picture))) {
+    if (!JpegStartDecompress(cinfo)) Fail(context, decompressor.Reason(context));
     // A progressive file has been read whole by now.
     if (source.ran_out) Fail(context, core::msg::PictureFileEndsEarly());
     RowWriter writer(picture);
     if (!ReadJpegRows(cinfo, pixels, writer, 0, 0, int(cinfo->output_height))) {
-      Fail(context, decompressor.Message());
+      Fail(context, decompressor.Reason(context));
     }
-    if (!JpegFinishDecompress(cinfo)) Fail(context, decompressor.Message());
-    // A file cut short still decodes (libjpeg fills in grey), but it is
-    // damaged, and a damaged picture is not a picture.
+    if (!JpegFinishDecompress(cinfo)) Fail(context, decompressor.Reason(context));
+    // A file cut short between scans still decodes (libjpeg fills in
+    // grey), but it is damaged, and a damaged picture is not a picture.
     if (source.ran_out) Fail(context, core::msg::PictureFileEndsEarly());
   }
   core::Picture result;

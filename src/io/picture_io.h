@@ -3,6 +3,7 @@
 // another format is refused rather than guessed at.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,13 @@ namespace orvane::io {
 constexpr long long kMaxSourcePixels = 1LL << 28;
 constexpr long long kMaxSourceSide = 65535;
 
+// How long one picture may take to decode before it is refused. The count
+// limits of each format stop the known ways of making a small file cost
+// minutes; this is the backstop for the ones nobody has thought of. A
+// picture at the size limit decodes in about 15 s on one busy core at
+// worst (a progressive JPEG of noise), so honest pictures stay well inside.
+constexpr std::chrono::milliseconds kDecodeTimeBudget{60'000};
+
 struct LoadOptions {
   // Turn the picture upright as its EXIF orientation says (JPEG, PNG), as
   // photo viewers do. Off: the pixels as stored.
@@ -24,6 +32,9 @@ struct LoadOptions {
   // The most pixels a picture may have; pictures declaring more are refused
   // before decoding. At most kMaxSourcePixels (a larger value counts as it).
   long long max_pixels = kMaxSourcePixels;
+  // The time the decoding may take, counted from the start of the load;
+  // zero or less: no limit.
+  std::chrono::milliseconds time_budget = kDecodeTimeBudget;
 };
 
 // Loads a picture by its extension: .bmp/.dib, .ico, .jpg/.jpeg/.jpe/.jfif,
