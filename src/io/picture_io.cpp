@@ -39,12 +39,13 @@ struct ReadableFormat {
   const char* description;
   OwnReader reader;  // null: Qt's reader
   // What must hold before the reader sees the file; null: nothing more.
+  // Every format Qt may read has one that checks the picture's size.
   void (*check)(const detail::FileBytes&, const detail::LoadContext&) = nullptr;
 };
 
 constexpr ReadableFormat kReadable[] = {
-    {"bmp", "bmp", core::GraphicClass::Bitmap, "BMP", detail::ReadBmp},
-    {"dib", "bmp", core::GraphicClass::Bitmap, "BMP", detail::ReadBmp},
+    {"bmp", "bmp", core::GraphicClass::Bitmap, "BMP", detail::ReadBmp, detail::CheckBmpHeader},
+    {"dib", "bmp", core::GraphicClass::Bitmap, "BMP", detail::ReadBmp, detail::CheckBmpHeader},
     {"ico", "ico", core::GraphicClass::Icon, "icon", nullptr, detail::CheckIconPictures},
     {"jpg", "jpeg", core::GraphicClass::Jpeg, "JPEG", detail::ReadJpeg},
     {"jpeg", "jpeg", core::GraphicClass::Jpeg, "JPEG", detail::ReadJpeg},
@@ -52,9 +53,9 @@ constexpr ReadableFormat kReadable[] = {
     {"jfif", "jpeg", core::GraphicClass::Jpeg, "JPEG", detail::ReadJpeg},
     {"gif", "gif", core::GraphicClass::Gif, "GIF", detail::ReadGif},
     {"png", "png", core::GraphicClass::Png, "PNG", detail::ReadPng},
-    {"webp", "webp", core::GraphicClass::Other, "WebP", nullptr},
-    {"tif", "tiff", core::GraphicClass::Other, "TIFF", nullptr},
-    {"tiff", "tiff", core::GraphicClass::Other, "TIFF", nullptr},
+    {"webp", "webp", core::GraphicClass::Other, "WebP", nullptr, detail::CheckWebpHeader},
+    {"tif", "tiff", core::GraphicClass::Other, "TIFF", nullptr, detail::CheckTiffHeader},
+    {"tiff", "tiff", core::GraphicClass::Other, "TIFF", nullptr, detail::CheckTiffHeader},
 };
 
 bool QtCanRead(const char* qt_format) {
@@ -201,12 +202,15 @@ core::Picture LoadPicture(const std::string& path, const LoadOptions& options,
   }
   const detail::LoadContext context{path, options, warnings};
   if (format->check) format->check(file, context);
-  if (!format->reader) {
-    return detail::ReadWithQt(file, format->qt_format, format->kind, format->description, context);
-  }
-  core::Picture picture = format->reader(file, context);
+  core::Picture picture;
+  if (format->reader) picture = format->reader(file, context);
   if (picture.Empty()) {
-    // A variant our reader leaves to Qt's.
+    // A format, or a variant of one, that Qt's reader decodes. It allocates
+    // whatever the file declares, so a check of the header must have run.
+    if (!format->check) {
+      throw core::GraphicError(
+          core::msg::CannotReadPicture(format->description, path, core::msg::PictureSizeUnknown()));
+    }
     picture =
         detail::ReadWithQt(file, format->qt_format, format->kind, format->description, context);
   }
