@@ -12,8 +12,10 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "core/errors.h"
 #include "core/messages.h"
@@ -100,6 +102,16 @@ mode_t ProcessUmask() {
     return m;
   }();
   return mask;
+}
+
+// A write past the process's file-size limit (ulimit -f) raises SIGXFSZ,
+// whose default kills the process in the middle of the write, leaving the
+// temporary file behind and no word said. Ignored, the write fails with
+// EFBIG ("File too large") and takes the error path of any failed write.
+// Set once, before the first save, for the whole process.
+void IgnoreFileSizeSignal() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
 }
 
 // Closes and removes a temporary file unless it was handed over by rename.
@@ -228,6 +240,7 @@ void SaveImageByExtension(const core::Bitmap& picture, const std::string& file_n
   if (picture.Empty()) {
     throw core::GraphicError(core::msg::NoPictureToSave());
   }
+  IgnoreFileSizeSignal();
   TempFile temp(file_name);
   if (ext == ".bmp") {
     detail::WriteBmp(picture, temp.Stream(), file_name);

@@ -68,7 +68,9 @@ std::vector<std::string> ReadableExtensions();
 // nothing is written, no error. The file is written beside the target under
 // a temporary name and renamed over it, so a failed write never destroys an
 // existing file. Throws core::FileError when the file cannot be created or
-// written.
+// written, also past the process's file-size limit: the first save sets
+// SIGXFSZ to be ignored for the process, so that such a write fails instead
+// of ending it.
 void SaveImageByExtension(const core::Bitmap& picture, const std::string& file_name);
 
 // True when SaveImageByExtension would write something for this name.
