@@ -299,7 +299,10 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& p
         return fail(std::string("unknown option: ") + argv[optind - 1]);
     }
   }
-  for (int i = optind; i < argc; ++i) options.sources.emplace_back(argv[i]);
+  for (int i = optind; i < argc; ++i) {
+    if (argv[i][0] == '\0') return fail("an empty argument is not a SOURCE");
+    options.sources.emplace_back(argv[i]);
+  }
   if (options.sources.empty()) return fail("no SOURCE given");
   options.size_given = have_size;
   if (!options.set_wallpaper && (monitor_given || !options.desktop.empty()))

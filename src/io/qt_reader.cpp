@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -13,6 +15,10 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "qt_reader_internal.h"
+
+// clang-format off
+#include <tiffio.h>
+// clang-format on
 
 namespace orvane::io::detail {
 namespace {
@@ -46,6 +52,48 @@ void LimitQtAllocations() {
   std::call_once(once, [] { QImageReader::setAllocationLimit(int((kMaxSourcePixels * 8) >> 20)); });
 }
 
+// Qt's readers and the libraries under them (libtiff) print their own
+// complaints on stderr, before and beside the error we raise with Qt's
+// reason in it. While this thread reads through Qt they are dropped; other
+// threads' messages go where they went before.
+thread_local bool t_quiet = false;
+QtMessageHandler g_qt_handler = nullptr;
+TIFFErrorHandler g_tiff_error = nullptr;
+TIFFErrorHandler g_tiff_warning = nullptr;
+
+void QtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (t_quiet && type != QtFatalMsg) return;
+  if (g_qt_handler) {
+    g_qt_handler(type, context, text);
+  } else {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+  }
+}
+
+void TiffError(const char* module, const char* format, va_list args) {
+  if (!t_quiet && g_tiff_error) g_tiff_error(module, format, args);
+}
+
+void TiffWarning(const char* module, const char* format, va_list args) {
+  if (!t_quiet && g_tiff_warning) g_tiff_warning(module, format, args);
+}
+
+class QuietRead {
+ public:
+  QuietRead() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+      g_qt_handler = qInstallMessageHandler(QtMessage);
+      g_tiff_error = TIFFSetErrorHandler(TiffError);
+      g_tiff_warning = TIFFSetWarningHandler(TiffWarning);
+    });
+    t_quiet = true;
+  }
+  ~QuietRead() { t_quiet = false; }
+  QuietRead(const QuietRead&) = delete;
+  QuietRead& operator=(const QuietRead&) = delete;
+};
+
 }  // namespace
 
 void CheckIconPictures(const FileBytes& file, const LoadContext& context) {
@@ -74,6 +122,7 @@ namespace {
 core::Picture Read(QIODevice& device, const char* qt_format, core::GraphicClass kind,
                    const char* description, const LoadContext& context) {
   LimitQtAllocations();
+  const QuietRead quiet;
   QImageReader reader(&device, qt_format);
   reader.setDecideFormatFromContent(false);
   reader.setAutoTransform(context.options.auto_orient);

@@ -129,6 +129,8 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
       "-s 10x10 --bogus s.png",        // unknown option
       "-s 10x10 --preset Nope --presets /nonexistent s.png",
       "-s 10x10 --preset Fast --presets /dev/zero s.png",  // endless: refused, not read
+      "-s 10x10 s.png ''",                                 // an empty source
+      "-s 10x10 ''",
   };
   for (const char* args : bad) {
     const CliRun r = Cli(std::string(args));

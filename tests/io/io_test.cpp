@@ -1,6 +1,7 @@
 // Picture files: every format written and read back, the writers' settings
 // as independent decoders see them, bad files, and saves that must not lose
 // an existing file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <sys/resource.h>
@@ -450,6 +451,39 @@ TEST_F(IoTest, QtReadFormatsAreCheckedByTheirHeaderFirst) {
     ASSERT_TRUE(image.save(QString::fromStdString(name), format));
     EXPECT_EQ(LoadPicture(name).image.Width(), 30) << format;
   }
+}
+
+// A damaged TIFF: the error is ours, with Qt's reason in it, and nothing
+// else reaches stderr (neither libtiff's complaints nor Qt's).
+TEST_F(IoTest, DamagedTiffSaysOnlyOurError) {
+  if (!QImageReader::supportedImageFormats().contains("tiff")) GTEST_SKIP();
+  // 10 x 10 grey, one strip said to lie far past the end of the file.
+  std::string tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 8, 0};
+  const auto entry = [&](int tag, int type, std::uint32_t value) {
+    for (const int v : {tag & 0xFF, tag >> 8, type, 0, 1, 0, 0, 0}) tiff.push_back(char(v));
+    for (int i = 0; i < 4; ++i) tiff.push_back(char(value >> (8 * i)));
+  };
+  entry(256, 4, 10), entry(257, 4, 10), entry(258, 3, 8), entry(259, 3, 1);
+  entry(262, 3, 1), entry(273, 4, 5000), entry(277, 3, 1), entry(279, 4, 100);
+  tiff.append(4, '\0');
+  WriteAll(Path("bad.tif"), tiff);
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const std::string captured = Path("stderr.txt");
+  const int file = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(file, 2);
+  std::string error;
+  try {
+    LoadPicture(Path("bad.tif"));
+  } catch (const core::GraphicError& e) {
+    error = e.what();
+  }
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  close(file);
+  EXPECT_EQ(error.rfind(core::msg::CannotReadPicture("TIFF", Path("bad.tif"), ""), 0), 0u) << error;
+  EXPECT_EQ(ReadAll(captured), "");
 }
 
 // libimagequant loses a buffer per read of a picture over 4 M pixels; the
