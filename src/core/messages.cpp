@@ -145,6 +145,12 @@ std::string ProfileTooLarge(long long limit_bytes) {
   return Join({"it is larger than ", std::to_string(limit_bytes / (1024 * 1024)), " MiB"});
 }
 
+std::string ProfileNeedsTooMuchMemory(long long limit_bytes) {
+  const std::string mib = std::to_string(limit_bytes / (1024 * 1024));
+  if (English()) return Join({"its tables would take more than ", mib, " MiB"});
+  return Join({"テーブルに ", mib, " MiB を超えるメモリが必要です"});
+}
+
 std::string ProfileChunksIncomplete() { return "some of its pieces are missing or repeated"; }
 
 std::string ProfileForOtherPixels(std::string_view profile_space, std::string_view picture_space) {

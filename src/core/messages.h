@@ -70,6 +70,8 @@ std::string ColorProfileIgnored(std::string_view name, std::string_view reason);
 std::string ProfileNotReadable();
 std::string ProfileTooLarge(long long limit_bytes);
 std::string ProfileChunksIncomplete();
+// A profile whose tables would take more memory than profiles are given.
+std::string ProfileNeedsTooMuchMemory(long long limit_bytes);
 std::string ProfileForOtherPixels(std::string_view profile_space, std::string_view picture_space);
 std::string OutOfMemory();
 // Saving was asked for before there was a picture.
