@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -24,22 +25,27 @@ namespace orvane::io::detail {
 namespace {
 
 core::Bitmap ToBitmap(const QImage& image) {
-  // Compose anything translucent over white, the colour new bitmap area has.
-  QImage rgb;
-  if (image.hasAlphaChannel()) {
-    QImage flat(image.size(), QImage::Format_BGR888);
-    flat.fill(Qt::white);
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, image);
-    painter.end();
-    rgb = std::move(flat);
-  } else {
-    rgb = image.convertToFormat(QImage::Format_BGR888);
+  // A band of rows at a time, so that only the decoded picture and our
+  // bitmap are whole in memory at once, never a third copy.
+  constexpr int kBandRows = 64;
+  core::Bitmap bitmap = core::Bitmap::Uninitialized(image.width(), image.height());
+  QImage band(image.width(), std::min(kBandRows, image.height()), QImage::Format_BGR888);
+  for (int top = 0; top < image.height(); top += kBandRows) {
+    const int rows = std::min(kBandRows, image.height() - top);
+    const QRect rect(0, top, image.width(), rows);
+    if (image.hasAlphaChannel()) {
+      // Compose anything translucent over white, the colour new bitmap area has.
+      band.fill(Qt::white);
+      QPainter painter(&band);
+      painter.drawImage(QPoint(0, 0), image, rect);
+      painter.end();
+    } else {
+      band = image.copy(rect).convertToFormat(QImage::Format_BGR888);
+    }
+    // Qt's BGR888 rows are our rows, apart from their padding to 4 bytes.
+    for (int y = 0; y < rows; ++y)
+      std::memcpy(bitmap.ScanLine(top + y), band.constScanLine(y), bitmap.Stride());
   }
-  // Qt's BGR888 rows are our rows, apart from their padding to 4 bytes.
-  core::Bitmap bitmap = core::Bitmap::Uninitialized(rgb.width(), rgb.height());
-  for (int y = 0; y < rgb.height(); ++y)
-    std::memcpy(bitmap.ScanLine(y), rgb.constScanLine(y), bitmap.Stride());
   return bitmap;
 }
 
