@@ -46,8 +46,8 @@ struct ReadableFormat {
 };
 
 constexpr ReadableFormat kReadable[] = {
-    {"bmp", "bmp", core::GraphicClass::Bitmap, "BMP", detail::ReadBmp, detail::CheckBmpHeader},
-    {"dib", "bmp", core::GraphicClass::Bitmap, "BMP", detail::ReadBmp, detail::CheckBmpHeader},
+    {"bmp", "bmp", core::GraphicClass::Bitmap, "BMP", detail::ReadBmpFile, detail::CheckBmpHeader},
+    {"dib", "bmp", core::GraphicClass::Bitmap, "BMP", detail::ReadBmpFile, detail::CheckBmpHeader},
     {"ico", "ico", core::GraphicClass::Icon, "icon", nullptr, detail::CheckIconPictures},
     {"jpg", "jpeg", core::GraphicClass::Jpeg, "JPEG", detail::ReadJpeg},
     {"jpeg", "jpeg", core::GraphicClass::Jpeg, "JPEG", detail::ReadJpeg},

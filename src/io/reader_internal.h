@@ -87,5 +87,10 @@ core::Picture ReadGif(const FileBytes& file, const LoadContext& context);
 // (kind None) for the variants it leaves to Qt's reader: RLE, OS/2 headers,
 // embedded JPEG or PNG.
 core::Picture ReadBmp(const FileBytes& file, const LoadContext& context);
+// RLE8 and RLE4 BMPs; an empty picture for any other kind.
+core::Picture ReadRleBmp(const FileBytes& file, const LoadContext& context);
+// ReadBmp, then ReadRleBmp for what it leaves; empty for what both leave to
+// Qt's reader (OS/2 headers, embedded JPEG or PNG, unusual masks).
+core::Picture ReadBmpFile(const FileBytes& file, const LoadContext& context);
 
 }  // namespace orvane::io::detail
