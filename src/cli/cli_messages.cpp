@@ -64,6 +64,10 @@ std::string UnknownOption(std::string_view option) {
 
 std::string NoSource() { return English() ? "no SOURCE given" : "SOURCE が指定されていません"; }
 
+std::string EmptySource() {
+  return English() ? "an empty argument is not a SOURCE" : "空の引数は SOURCE になりません";
+}
+
 std::string WallpaperOptionsAlone() {
   return English() ? "--monitor and --desktop go with --set-wallpaper"
                    : "--monitor と --desktop は --set-wallpaper と一緒に使います";

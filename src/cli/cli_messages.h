@@ -22,6 +22,8 @@ std::string BadMonitor(std::string_view value);
 std::string OptionNeedsValue(std::string_view option);
 std::string UnknownOption(std::string_view option);
 std::string NoSource();
+// An argument that is the empty string, which names no file.
+std::string EmptySource();
 std::string WallpaperOptionsAlone();
 std::string WallpaperTakesOneSource();
 std::string SizeRequired();

@@ -276,7 +276,10 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
         return fail(msg::UnknownOption(argv[optind - 1]));
     }
   }
-  for (int i = optind; i < argc; ++i) options.sources.emplace_back(argv[i]);
+  for (int i = optind; i < argc; ++i) {
+    if (argv[i][0] == '\0') return fail(msg::EmptySource());
+    options.sources.emplace_back(argv[i]);
+  }
   if (!options.list_kind.empty()) return ParseResult::kList;
   if (options.sources.empty()) return fail(msg::NoSource());
   return ParseResult::kRun;

@@ -149,6 +149,21 @@ std::string PictureHasNoPixels() {
   return English() ? "the picture has no pixels" : "画像にピクセルがありません";
 }
 
+std::string PictureHasTooManyScans(long long limit) {
+  if (English()) return Join({"it is split into more than ", std::to_string(limit), " scans"});
+  return Join({"スキャンの数が ", std::to_string(limit), " を超えています"});
+}
+
+std::string PictureTakesTooLong(long long seconds) {
+  if (English()) return Join({"decoding it takes longer than ", std::to_string(seconds), " s"});
+  return Join({"デコードに ", std::to_string(seconds), " 秒以上かかります"});
+}
+
+std::string PictureSizeUnknown() {
+  if (English()) return "its size cannot be read from its header";
+  return "ヘッダーから画像のサイズを読み取れません";
+}
+
 std::string PictureDataDamaged() {
   return English() ? "its picture data is damaged" : "画像のデータが壊れています";
 }
@@ -188,6 +203,12 @@ std::string ProfileTooLarge(long long limit_bytes) {
   const std::string mib = std::to_string(limit_bytes / (1024 * 1024));
   if (English()) return Join({"it is larger than ", mib, " MiB"});
   return Join({mib, " MiB を超えています"});
+}
+
+std::string ProfileNeedsTooMuchMemory(long long limit_bytes) {
+  const std::string mib = std::to_string(limit_bytes / (1024 * 1024));
+  if (English()) return Join({"its tables would take more than ", mib, " MiB"});
+  return Join({"テーブルに ", mib, " MiB を超えるメモリが必要です"});
 }
 
 std::string ProfileChunksIncomplete() {

@@ -63,6 +63,12 @@ std::string PictureContentMismatch(std::string_view name, std::string_view named
 std::string PictureFileEndsEarly();
 std::string PictureHasNoPixels();
 std::string PictureDataDamaged();
+// A progressive picture split into more passes than we decode.
+std::string PictureHasTooManyScans(long long limit);
+// A picture whose decoding ran past its time budget.
+std::string PictureTakesTooLong(long long seconds);
+// A picture format whose size cannot be read before decoding it.
+std::string PictureSizeUnknown();
 // A picture's recorded orientation that cannot be trusted; the picture is
 // then shown as stored.
 std::string OrientationIgnored(std::string_view name, std::string_view reason);
@@ -74,6 +80,8 @@ std::string ColorProfileIgnored(std::string_view name, std::string_view reason);
 std::string ProfileNotReadable();
 std::string ProfileTooLarge(long long limit_bytes);
 std::string ProfileChunksIncomplete();
+// A profile whose tables would take more memory than profiles are given.
+std::string ProfileNeedsTooMuchMemory(long long limit_bytes);
 std::string ProfileForOtherPixels(std::string_view profile_space, std::string_view picture_space);
 std::string OutOfMemory();
 // Saving was asked for before there was a picture.

@@ -3,16 +3,96 @@
 // transform over a lattice of colours, not by its name: there are many sRGB
 // profiles in circulation, and none of them should change a pixel.
 #include <lcms2.h>
+#include <lcms2_plugin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <vector>
 
 #include "color_profile_internal.h"
 #include "core/messages.h"
 
 namespace orvane::io::detail {
+
+// Little CMS runs every converter in a context of its own, whose memory
+// plugin charges each block to the converter's account and refuses one that
+// would take the account past kMaxProfileMemory. Several converters may
+// work at once (one per picture loading), each on its own account.
+struct ColorConverter::Memory {
+  std::atomic<std::size_t> used{0};
+  std::atomic<bool> refused{false};
+  cmsContext context = nullptr;
+
+  ~Memory() {
+    if (context) cmsDeleteContext(context);
+  }
+};
+
 namespace {
+
+using Account = std::atomic<std::size_t>;
+
+// Each block starts with its size and the account it was charged to (none
+// for the context's own first block, which Little CMS allocates before the
+// context exists to name the account).
+struct alignas(16) BlockHeader {
+  std::size_t size;
+  ColorConverter::Memory* memory;
+};
+
+ColorConverter::Memory* MemoryOf(cmsContext context) {
+  return static_cast<ColorConverter::Memory*>(cmsGetContextUserData(context));
+}
+
+void* Allocate(cmsContext context, cmsUInt32Number size) {
+  ColorConverter::Memory* memory = MemoryOf(context);
+  if (memory) {
+    const std::size_t before = memory->used.fetch_add(size);
+    if (before + size > kMaxProfileMemory) {
+      memory->used.fetch_sub(size);
+      memory->refused = true;
+      return nullptr;
+    }
+  }
+  auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+  if (!header) {
+    if (memory) memory->used.fetch_sub(size);
+    return nullptr;
+  }
+  header->size = size;
+  header->memory = memory;
+  return header + 1;
+}
+
+void Free(cmsContext, void* block) {
+  if (!block) return;
+  BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+  if (header->memory) header->memory->used.fetch_sub(header->size);
+  std::free(header);
+}
+
+void* Reallocate(cmsContext context, void* block, cmsUInt32Number size) {
+  if (!block) return Allocate(context, size);
+  const BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+  void* moved = Allocate(context, size);
+  if (!moved) return nullptr;
+  std::memcpy(moved, block, std::min<std::size_t>(header->size, size));
+  Free(context, block);
+  return moved;
+}
+
+cmsPluginMemHandler kMemoryPlugin = {
+    {cmsPluginMagicNumber, 2060, cmsPluginMemHandlerSig, nullptr},
+    Allocate,
+    Free,
+    Reallocate,
+    nullptr,
+    nullptr,
+    nullptr,
+};
 
 struct ProfileCloser {
   void operator()(void* profile) const { cmsCloseProfile(profile); }
@@ -88,9 +168,20 @@ std::unique_ptr<ColorConverter> ColorConverter::Create(const std::uint8_t* icc, 
     problem = core::msg::ProfileTooLarge(kMaxProfileBytes);
     return nullptr;
   }
-  Profile source(cmsOpenProfileFromMem(icc, cmsUInt32Number(size)));
-  if (!source) {
+  std::unique_ptr<ColorConverter> converter(new ColorConverter());
+  Memory& memory = *converter->memory_;
+  memory.context = cmsCreateContext(&kMemoryPlugin, &memory);
+  if (!memory.context) {
     problem = core::msg::ProfileNotReadable();
+    return nullptr;
+  }
+  const auto unreadable = [&] {
+    return memory.refused ? core::msg::ProfileNeedsTooMuchMemory(kMaxProfileMemory)
+                          : core::msg::ProfileNotReadable();
+  };
+  Profile source(cmsOpenProfileFromMemTHR(memory.context, icc, cmsUInt32Number(size)));
+  if (!source) {
+    problem = unreadable();
     return nullptr;
   }
   // The header's colour space is whatever four bytes the file holds, often none of the values
@@ -112,30 +203,34 @@ std::unique_ptr<ColorConverter> ColorConverter::Create(const std::uint8_t* icc, 
     problem = core::msg::ProfileForOtherPixels(SpaceName(space), ModelName(model));
     return nullptr;
   }
-  Profile srgb(cmsCreate_sRGBProfile());
+  Profile srgb(cmsCreate_sRGBProfileTHR(memory.context));
   if (!srgb) {
-    problem = core::msg::ProfileNotReadable();
+    problem = unreadable();
     return nullptr;
   }
   const bool perceptual = cmsIsCLUT(source.get(), INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT);
   const cmsUInt32Number intent = perceptual ? INTENT_PERCEPTUAL : INTENT_RELATIVE_COLORIMETRIC;
   const cmsUInt32Number flags =
       cmsFLAGS_NOCACHE | (perceptual ? 0 : cmsFLAGS_BLACKPOINTCOMPENSATION);
-  cmsHTRANSFORM transform =
-      cmsCreateTransform(source.get(), input_format, srgb.get(), TYPE_BGR_8, intent, flags);
-  if (!transform) {
-    problem = core::msg::ProfileNotReadable();
+  converter->transform_ = cmsCreateTransformTHR(memory.context, source.get(), input_format,
+                                                srgb.get(), TYPE_BGR_8, intent, flags);
+  if (!converter->transform_) {
+    problem = unreadable();
     return nullptr;
   }
-  std::unique_ptr<ColorConverter> converter(new ColorConverter(transform));
   if (input_format != TYPE_CMYK_8 && input_format != TYPE_CMYK_8_REV &&
-      ChangesNothing(transform, gray)) {
+      ChangesNothing(converter->transform_, gray)) {
     return nullptr;
   }
   return converter;
 }
 
-ColorConverter::~ColorConverter() { cmsDeleteTransform(transform_); }
+ColorConverter::ColorConverter() : memory_(new Memory) {}
+
+ColorConverter::~ColorConverter() {
+  // The profiles are closed by now; the transform goes before its context.
+  if (transform_) cmsDeleteTransform(transform_);
+}
 
 void ColorConverter::ConvertBgr(std::uint8_t* pixels, std::size_t count) const {
   // Little CMS reads each pixel before it writes it, and both layouts take

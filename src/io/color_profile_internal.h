@@ -14,6 +14,13 @@ namespace orvane::io::detail {
 // largest printer profiles stay well below it).
 constexpr std::size_t kMaxProfileBytes = std::size_t(16) << 20;
 
+// The memory Little CMS may hold for one converter: the profile read into
+// its tables, the transform, and the optimised pipeline. The largest
+// printer profiles need a few megabytes; a profile whose tables would take
+// more (a 255-point grid of 15 channels asks for 497 MB) is refused before
+// the allocation happens.
+constexpr std::size_t kMaxProfileMemory = std::size_t(64) << 20;
+
 // What the pixels of a file are, before conversion.
 enum class PixelModel { Gray, Rgb, Cmyk, InvertedCmyk };
 
@@ -47,9 +54,13 @@ class ColorConverter {
   // Cmyk models: converts `count` four-byte pixels into blue, green, red.
   void ConvertCmyk(const std::uint8_t* cmyk, std::uint8_t* bgr, std::size_t count) const;
 
+  // Little CMS's memory for this converter (defined where it is used).
+  struct Memory;
+
  private:
-  explicit ColorConverter(void* transform) : transform_(transform) {}
-  void* transform_;  // cmsHTRANSFORM
+  ColorConverter();
+  std::unique_ptr<Memory> memory_;  // the memory account, and the context charged to it
+  void* transform_ = nullptr;       // cmsHTRANSFORM
 };
 
 }  // namespace orvane::io::detail

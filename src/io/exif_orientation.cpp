@@ -28,7 +28,8 @@ void NoteCorruption(ExifLog*, ExifLogCode code, const char*, const char*, va_lis
 }
 
 // True when the TIFF structure after "Exif\0\0" has a known byte order and
-// its first directory lies whole inside the block.
+// its first directory lies whole inside the block, with no orientation
+// entry of no values in it (libexif drops such an entry without a word).
 bool FirstDirectoryWhole(const std::uint8_t* data, std::size_t size) {
   constexpr std::size_t kTiff = 6;
   if (size < kTiff + 8) return false;
@@ -45,7 +46,13 @@ bool FirstDirectoryWhole(const std::uint8_t* data, std::size_t size) {
   if (u16(2) != 42) return false;
   const std::size_t directory = u32(4);
   if (directory > n || n - directory < 2) return false;
-  return u16(directory) * 12 <= n - directory - 2;
+  const std::size_t count = u16(directory);
+  if (count * 12 > n - directory - 2) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t entry = directory + 2 + 12 * i;
+    if (u16(entry) == EXIF_TAG_ORIENTATION && u32(entry + 4) == 0) return false;
+  }
+  return true;
 }
 
 }  // namespace

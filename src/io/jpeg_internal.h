@@ -1,29 +1,17 @@
 // JPEG internals shared by the reader, the pipelined progressive decoder and
-// the tests: the file's segments as we walk them, libjpeg's error exits kept
-// inside one small shim per call, a source that feeds libjpeg a list of
-// segments, and the two decoding paths.
+// the tests: the file's segments as we walk them and the two decoding paths.
 #pragma once
 
-#include <jpeglib.h>
-
-#include <csetjmp>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "color_profile_internal.h"
+#include "jpeg_glue.h"
 #include "reader_internal.h"
-#include "upright_rows_internal.h"
 
 namespace orvane::io::detail {
-
-// A run of the file's bytes; for a marker segment, from its 0xFF on.
-struct JpegSegment {
-  const std::uint8_t* data = nullptr;
-  std::size_t size = 0;
-};
 
 // One scan of a progressive file.
 struct JpegScan {
@@ -58,51 +46,6 @@ struct JpegLayout {
 // Walks the segments of a JPEG file without trusting any length in it.
 JpegLayout ReadJpegLayout(const std::uint8_t* data, std::size_t size);
 
-// libjpeg's error manager: the message of an error exit, the jump back into
-// the shim that made the call, and whether the source ran dry.
-struct JpegErrors {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-// Installs the error manager; warnings are not errors and are dropped.
-void InitJpegErrors(jpeg_decompress_struct& cinfo, JpegErrors& errors);
-
-// One shim per libjpeg call: each returns false when libjpeg exited with an
-// error (its text then in the error manager's message) and never lets the
-// jump cross C++ code.
-bool JpegCreate(jpeg_decompress_struct* cinfo);
-bool JpegReadHeader(jpeg_decompress_struct* cinfo);
-bool JpegStartDecompress(jpeg_decompress_struct* cinfo);
-bool JpegReadScanlines(jpeg_decompress_struct* cinfo, JSAMPARRAY rows, int max_rows, int* read);
-bool JpegFinishDecompress(jpeg_decompress_struct* cinfo);
-bool JpegReadCoefficients(jpeg_decompress_struct* cinfo);
-bool JpegConsumeAll(jpeg_decompress_struct* cinfo);
-bool JpegStartOutput(jpeg_decompress_struct* cinfo);
-
-// Feeds libjpeg a list of segments. When they run out it supplies an EOI,
-// as libjpeg's own sources do, and remembers that the data ended early.
-struct JpegSegmentSource {
-  jpeg_source_mgr base;
-  std::vector<JpegSegment> segments;
-  std::size_t next = 0;
-  bool ran_out = false;
-};
-void UseSegmentSource(jpeg_decompress_struct& cinfo, JpegSegmentSource& source);
-
-// How decoded pixels become blue, green, red: straight from libjpeg, or from
-// CMYK through a profile or the plain formula.
-struct JpegPixels {
-  bool cmyk = false;
-  const ColorConverter* cmyk_profile = nullptr;  // when cmyk; else the formula
-};
-
-// Reads the current output pass: discards `skip` rows, then puts `count`
-// rows into stored rows `first`.. of the picture. False when libjpeg failed.
-bool ReadJpegRows(jpeg_decompress_struct* cinfo, const JpegPixels& pixels, RowWriter& writer,
-                  int skip, int first, int count);
-
 // The pipelined decoder for progressive files: every scan decoded by its own
 // libjpeg object on its own thread, each following the scans before it row
 // by row through one shared coefficient store, then the output pass in bands
@@ -110,8 +53,9 @@ bool ReadJpegRows(jpeg_decompress_struct* cinfo, const JpegPixels& pixels, RowWr
 // false, having written nothing that a serial decode would not overwrite,
 // when the file does not qualify or any step fails; the serial decoder then
 // reports the file's error.
+// Stops, returning false, when `deadline` passes.
 bool DecodeJpegPipelined(const JpegLayout& layout, const JpegPixels& pixels,
-                         UprightPicture& picture);
+                         std::chrono::steady_clock::time_point deadline, UprightPicture& picture);
 
 // Which decoder to use; Auto picks the pipelined one for progressive files
 // when there is more than one worker.

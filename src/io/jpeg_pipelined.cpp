@@ -24,15 +24,16 @@
 #include <mutex>
 #include <thread>
 
+#include "jpeg_glue.h"
 #include "jpeg_internal.h"
 #include "runtime/parallel.h"
 
 namespace orvane::io::detail {
 namespace {
 
-// Frames with more components, or files with more scans, go the serial way.
+// Frames with more components go the serial way (as do files with more
+// scans than kMaxJpegScans, which the serial decoder refuses).
 constexpr int kMaxComponents = 4;
-constexpr int kMaxScans = 100;
 // Block rows a waiting scan lets the scan before it gain before it wakes:
 // fewer switches between threads than waking for every row.
 constexpr long kWakeAfterRows = 8;
@@ -114,11 +115,16 @@ struct ScanProgress {
 
 class Pipeline {
  public:
-  Pipeline(const JpegLayout& layout, const jpeg_decompress_struct& frame)
-      : layout_(layout), frame_(frame), progress_(new ScanProgress[layout.scans.size()]) {}
+  Pipeline(const JpegLayout& layout, const jpeg_decompress_struct& frame,
+           std::chrono::steady_clock::time_point deadline)
+      : layout_(layout),
+        frame_(frame),
+        deadline_(deadline),
+        progress_(new ScanProgress[layout.scans.size()]) {}
 
   const JpegLayout& Layout() const { return layout_; }
   const jpeg_decompress_struct& Frame() const { return frame_; }
+  std::chrono::steady_clock::time_point Deadline() const { return deadline_; }
   CoefficientStore& Store() { return store_; }
 
   // Links each scan to the scan before it on each of its components. False
@@ -227,6 +233,7 @@ class Pipeline {
 
   const JpegLayout& layout_;
   const jpeg_decompress_struct& frame_;
+  std::chrono::steady_clock::time_point deadline_;
   CoefficientStore store_;
   std::unique_ptr<ScanProgress[]> progress_;
   std::atomic<bool> abandoned_{false};
@@ -323,6 +330,9 @@ class SharedObject {
     context_.pipeline = &pipeline;
     context_.scan = scan;
     InitJpegErrors(cinfo_, errors_);
+    errors_.deadline = pipeline.Deadline();
+    // A band object reads a scan without data on purpose.
+    errors_.end_is_error = scan >= 0;
   }
   ~SharedObject() {
     if (created_) jpeg_destroy_decompress(&cinfo_);
@@ -464,9 +474,9 @@ bool SendsEveryLowCoefficient(const JpegLayout& layout, const Pipeline& pipeline
 }  // namespace
 
 bool DecodeJpegPipelined(const JpegLayout& layout, const JpegPixels& pixels,
-                         UprightPicture& picture) {
+                         std::chrono::steady_clock::time_point deadline, UprightPicture& picture) {
   if (!layout.complete || layout.frame_marker != 0xC2 || layout.scans.empty() ||
-      layout.scans.size() > std::size_t(kMaxScans)) {
+      layout.scans.size() > std::size_t(kMaxJpegScans)) {
     return false;
   }
   // The frame as libjpeg reads it: sizes of components and block rows.
@@ -485,7 +495,7 @@ bool DecodeJpegPipelined(const JpegLayout& layout, const JpegPixels& pixels,
             frame.image_height == JDIMENSION(picture.StoredHeight());
   try {
     if (ok) {
-      Pipeline pipeline(layout, frame);
+      Pipeline pipeline(layout, frame, deadline);
       ok = pipeline.LinkScans() &&
            SendsEveryLowCoefficient(layout, pipeline, frame.num_components) &&
            pipeline.MakePlaceholder() && pipeline.Store().Allocate(frame);

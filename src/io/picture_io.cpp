@@ -13,8 +13,10 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "core/errors.h"
 #include "core/messages.h"
@@ -40,6 +42,7 @@ struct ReadableFormat {
   const char* description;
   OwnReader reader;  // null: Qt's reader
   // What must hold before the reader sees the file; null: nothing more.
+  // Every format Qt may read has one that checks the picture's size.
   void (*check)(const detail::FileBytes&, const detail::LoadContext&) = nullptr;
   // The format the file's signature must show, when it is a family wider
   // than the description (an AVIF is a HEIF file); null: the description.
@@ -47,8 +50,8 @@ struct ReadableFormat {
 };
 
 constexpr ReadableFormat kReadable[] = {
-    {"bmp", "bmp", core::GraphicClass::Bitmap, "BMP", detail::ReadBmp},
-    {"dib", "bmp", core::GraphicClass::Bitmap, "BMP", detail::ReadBmp},
+    {"bmp", "bmp", core::GraphicClass::Bitmap, "BMP", detail::ReadBmpFile, detail::CheckBmpHeader},
+    {"dib", "bmp", core::GraphicClass::Bitmap, "BMP", detail::ReadBmpFile, detail::CheckBmpHeader},
     {"ico", "ico", core::GraphicClass::Icon, "icon", nullptr, detail::CheckIconPictures},
     {"jpg", "jpeg", core::GraphicClass::Jpeg, "JPEG", detail::ReadJpeg},
     {"jpeg", "jpeg", core::GraphicClass::Jpeg, "JPEG", detail::ReadJpeg},
@@ -60,9 +63,9 @@ constexpr ReadableFormat kReadable[] = {
     {"heif", "", core::GraphicClass::Other, "HEIF", detail::ReadHeif},
     {"avif", "", core::GraphicClass::Other, "AVIF", detail::ReadHeif, nullptr, "HEIF"},
     {"jxl", "", core::GraphicClass::Other, "JPEG XL", detail::ReadJxl},
-    {"webp", "webp", core::GraphicClass::Other, "WebP", nullptr},
-    {"tif", "tiff", core::GraphicClass::Other, "TIFF", nullptr},
-    {"tiff", "tiff", core::GraphicClass::Other, "TIFF", nullptr},
+    {"webp", "webp", core::GraphicClass::Other, "WebP", nullptr, detail::CheckWebpHeader},
+    {"tif", "tiff", core::GraphicClass::Other, "TIFF", nullptr, detail::CheckTiffHeader},
+    {"tiff", "tiff", core::GraphicClass::Other, "TIFF", nullptr, detail::CheckTiffHeader},
 };
 
 bool QtCanRead(const char* qt_format) {
@@ -133,6 +136,16 @@ mode_t ProcessUmask() {
     return m;
   }();
   return mask;
+}
+
+// A write past the process's file-size limit (ulimit -f) raises SIGXFSZ,
+// whose default kills the process in the middle of the write, leaving the
+// temporary file behind and no word said. Ignored, the write fails with
+// EFBIG ("File too large") and takes the error path of any failed write.
+// Set once, before the first save, for the whole process.
+void IgnoreFileSizeSignal() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
 }
 
 // Closes and removes a temporary file unless it was handed over by rename.
@@ -236,12 +249,15 @@ core::Picture LoadPicture(const std::string& path, const LoadOptions& options,
   }
   const detail::LoadContext context{path, options, warnings};
   if (format->check) format->check(file, context);
-  if (!format->reader) {
-    return detail::ReadWithQt(file, format->qt_format, format->kind, format->description, context);
-  }
-  core::Picture picture = format->reader(file, context);
+  core::Picture picture;
+  if (format->reader) picture = format->reader(file, context);
   if (picture.Empty()) {
-    // A variant our reader leaves to Qt's.
+    // A format, or a variant of one, that Qt's reader decodes. It allocates
+    // whatever the file declares, so a check of the header must have run.
+    if (!format->check) {
+      throw core::GraphicError(
+          core::msg::CannotReadPicture(format->description, path, core::msg::PictureSizeUnknown()));
+    }
     picture =
         detail::ReadWithQt(file, format->qt_format, format->kind, format->description, context);
   }
@@ -263,6 +279,7 @@ void SaveImageByExtension(const core::Bitmap& picture, const std::string& file_n
   if (picture.Empty()) {
     throw core::GraphicError(core::msg::NoPictureToSave());
   }
+  IgnoreFileSizeSignal();
   TempFile temp(file_name);
   if (ext == ".bmp") {
     detail::WriteBmp(picture, temp.Stream(), file_name);

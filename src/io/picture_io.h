@@ -3,6 +3,7 @@
 // another format is refused rather than guessed at.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,13 @@ namespace orvane::io {
 constexpr long long kMaxSourcePixels = 1LL << 28;
 constexpr long long kMaxSourceSide = 65535;
 
+// How long one picture may take to decode before it is refused. The count
+// limits of each format stop the known ways of making a small file cost
+// minutes; this is the backstop for the ones nobody has thought of. A
+// picture at the size limit decodes in about 15 s on one busy core at
+// worst (a progressive JPEG of noise), so honest pictures stay well inside.
+constexpr std::chrono::milliseconds kDecodeTimeBudget{60'000};
+
 struct LoadOptions {
   // Turn the picture upright as its EXIF orientation says (JPEG, PNG; the
   // codestream's own in JPEG XL), as
@@ -25,6 +33,9 @@ struct LoadOptions {
   // The most pixels a picture may have; pictures declaring more are refused
   // before decoding. At most kMaxSourcePixels (a larger value counts as it).
   long long max_pixels = kMaxSourcePixels;
+  // The time the decoding may take, counted from the start of the load;
+  // zero or less: no limit.
+  std::chrono::milliseconds time_budget = kDecodeTimeBudget;
 };
 
 // Loads a picture by its extension: .bmp/.dib, .ico, .jpg/.jpeg/.jpe/.jfif,
@@ -65,7 +76,9 @@ constexpr int kDesignedJpegQuality = 20;
 // nothing is written, no error. The file is written beside the target under
 // a temporary name and renamed over it, so a failed write never destroys an
 // existing file. Throws core::FileError when the file cannot be created or
-// written.
+// written, also past the process's file-size limit: the first save sets
+// SIGXFSZ to be ignored for the process, so that such a write fails instead
+// of ending it.
 void SaveImageByExtension(const core::Bitmap& picture, const std::string& file_name,
                           int jpeg_quality = kDesignedJpegQuality);
 

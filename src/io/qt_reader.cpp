@@ -5,7 +5,10 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <algorithm>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -14,26 +17,35 @@
 #include "core/messages.h"
 #include "qt_reader_internal.h"
 
+// clang-format off
+#include <tiffio.h>
+// clang-format on
+
 namespace orvane::io::detail {
 namespace {
 
 core::Bitmap ToBitmap(const QImage& image) {
-  // Compose anything translucent over white, the colour new bitmap area has.
-  QImage rgb;
-  if (image.hasAlphaChannel()) {
-    QImage flat(image.size(), QImage::Format_BGR888);
-    flat.fill(Qt::white);
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, image);
-    painter.end();
-    rgb = std::move(flat);
-  } else {
-    rgb = image.convertToFormat(QImage::Format_BGR888);
+  // A band of rows at a time, so that only the decoded picture and our
+  // bitmap are whole in memory at once, never a third copy.
+  constexpr int kBandRows = 64;
+  core::Bitmap bitmap = core::Bitmap::Uninitialized(image.width(), image.height());
+  QImage band(image.width(), std::min(kBandRows, image.height()), QImage::Format_BGR888);
+  for (int top = 0; top < image.height(); top += kBandRows) {
+    const int rows = std::min(kBandRows, image.height() - top);
+    const QRect rect(0, top, image.width(), rows);
+    if (image.hasAlphaChannel()) {
+      // Compose anything translucent over white, the colour new bitmap area has.
+      band.fill(Qt::white);
+      QPainter painter(&band);
+      painter.drawImage(QPoint(0, 0), image, rect);
+      painter.end();
+    } else {
+      band = image.copy(rect).convertToFormat(QImage::Format_BGR888);
+    }
+    // Qt's BGR888 rows are our rows, apart from their padding to 4 bytes.
+    for (int y = 0; y < rows; ++y)
+      std::memcpy(bitmap.ScanLine(top + y), band.constScanLine(y), bitmap.Stride());
   }
-  // Qt's BGR888 rows are our rows, apart from their padding to 4 bytes.
-  core::Bitmap bitmap = core::Bitmap::Uninitialized(rgb.width(), rgb.height());
-  for (int y = 0; y < rgb.height(); ++y)
-    std::memcpy(bitmap.ScanLine(y), rgb.constScanLine(y), bitmap.Stride());
   return bitmap;
 }
 
@@ -45,6 +57,48 @@ void LimitQtAllocations() {
   static std::once_flag once;
   std::call_once(once, [] { QImageReader::setAllocationLimit(int((kMaxSourcePixels * 8) >> 20)); });
 }
+
+// Qt's readers and the libraries under them (libtiff) print their own
+// complaints on stderr, before and beside the error we raise with Qt's
+// reason in it. While this thread reads through Qt they are dropped; other
+// threads' messages go where they went before.
+thread_local bool t_quiet = false;
+QtMessageHandler g_qt_handler = nullptr;
+TIFFErrorHandler g_tiff_error = nullptr;
+TIFFErrorHandler g_tiff_warning = nullptr;
+
+void QtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (t_quiet && type != QtFatalMsg) return;
+  if (g_qt_handler) {
+    g_qt_handler(type, context, text);
+  } else {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+  }
+}
+
+void TiffError(const char* module, const char* format, va_list args) {
+  if (!t_quiet && g_tiff_error) g_tiff_error(module, format, args);
+}
+
+void TiffWarning(const char* module, const char* format, va_list args) {
+  if (!t_quiet && g_tiff_warning) g_tiff_warning(module, format, args);
+}
+
+class QuietRead {
+ public:
+  QuietRead() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+      g_qt_handler = qInstallMessageHandler(QtMessage);
+      g_tiff_error = TIFFSetErrorHandler(TiffError);
+      g_tiff_warning = TIFFSetWarningHandler(TiffWarning);
+    });
+    t_quiet = true;
+  }
+  ~QuietRead() { t_quiet = false; }
+  QuietRead(const QuietRead&) = delete;
+  QuietRead& operator=(const QuietRead&) = delete;
+};
 
 }  // namespace
 
@@ -74,6 +128,7 @@ namespace {
 core::Picture Read(QIODevice& device, const char* qt_format, core::GraphicClass kind,
                    const char* description, const LoadContext& context) {
   LimitQtAllocations();
+  const QuietRead quiet;
   QImageReader reader(&device, qt_format);
   reader.setDecideFormatFromContent(false);
   reader.setAutoTransform(context.options.auto_orient);

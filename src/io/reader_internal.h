@@ -3,6 +3,7 @@
 // memory, and the entry of each of our own readers.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,17 @@ struct LoadContext {
   std::string path;
   LoadOptions options;
   std::vector<std::string>* warnings = nullptr;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+
+  // When the decoding must have finished (options.time_budget after the
+  // start); time_point::max() when there is no limit.
+  std::chrono::steady_clock::time_point Deadline() const {
+    using std::chrono::steady_clock;
+    constexpr auto kNoLimitBeyond = std::chrono::hours(24 * 365);
+    if (options.time_budget.count() <= 0 || options.time_budget > kNoLimitBeyond)
+      return steady_clock::time_point::max();
+    return started + options.time_budget;
+  }
 
   void Warn(std::string text) const {
     if (warnings) warnings->push_back(std::move(text));
@@ -83,5 +95,10 @@ core::Picture ReadHeif(const FileBytes& file, const LoadContext& context);
 void RegisterHevcDecoder();
 // JPEG XL, bare codestream or container, through libjxl: the first frame.
 core::Picture ReadJxl(const FileBytes& file, const LoadContext& context);
+// RLE8 and RLE4 BMPs; an empty picture for any other kind.
+core::Picture ReadRleBmp(const FileBytes& file, const LoadContext& context);
+// ReadBmp, then ReadRleBmp for what it leaves; empty for what both leave to
+// Qt's reader (OS/2 headers, embedded JPEG or PNG, unusual masks).
+core::Picture ReadBmpFile(const FileBytes& file, const LoadContext& context);
 
 }  // namespace orvane::io::detail

@@ -1,6 +1,7 @@
 // Pendrel's start-up sequence and the pure rules it uses.
 #include "pendrel_startup.h"
 
+#include "parent_watch.h"
 #include "platform/wait_window_protocol.h"
 #include "wait_window.h"
 
@@ -77,6 +78,10 @@ QPoint WaitWindowPosition(const std::optional<platform::WindowRect>& caller_rect
 int RunPendrel(const QStringList& args) {
   const platform::WindowHandle caller = ParseCallerHandle(args);
   WaitWindow window;  // its window handle exists from here on, while it is still hidden
+  // A caller that ends without closing us (killed, crashed) must not leave us on screen: we
+  // close when our parent ends, and our endpoint goes with the window.
+  std::optional<ParentWatch> watch;
+  if (caller != 0) watch.emplace([&window] { window.close(); });
 
   std::optional<platform::WindowRect> caller_rect;
   if (caller != 0) {

@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -127,6 +130,8 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
       "-s 10x10 --bogus s.png",        // unknown option
       "-s 10x10 --preset Nope --presets /nonexistent s.png",
       "-s 10x10 --preset Fast --presets /dev/zero s.png",  // endless: refused, not read
+      "-s 10x10 s.png ''",                                 // an empty source
+      "-s 10x10 ''",
   };
   for (const char* args : bad) {
     const CliRun r = Cli(std::string(args));
@@ -283,6 +288,26 @@ TEST_F(CliTest, BadSourcesEndInAClearErrorInLittleMemory) {
     EXPECT_NE(r.err.find(c.error), std::string::npos) << c.name << ": " << r.err;
     EXPECT_FALSE(fs::exists(P("out.png"))) << c.name;
   }
+}
+
+// Past the file-size limit a save fails with the system's reason instead of
+// the process being killed; the old file stays whole and no temporary is left.
+TEST_F(CliTest, FileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
+  orvane::io::SaveImageByExtension(Gradient(400, 300), P("src.png"));
+  { std::ofstream(P("out.bmp")) << "precious"; }
+  // The save above ignored the signal in this process too, and children
+  // inherit that: the program must do it itself.
+  std::signal(SIGXFSZ, SIG_DFL);
+  // ulimit -f counts 512-byte blocks: 64 KiB, less than the 360 KB result.
+  const CliRun r = Cli("env sh -c 'ulimit -f 128 && exec " + std::string(ORVANE_CLI_PATH) +
+                       " -s 400x300 -o " + P("out.bmp") + " " + P("src.png") + "'");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find(std::strerror(EFBIG)), std::string::npos) << r.err;
+  EXPECT_EQ(Slurp(P("out.bmp")), "precious");
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir_))
+    files += e.path().filename() != "stdout" && e.path().filename() != "stderr";
+  EXPECT_EQ(files, 2);  // src.png and out.bmp
 }
 
 // Output names are settled before any job starts: a result never replaces

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "color_profile_internal.h"
 #include "core/messages.h"
 #include "io/picture_io.h"
 #include "picture_files.h"
@@ -244,6 +245,55 @@ TEST_F(ColorProfiles, DamagedOrHugeProfileDataWarns) {
   EXPECT_EQ(LoadPicture(Path("huge.png"), {}, &warnings).image, picture);
   EXPECT_EQ(warnings, std::vector<std::string>{core::msg::ColorProfileIgnored(
                           Path("huge.png"), core::msg::ProfileTooLarge(16 << 20))});
+}
+
+// A profile of a few hundred bytes whose A2B0 table (255 grid points on 3
+// inputs, 15 outputs) would take 497 MB: refused by what its tables would
+// take, before they are allocated, and the picture comes as stored.
+TEST_F(ColorProfiles, ProfileWhoseTablesNeedTooMuchMemoryIsRefused) {
+  Bytes icc(128, 0);
+  const auto be = [&](std::size_t at, std::uint32_t v, int bytes) {
+    if (icc.size() < at + std::size_t(bytes)) icc.resize(at + std::size_t(bytes), 0);
+    for (int i = 0; i < bytes; ++i)
+      icc[at + std::size_t(i)] = std::uint8_t(v >> (8 * (bytes - 1 - i)));
+  };
+  const auto sig = [&](std::size_t at, const char* four) {
+    be(at,
+       std::uint32_t(four[0]) << 24 | std::uint32_t(four[1]) << 16 | std::uint32_t(four[2]) << 8 |
+           std::uint32_t(four[3]),
+       4);
+  };
+  be(8, 0x02100000, 4);
+  sig(12, "scnr");
+  sig(16, "RGB ");
+  sig(20, "Lab ");
+  sig(36, "acsp");
+  be(68, 0xF6D6, 4), be(72, 0x10000, 4), be(76, 0xD32D, 4);  // D50
+  be(128, 1, 4);                                             // one tag
+  sig(132, "A2B0");
+  be(136, 144, 4);
+  // lut16: 3 inputs, 15 outputs, 255 grid points, an identity matrix, then
+  // two-entry input curves; the grid itself is not there.
+  sig(144, "mft2");
+  be(152, 3, 1), be(153, 15, 1), be(154, 255, 1);
+  for (int i = 0; i < 3; ++i) be(156 + 16 * std::size_t(i), 0x10000, 4);
+  be(192, 2, 2), be(194, 2, 2);
+  for (int i = 0; i < 3; ++i) be(196 + 4 * std::size_t(i), 0x0000FFFF, 4);
+  be(140, std::uint32_t(icc.size() - 144), 4);
+  be(0, std::uint32_t(icc.size()), 4);
+
+  std::string problem;
+  EXPECT_EQ(
+      detail::ColorConverter::Create(icc.data(), icc.size(), detail::PixelModel::Rgb, problem),
+      nullptr);
+  EXPECT_EQ(problem, core::msg::ProfileNeedsTooMuchMemory(detail::kMaxProfileMemory));
+  const core::Bitmap picture = testing::Photo(24, 16, 6);
+  const core::Bitmap as_stored = LoadTagged(picture, {}, true);
+  std::vector<std::string> warnings;
+  EXPECT_EQ(LoadTagged(picture, icc, true, &warnings), as_stored);
+  EXPECT_EQ(warnings, std::vector<std::string>{core::msg::ColorProfileIgnored(
+                          Path("tagged.jpg"),
+                          core::msg::ProfileNeedsTooMuchMemory(detail::kMaxProfileMemory))});
 }
 
 }  // namespace

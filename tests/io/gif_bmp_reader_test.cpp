@@ -228,5 +228,54 @@ TEST_F(GifBmpReader, BmpVariantsOursLeavesToQtStillLoad) {
   EXPECT_NE(picture.image.Pixels(0, 0), picture.image.Pixels(7, 0));
 }
 
+// Run-length coded BMPs are ours now; the pixels the runs draw are what Qt's
+// reader made of them. Pixels no run reaches Qt left as its memory held them;
+// ours take the table's first colour.
+TEST_F(GifBmpReader, RunLengthBmpsReadTheSamePixelsAsQtsReader) {
+  struct Case {
+    const char* name;
+    int bits, width, height, colors;
+    std::vector<std::uint8_t> runs;
+    int undrawn_x = -1, undrawn_y = -1;  // a pixel no run reaches (row 0 at the top)
+  };
+  const Case cases[] = {
+      {"RLE8 runs", 8, 8, 2, 0, {4, 1, 4, 3, 0, 0, 8, 200, 0, 0, 0, 1}},
+      {"RLE8 absolute, odd count", 8, 7, 1, 0, {0, 5, 9, 8, 7, 6, 5, 0, 2, 1, 0, 1}},
+      {"RLE8 index beyond the table", 8, 5, 1, 4, {2, 1, 3, 200, 0, 1}},
+      {"RLE4 runs", 4, 10, 2, 0, {5, 0x12, 5, 0x34, 0, 0, 10, 0xF0, 0, 1}},
+      {"RLE4 absolute, odd count", 4, 5, 1, 0, {0, 5, 0x12, 0x34, 0x50, 0, 0, 1}},
+      {"RLE8 move right and up", 8, 9, 4, 0, {2, 5, 0, 2, 3, 2, 3, 6, 0, 0, 1, 7, 0, 1}, 4, 2},
+      {"RLE8 rows and end missing", 8, 6, 5, 0, {3, 4, 0, 0, 2, 9}, 0, 0},
+      {"RLE8 run past the row's end", 8, 4, 2, 0, {9, 3, 0, 0, 2, 5, 0, 1}, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BmpLayout layout{c.width, c.height, c.bits, c.bits == 8 ? 1u : 2u, 40, {}, c.colors};
+    Bytes bytes = EncodeBmp(layout);
+    const std::size_t offset = bytes[10] | std::size_t(bytes[11]) << 8;
+    const std::uint8_t first_colour[3] = {bytes[54], bytes[55], bytes[56]};
+    bytes.resize(offset);
+    bytes.insert(bytes.end(), c.runs.begin(), c.runs.end());
+    testing::WriteFile(Path("rle.bmp"), bytes);
+    const core::Picture ours = LoadPicture(Path("rle.bmp"));
+    EXPECT_EQ(ours.kind, core::GraphicClass::Bitmap);
+    const core::Bitmap qt = Qt(Path("rle.bmp"), "bmp");
+    if (c.undrawn_x < 0) {
+      EXPECT_EQ(ours.image, qt);
+      continue;
+    }
+    ASSERT_EQ(ours.image.Width(), c.width);
+    EXPECT_EQ(std::memcmp(ours.image.ScanLine(c.undrawn_y) + 3 * c.undrawn_x, first_colour, 3), 0);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const std::uint8_t* p = ours.image.ScanLine(y) + 3 * x;
+        if (std::memcmp(p, first_colour, 3) != 0) {
+          EXPECT_EQ(std::memcmp(p, qt.ScanLine(y) + 3 * x, 3), 0) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvane::io

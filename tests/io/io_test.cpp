@@ -1,12 +1,14 @@
 // Picture files: every format written and read back, the writers' settings
 // as independent decoders see them, bad files, and saves that must not lose
 // an existing file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <QImageReader>
 #include <csignal>
 #include <cstdio>
@@ -358,6 +360,143 @@ TEST_F(IoTest, PicturesInsideIconsAreRefusedByTheirOwnSize) {
   WriteAll(Path("bmp_inside.ico"), icon_holding(header));
   EXPECT_THROW_TEXT(LoadPicture(Path("bmp_inside.ico")), core::GraphicError,
                     core::msg::PictureFileTooLarge(Path("bmp_inside.ico"), 30000, 30000));
+}
+
+// The formats Qt decodes for us are refused by the size their header
+// declares before Qt allocates it, and refused outright when that header
+// cannot be read; the pictures Qt itself writes still load.
+TEST_F(IoTest, QtReadFormatsAreCheckedByTheirHeaderFirst) {
+  using Bytes = std::string;
+  const auto le = [](Bytes& b, std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(char(v >> (8 * i)));
+  };
+  const auto be = [](Bytes& b, std::uint64_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) b.push_back(char(v >> (8 * i)));
+  };
+  const auto webp = [&](const char* chunk, const Bytes& payload) {
+    Bytes b = "RIFF";
+    le(b, 4 + 8 + payload.size(), 4);
+    b += "WEBP";
+    b += chunk;
+    le(b, payload.size(), 4);
+    b += payload;
+    b.resize(std::max<std::size_t>(b.size(), 40), '\0');
+    return b;
+  };
+  Bytes lossless = "\x2F";
+  le(lossless, (5000 - 1) | (3000 - 1) << 14, 4);  // at most 16384 x 16384
+  Bytes lossy("\x10\x02\x00\x9D\x01\x2A", 6);      // a key frame's tag and start code
+  le(lossy, 16383, 2);
+  le(lossy, 16385 & 0x3FFF, 2);  // 1 tall: scaling bits are not size
+  Bytes extended(4, '\0');
+  le(extended, 30000 - 1, 3);
+  le(extended, 10000 - 1, 3);
+  // A classic TIFF's first directory: width and height, in either byte order.
+  const auto tiff = [&](bool little, std::uint32_t w, std::uint32_t h, bool with_height) {
+    const auto put = [&](Bytes& b, std::uint64_t v, int n) { little ? le(b, v, n) : be(b, v, n); };
+    Bytes b = little ? "II" : "MM";
+    put(b, 42, 2);
+    put(b, 8, 4);
+    put(b, with_height ? 2 : 1, 2);
+    put(b, 256, 2), put(b, 4, 2), put(b, 1, 4), put(b, w, 4);  // LONG width
+    if (with_height) put(b, 257, 2), put(b, 3, 2), put(b, 1, 4), put(b, h, 2), put(b, 0, 2);
+    put(b, 0, 4);
+    return b;
+  };
+  Bytes big_tiff = "II";
+  le(big_tiff, 43, 2), le(big_tiff, 8, 2), le(big_tiff, 0, 2), le(big_tiff, 16, 8);
+  le(big_tiff, 2, 8);
+  le(big_tiff, 256, 2), le(big_tiff, 16, 2), le(big_tiff, 1, 8), le(big_tiff, 1u << 20, 8);
+  le(big_tiff, 257, 2), le(big_tiff, 3, 2), le(big_tiff, 1, 8), le(big_tiff, 4, 8);
+  le(big_tiff, 0, 8);
+  // An RLE8 BMP and an OS/2 one (16-bit sizes), headers only.
+  Bytes rle = "BM";
+  le(rle, 54, 4), le(rle, 0, 4), le(rle, 54, 4), le(rle, 40, 4);
+  le(rle, 30000, 4), le(rle, 30000, 4), le(rle, 1, 2), le(rle, 8, 2), le(rle, 1, 4);
+  rle.resize(54 + 1024, '\0');
+  Bytes os2 = "BM";
+  le(os2, 26, 4), le(os2, 0, 4), le(os2, 26, 4), le(os2, 12, 4);
+  le(os2, 60000, 2), le(os2, 5000, 2), le(os2, 1, 2), le(os2, 24, 2);
+  const std::string unknown = core::msg::PictureSizeUnknown();
+  const struct {
+    const char* name;
+    Bytes bytes;
+    long long w, h;      // the size refused; 0: the header is
+    const char* format;  // refused as unreadable
+  } cases[] = {
+      {"lossless.webp", webp("VP8L", lossless), 5000, 3000, nullptr},
+      {"lossy.webp", webp("VP8 ", lossy), 16383, 1, nullptr},  // not refused by size
+      {"extended.webp", webp("VP8X", extended), 30000, 10000, nullptr},
+      {"other.webp", webp("VP9 ", lossless), 0, 0, "WebP"},
+      {"little.tif", tiff(true, 20000, 20000, true), 20000, 20000, nullptr},
+      {"big_endian.tif", tiff(false, 70000, 2, true), 70000, 2, nullptr},
+      {"no_height.tif", tiff(true, 10, 10, false), 0, 0, "TIFF"},
+      {"big.tif", big_tiff, 1 << 20, 4, nullptr},
+      {"rle8.bmp", rle, 30000, 30000, nullptr},
+      {"os2.bmp", os2, 60000, 5000, nullptr},
+  };
+  for (const auto& c : cases) {
+    if (std::string(c.name).find(".bmp") == std::string::npos &&
+        !QImageReader::supportedImageFormats().contains(
+            std::string(c.name).find(".webp") != std::string::npos ? "webp" : "tiff")) {
+      continue;
+    }
+    WriteAll(Path(c.name), c.bytes);
+    if (c.format) {
+      EXPECT_THROW_TEXT(LoadPicture(Path(c.name)), core::GraphicError,
+                        core::msg::CannotReadPicture(c.format, Path(c.name), unknown));
+    } else if (c.w * c.h <= kMaxSourcePixels && c.w <= kMaxSourceSide) {
+      // Within the limits: refused by a load's own.
+      LoadOptions small;
+      small.max_pixels = c.w * c.h - 1;
+      EXPECT_THROW_TEXT(LoadPicture(Path(c.name), small), core::GraphicError,
+                        core::msg::PictureFileTooLarge(Path(c.name), c.w, c.h));
+    } else {
+      EXPECT_THROW_TEXT(LoadPicture(Path(c.name)), core::GraphicError,
+                        core::msg::PictureFileTooLarge(Path(c.name), c.w, c.h));
+    }
+  }
+  for (const char* format : {"webp", "tiff"}) {
+    if (!QImageReader::supportedImageFormats().contains(format)) continue;
+    const std::string name = Path(std::string("qt.") + format);
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(QString::fromStdString(name), format));
+    EXPECT_EQ(LoadPicture(name).image.Width(), 30) << format;
+  }
+}
+
+// A damaged TIFF: the error is ours, with Qt's reason in it, and nothing
+// else reaches stderr (neither libtiff's complaints nor Qt's).
+TEST_F(IoTest, DamagedTiffSaysOnlyOurError) {
+  if (!QImageReader::supportedImageFormats().contains("tiff")) GTEST_SKIP();
+  // 10 x 10 grey, one strip said to lie far past the end of the file.
+  std::string tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 8, 0};
+  const auto entry = [&](int tag, int type, std::uint32_t value) {
+    for (const int v : {tag & 0xFF, tag >> 8, type, 0, 1, 0, 0, 0}) tiff.push_back(char(v));
+    for (int i = 0; i < 4; ++i) tiff.push_back(char(value >> (8 * i)));
+  };
+  entry(256, 4, 10), entry(257, 4, 10), entry(258, 3, 8), entry(259, 3, 1);
+  entry(262, 3, 1), entry(273, 4, 5000), entry(277, 3, 1), entry(279, 4, 100);
+  tiff.append(4, '\0');
+  WriteAll(Path("bad.tif"), tiff);
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const std::string captured = Path("stderr.txt");
+  const int file = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(file, 2);
+  std::string error;
+  try {
+    LoadPicture(Path("bad.tif"));
+  } catch (const core::GraphicError& e) {
+    error = e.what();
+  }
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  close(file);
+  EXPECT_EQ(error.rfind(core::msg::CannotReadPicture("TIFF", Path("bad.tif"), ""), 0), 0u) << error;
+  EXPECT_EQ(ReadAll(captured), "");
 }
 
 // libimagequant loses a buffer per read of a picture over 4 M pixels; the

@@ -3,6 +3,7 @@
 // files, which the sanitizer pass runs), truncated files and huge headers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <random>
 
@@ -142,7 +143,10 @@ TEST_F(JpegReader, PipelinedDecodingEqualsSerialDecoding) {
 
     const detail::JpegLayout layout = detail::ReadJpegLayout(bytes.data(), bytes.size());
     detail::UprightPicture picture(c.w, c.h, detail::Orientation::Normal, nullptr);
-    EXPECT_EQ(detail::DecodeJpegPipelined(layout, {}, picture), c.pipelined) << c.name;
+    EXPECT_EQ(detail::DecodeJpegPipelined(layout, {}, std::chrono::steady_clock::time_point::max(),
+                                          picture),
+              c.pipelined)
+        << c.name;
     if (c.pipelined) {
       EXPECT_EQ(picture.Take(), serial) << c.name;
     }
@@ -195,6 +199,122 @@ TEST_F(JpegReader, TruncatedFilesAreErrors) {
       EXPECT_THROW_TEXT(
           LoadPicture(Path("cut.jpg")), core::GraphicError,
           core::msg::CannotReadPicture("JPEG", Path("cut.jpg"), core::msg::PictureFileEndsEarly()));
+    }
+  }
+}
+
+// An end-of-image marker inside the scans ends the data as surely as the end
+// of the file: refused on both decoding paths, before the rest is decoded.
+TEST_F(JpegReader, EndOfImageBeforeTheLastRowIsAnError) {
+  JpegOptions progressive;
+  progressive.progressive = true;
+  const testing::Workers workers(3);
+  for (const JpegOptions& options : {JpegOptions{}, progressive}) {
+    const Bytes good = EncodeJpeg(Photo(160, 120), options);
+    for (const double keep : {0.3, 0.6, 0.95}) {
+      Bytes cut(good.begin(), good.begin() + long(double(good.size()) * keep));
+      // Never end on a marker's first byte: FF FF D9 is still an EOI.
+      cut.insert(cut.end(), {0xFF, 0xD9});
+      const auto file = detail::FileBytes::Copy(cut.data(), cut.size());
+      const detail::LoadContext context{"cut.jpg", {}, nullptr};
+      for (const detail::JpegPath path : {detail::JpegPath::Serial, detail::JpegPath::Pipelined}) {
+        SCOPED_TRACE(std::string(options.progressive ? "progressive " : "baseline ") +
+                     std::to_string(keep) +
+                     (path == detail::JpegPath::Serial ? " serial" : " pipelined"));
+        EXPECT_THROW_TEXT(
+            detail::DecodeJpeg(file, context, path), core::GraphicError,
+            core::msg::CannotReadPicture("JPEG", "cut.jpg", core::msg::PictureFileEndsEarly()));
+      }
+    }
+  }
+}
+
+// A 16384 x 16384 frame whose only data is a few bytes and an early EOI:
+// refused at the first missing block, without decoding 268 M grey pixels.
+TEST_F(JpegReader, HugeFrameWithEarlyEndIsRefused) {
+  Bytes bytes = EncodeJpeg(Photo(16, 16), JpegOptions{});
+  for (std::size_t i = 2; i + 9 < bytes.size(); ++i) {
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+      bytes[i + 5] = bytes[i + 7] = 0x40;  // 16384
+      bytes[i + 6] = bytes[i + 8] = 0x00;
+      break;
+    }
+  }
+  testing::WriteFile(Path("early.jpg"), bytes);
+  EXPECT_THROW_TEXT(
+      LoadPicture(Path("early.jpg")), core::GraphicError,
+      core::msg::CannotReadPicture("JPEG", Path("early.jpg"), core::msg::PictureFileEndsEarly()));
+}
+
+TEST(JpegScanLimit, FallsWithThePictureSize) {
+  const struct {
+    long long w, h;
+    int limit;
+  } cases[] = {
+      {1, 1, 100}, {4096, 4096, 100}, {8192, 8192, 96}, {16384, 16384, 24}, {65535, 65535, 1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(detail::JpegScanLimit(c.w, c.h), c.limit) << c.w << " x " << c.h;
+}
+
+// One scan per coefficient of each component: 1 + 63 scans of a grey
+// picture decode; 1 + 2 x 63 of a colour one are too many.
+TEST_F(JpegReader, ProgressiveFilesWithTooManyScansAreRefused) {
+  auto scan = [](int comps, int component, int ss, int se) {
+    jpeg_scan_info s{};
+    s.comps_in_scan = comps;
+    for (int i = 0; i < comps; ++i) s.component_index[i] = component + i;
+    s.Ss = ss;
+    s.Se = se;
+    return s;
+  };
+  JpegOptions grey;
+  grey.components = 1;
+  grey.progressive = true;
+  grey.script.push_back(scan(1, 0, 0, 0));
+  JpegOptions colour;
+  colour.progressive = true;
+  colour.script.push_back(scan(3, 0, 0, 0));
+  for (int k = 1; k < 64; ++k) {
+    grey.script.push_back(scan(1, 0, k, k));
+    colour.script.push_back(scan(1, 0, k, k));
+    colour.script.push_back(scan(1, 1, k, k));
+  }
+  const testing::Workers workers(3);
+  const Bytes grey_bytes = EncodeJpeg(Photo(64, 48, 1), grey);
+  const Bytes colour_bytes = EncodeJpeg(Photo(64, 48, 3), colour);
+  const auto grey_file = detail::FileBytes::Copy(grey_bytes.data(), grey_bytes.size());
+  const auto colour_file = detail::FileBytes::Copy(colour_bytes.data(), colour_bytes.size());
+  const detail::LoadContext context{"scans.jpg", {}, nullptr};
+  for (const detail::JpegPath path : {detail::JpegPath::Serial, detail::JpegPath::Pipelined}) {
+    EXPECT_EQ(detail::DecodeJpeg(grey_file, context, path).image.Width(), 64);
+    EXPECT_THROW_TEXT(
+        detail::DecodeJpeg(colour_file, context, path), core::GraphicError,
+        core::msg::CannotReadPicture("JPEG", "scans.jpg", core::msg::PictureHasTooManyScans(100)));
+  }
+}
+
+// A load whose time is up stops decoding and says so, on both paths. (The
+// load is made to have started long ago, so that no clock decides.)
+TEST_F(JpegReader, DecodingStopsWhenTheTimeBudgetIsSpent) {
+  JpegOptions progressive;
+  progressive.progressive = true;
+  const testing::Workers workers(3);
+  LoadOptions options;
+  options.time_budget = std::chrono::milliseconds(2500);
+  const detail::LoadContext late{"slow.jpg", options, nullptr,
+                                 std::chrono::steady_clock::now() - std::chrono::seconds(3)};
+  LoadOptions unlimited;
+  unlimited.time_budget = std::chrono::milliseconds(0);
+  const detail::LoadContext in_time{"slow.jpg", unlimited, nullptr,
+                                    std::chrono::steady_clock::now() - std::chrono::seconds(3)};
+  for (const JpegOptions& jpeg : {JpegOptions{}, progressive}) {
+    const Bytes bytes = EncodeJpeg(Photo(96, 64), jpeg);
+    const auto file = detail::FileBytes::Copy(bytes.data(), bytes.size());
+    for (const detail::JpegPath path : {detail::JpegPath::Serial, detail::JpegPath::Pipelined}) {
+      EXPECT_EQ(detail::DecodeJpeg(file, in_time, path).image.Height(), 64);
+      EXPECT_THROW_TEXT(
+          detail::DecodeJpeg(file, late, path), core::GraphicError,
+          core::msg::CannotReadPicture("JPEG", "slow.jpg", core::msg::PictureTakesTooLong(3)));
     }
   }
 }

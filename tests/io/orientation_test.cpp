@@ -183,6 +183,7 @@ TEST_F(Orientation, DamagedExifWarnsAndKeepsThePictureAsStored) {
       {"value 9", testing::OrientationTiff(9), core::msg::NotAnOrientation(9)},
       {"value 0", testing::OrientationTiff(0), core::msg::NotAnOrientation(0)},
       {"value as text", TiffBlock({{0x0112, 2, 2, 0x36}}), core::msg::ExifDamaged()},
+      {"count of 0", TiffBlock({{0x0112, 3, 0, 6}}), core::msg::ExifDamaged()},
       {"cut short", cut, core::msg::ExifDamaged()},
       {"unknown byte order", foreign_order, core::msg::ExifDamaged()},
       {"directory beyond the data", beyond, core::msg::ExifDamaged()},

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/bitmap.h"
+#include "sanitized.h"
 
 // Checks that `statement` throws `type` whose what() is exactly `text`.
 #define EXPECT_THROW_TEXT(statement, type, text)                                  \
@@ -25,20 +26,6 @@
   } while (0)
 
 namespace orvane::testing {
-
-// Built with AddressSanitizer: memory figures are the sanitizer's as much as
-// ours, so budgets on them say nothing.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kSanitized = true;
-#else
-inline constexpr bool kSanitized = false;
-#endif
-#else
-inline constexpr bool kSanitized = false;
-#endif
 
 inline core::Bitmap Solid(int w, int h, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
   core::Bitmap bmp(w, h);

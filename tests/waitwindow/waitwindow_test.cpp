@@ -1,13 +1,18 @@
 // Pendrel: its command line, its placement, its window's behaviour in this process, and the
 // real program talking to this test across processes.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
 #include <chrono>
+#include <csignal>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -227,6 +232,29 @@ TEST(PendrelProcessTest, CanBeTerminatedWhileShowing) {
   EXPECT_EQ(pendrel.ExitCode(), 0);
   EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1").arg(pid))) << "not reaped";
   EXPECT_FALSE(platform::PostMessage(caller.reported[0], platform::WM_QUIT, 0, 0));
+}
+
+// The main window killed outright: Pendrel, its child, closes by itself and removes its
+// endpoint. A shell stands in for the main window, as Pendrel's parent.
+TEST(PendrelProcessTest, ClosesWhenItsParentIsKilled) {
+  Caller caller(WindowRect{0, 0, 640, 480});
+  const std::string script = std::string("'") + PENDREL_PATH + "' /Kgotefthzc " +
+                             std::to_string(static_cast<std::uint32_t>(caller.endpoint.Handle())) +
+                             " /show & wait";
+  const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
+  pid_t shell = 0;
+  ASSERT_EQ(posix_spawn(&shell, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  ASSERT_TRUE(caller.AwaitReport());
+  const WindowHandle wait = caller.reported[0];
+  const QString endpoint = QString::fromStdString(platform::EndpointPath(wait));
+  ASSERT_TRUE(QFile::exists(endpoint));
+
+  kill(shell, SIGKILL);
+  waitpid(shell, nullptr, 0);
+  const bool closed = PumpUntil(
+      [&] { return !QFile::exists(endpoint) && !platform::PostMessage(wait, 0, 0, 0); }, 20s);
+  EXPECT_TRUE(closed) << "Pendrel outlived its parent";
+  if (!closed) platform::PostMessage(wait, platform::WM_QUIT, 0, 0);
 }
 
 }  // namespace

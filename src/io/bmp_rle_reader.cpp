@@ -1,0 +1,108 @@
+// Run-length coded BMPs (RLE8 and RLE4), decoded by us straight into the bitmap. Qt's reader
+// decoded them into an 8-bit picture first and then converted it, which for the largest
+// picture a kilobyte of runs can describe took gigabytes. The colours follow Qt's reader, which
+// read these files before: pixels no run reaches keep the first colour of the table, indexes
+// beyond the table are black, and a file whose runs stop early keeps what they drew.
+#include <algorithm>
+#include <cstring>
+
+#include "core/errors.h"
+#include "core/messages.h"
+#include "reader_internal.h"
+
+namespace orvane::io::detail {
+namespace {
+
+constexpr std::uint32_t kRle8 = 1, kRle4 = 2;
+
+}  // namespace
+
+core::Picture ReadRleBmp(const FileBytes& file, const LoadContext& context) {
+  const std::uint8_t* data = file.Data();
+  const std::size_t size = file.Size();
+  const core::Picture leave_to_qt;
+  if (size < 14 + 40 || data[0] != 'B' || data[1] != 'M') return leave_to_qt;
+  const std::uint32_t pixel_offset = Le32(data + 10);
+  const std::uint32_t header_size = Le32(data + 14);
+  if (header_size != 40 && header_size != 52 && header_size != 56 && header_size != 108 &&
+      header_size != 124) {
+    return leave_to_qt;
+  }
+  if (size < 14 + std::size_t(header_size)) return leave_to_qt;
+  const std::uint8_t* info = data + 14;
+  const long long width = std::int32_t(Le32(info + 4));
+  const long long height = std::int32_t(Le32(info + 8));
+  const int bits = int(Le16(info + 14));
+  const std::uint32_t compression = Le32(info + 16);
+  if (!((compression == kRle8 && bits == 8) || (compression == kRle4 && bits == 4))) {
+    return leave_to_qt;
+  }
+  // Run-length rows are stored bottom-up only.
+  if (width <= 0 || height <= 0 || Le16(info + 12) != 1) return leave_to_qt;
+  CheckDeclaredSize(context, width, height);
+
+  std::uint32_t colors = Le32(info + 32);
+  if (colors == 0 || colors > (1u << bits)) colors = 1u << bits;
+  const std::size_t table_at = 14 + std::size_t(header_size);
+  if (size < table_at + std::size_t(colors) * 4 || table_at + colors * 4 > pixel_offset ||
+      pixel_offset > size) {
+    return leave_to_qt;
+  }
+  std::uint8_t table[256][3] = {};  // beyond the file's table: black
+  for (std::uint32_t i = 0; i < colors; ++i) std::memcpy(table[i], data + table_at + i * 4, 3);
+
+  const int w = int(width), h = int(height);
+  core::Bitmap bitmap = core::Bitmap::Uninitialized(w, h);
+  for (int y = 0; y < h; ++y) {
+    std::uint8_t* row = bitmap.ScanLine(y);
+    for (int x = 0; x < w; ++x) std::memcpy(row + 3 * x, table[0], 3);
+  }
+  // x across, y up from the bottom row; a run past the row's end draws nothing.
+  long long x = 0, y = 0;
+  const auto put = [&](int index) {
+    if (x < w) std::memcpy(bitmap.ScanLine(h - 1 - int(y)) + 3 * x, table[index], 3);
+    ++x;
+  };
+  std::size_t p = pixel_offset;
+  while (p + 2 <= size && y < h) {
+    const int count = data[p], value = data[p + 1];
+    p += 2;
+    if (count > 0) {
+      // A run of one index (RLE8), or of two alternating ones (RLE4).
+      const int drawn = int(std::min<long long>(count, std::max<long long>(0, w - x)));
+      for (int i = 0; i < drawn; ++i) put(bits == 8 ? value : (i % 2 ? value & 15 : value >> 4));
+      x += count - drawn;
+    } else if (value == 0) {  // end of row
+      x = 0;
+      ++y;
+    } else if (value == 1) {  // end of picture
+      break;
+    } else if (value == 2) {  // move right and up
+      if (p + 2 > size) break;
+      x += data[p];
+      y += data[p + 1];
+      p += 2;
+    } else {
+      // `value` indexes as they are, padded to a whole number of 16-bit words.
+      const std::size_t bytes = bits == 8 ? std::size_t(value) : std::size_t(value + 1) / 2;
+      if (p + bytes > size || y >= h) break;
+      for (int i = 0; i < value; ++i) {
+        const std::uint8_t byte = data[p + (bits == 8 ? std::size_t(i) : std::size_t(i / 2))];
+        put(bits == 8 ? byte : (i % 2 ? byte & 15 : byte >> 4));
+      }
+      p += bytes + (bytes & 1);
+    }
+  }
+  core::Picture result;
+  result.kind = core::GraphicClass::Bitmap;
+  result.image = std::move(bitmap);
+  return result;
+}
+
+core::Picture ReadBmpFile(const FileBytes& file, const LoadContext& context) {
+  core::Picture picture = ReadBmp(file, context);
+  if (picture.Empty()) picture = ReadRleBmp(file, context);
+  return picture;
+}
+
+}  // namespace orvane::io::detail

@@ -1,0 +1,126 @@
+// The sizes of the pictures Qt's readers decode for us, read from their
+// headers by us first: Qt's readers take whatever size a file declares and
+// allocate it, so a file of a few bytes could ask for gigabytes and minutes
+// of decoding. A header we cannot read is a file we do not hand over.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/errors.h"
+#include "core/messages.h"
+#include "qt_reader_internal.h"
+
+namespace orvane::io::detail {
+namespace {
+
+[[noreturn]] void Refuse(const char* format, const LoadContext& context,
+                         const std::string& reason) {
+  throw core::GraphicError(core::msg::CannotReadPicture(format, context.path, reason));
+}
+
+inline std::uint32_t Le24(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+}
+inline std::uint32_t Be16(const std::uint8_t* p) { return std::uint32_t(p[0] << 8 | p[1]); }
+inline std::uint64_t Le64(const std::uint8_t* p) {
+  return std::uint64_t(Le32(p)) | std::uint64_t(Le32(p + 4)) << 32;
+}
+inline std::uint64_t Be64(const std::uint8_t* p) {
+  return std::uint64_t(Be32(p)) << 32 | Be32(p + 4);
+}
+
+}  // namespace
+
+void CheckWebpHeader(const FileBytes& file, const LoadContext& context) {
+  const std::uint8_t* data = file.Data();
+  const std::size_t size = file.Size();
+  // "RIFF", the length, "WEBP", then the first chunk's name and length.
+  if (size < 30) Refuse("WebP", context, core::msg::PictureFileEndsEarly());
+  const std::uint8_t* chunk = data + 20;
+  long long width = 0, height = 0;
+  if (std::memcmp(data + 12, "VP8 ", 4) == 0) {
+    // A lossy key frame: a 3-byte frame tag, the start code, then 14-bit
+    // width and height (the top two bits are scaling hints).
+    if (chunk[3] != 0x9D || chunk[4] != 0x01 || chunk[5] != 0x2A) {
+      Refuse("WebP", context, core::msg::PictureSizeUnknown());
+    }
+    width = Le16(chunk + 6) & 0x3FFF;
+    height = Le16(chunk + 8) & 0x3FFF;
+  } else if (std::memcmp(data + 12, "VP8L", 4) == 0) {
+    // Lossless: a signature byte, then width - 1 and height - 1 in 14 bits each.
+    if (chunk[0] != 0x2F) Refuse("WebP", context, core::msg::PictureSizeUnknown());
+    const std::uint32_t bits = Le32(chunk + 1);
+    width = (bits & 0x3FFF) + 1;
+    height = ((bits >> 14) & 0x3FFF) + 1;
+  } else if (std::memcmp(data + 12, "VP8X", 4) == 0) {
+    // Extended: the canvas, which every frame of the file fills, as
+    // width - 1 and height - 1 in 24 bits each after 4 bytes of flags.
+    width = Le24(chunk + 4) + 1LL;
+    height = Le24(chunk + 7) + 1LL;
+  } else {
+    Refuse("WebP", context, core::msg::PictureSizeUnknown());
+  }
+  CheckDeclaredSize(context, width, height);
+}
+
+void CheckTiffHeader(const FileBytes& file, const LoadContext& context) {
+  const std::uint8_t* data = file.Data();
+  const std::size_t size = file.Size();
+  if (size < 8) Refuse("TIFF", context, core::msg::PictureFileEndsEarly());
+  const bool little = data[0] == 'I';
+  const auto u16 = [&](std::size_t at) { return little ? Le16(data + at) : Be16(data + at); };
+  const auto u32 = [&](std::size_t at) { return little ? Le32(data + at) : Be32(data + at); };
+  const auto u64 = [&](std::size_t at) { return little ? Le64(data + at) : Be64(data + at); };
+  // Classic TIFF: 32-bit offsets, 12-byte entries; BigTIFF: 64-bit offsets,
+  // 20-byte entries. Qt's reader decodes the first directory.
+  const bool big = u16(2) == 43;
+  if (big && size < 16) Refuse("TIFF", context, core::msg::PictureFileEndsEarly());
+  const std::uint64_t directory = big ? u64(8) : u32(4);
+  const std::size_t count_bytes = big ? 8 : 2, entry_bytes = big ? 20 : 12;
+  if (directory > size || size - directory < count_bytes) {
+    Refuse("TIFF", context, core::msg::PictureFileEndsEarly());
+  }
+  const std::uint64_t count = big ? u64(std::size_t(directory)) : u16(std::size_t(directory));
+  if (count > (size - directory - count_bytes) / entry_bytes) {
+    Refuse("TIFF", context, core::msg::PictureFileEndsEarly());
+  }
+  long long width = -1, height = -1;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::size_t entry = std::size_t(directory + count_bytes + i * entry_bytes);
+    const std::uint32_t tag = u16(entry);
+    if (tag != 256 && tag != 257) continue;
+    // A SHORT or LONG (or, in BigTIFF, LONG8) value, stored in the entry.
+    const std::uint32_t type = u16(entry + 2);
+    const std::size_t value = entry + (big ? 12 : 8);
+    long long v = -1;
+    if (type == 3) {
+      v = u16(value);
+    } else if (type == 4) {
+      v = u32(value);
+    } else if (type == 16 && big) {
+      // Far beyond any limit, and still a number the check can multiply.
+      v = (long long)std::min<std::uint64_t>(u64(value), 1ULL << 40);
+    }
+    (tag == 256 ? width : height) = v;
+  }
+  if (width < 0 || height < 0) Refuse("TIFF", context, core::msg::PictureSizeUnknown());
+  CheckDeclaredSize(context, width, height);
+}
+
+void CheckBmpHeader(const FileBytes& file, const LoadContext& context) {
+  const std::uint8_t* data = file.Data();
+  const std::size_t size = file.Size();
+  if (size < 26) Refuse("BMP", context, core::msg::PictureFileEndsEarly());
+  long long width = 0, height = 0;
+  if (Le32(data + 14) == 12) {
+    // The OS/2 header: 16-bit width and height.
+    width = Le16(data + 18);
+    height = Le16(data + 20);
+  } else {
+    width = std::llabs(static_cast<std::int32_t>(Le32(data + 18)));
+    height = std::llabs(static_cast<std::int32_t>(Le32(data + 22)));
+  }
+  CheckDeclaredSize(context, width, height);
+}
+
+}  // namespace orvane::io::detail
