@@ -193,13 +193,18 @@ core::Picture LoadPicture(const std::string& path, const LoadOptions& options,
   }
   const ReadableFormat* format = FindReadable(ext_lower);
   if (!format) throw core::GraphicError(core::msg::UnknownPictureExtension(ext_bare));
+  const detail::LoadContext context{path, options, warnings};
+  // The commonest BMPs need no copy of the file in memory.
+  if (format->reader == detail::ReadBmp) {
+    core::Picture picture = detail::ReadBmpInPlace(path, context);
+    if (!picture.Empty()) return picture;
+  }
   const detail::FileBytes file = detail::FileBytes::Read(path);
   const char* content = ContentFormat(file.Data(), file.Size());
   if (content == nullptr || std::strcmp(content, format->description) != 0) {
     throw core::GraphicError(
         core::msg::PictureContentMismatch(path, format->description, content ? content : ""));
   }
-  const detail::LoadContext context{path, options, warnings};
   if (format->check) format->check(file, context);
   if (!format->reader) {
     return detail::ReadWithQt(file, format->qt_format, format->kind, format->description, context);

@@ -24,6 +24,7 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "file_pieces_internal.h"
 
 namespace orvane::io::detail {
 namespace {
@@ -201,14 +202,22 @@ void WriteBmp(const core::Bitmap& picture, std::FILE* out, const std::string& na
   PutLE16(header + 26, 1);
   PutLE16(header + 28, 24);
   PutLE32(header + 34, image_bytes);
-  if (std::fwrite(header, 1, sizeof header, out) != sizeof header) Fail(name, std::strerror(errno));
-  std::vector<std::uint8_t> row(row_bytes, 0);
+  // Whatever the stream holds goes first.
+  if (std::fflush(out) != 0) Fail(name, std::strerror(errno));
+  // The header, then the rows from the picture to the file as they lie,
+  // bottom row first, each followed by its padding, many rows to a system
+  // call.
+  static const std::uint8_t kPadding[3] = {};
+  const std::size_t pixels = std::size_t(w) * 3;
+  const std::size_t padding = row_bytes - pixels;
+  std::vector<iovec> pieces;
+  pieces.reserve(1 + std::size_t(h) * (padding ? 2 : 1));
+  pieces.push_back({header, sizeof header});
   for (std::uint32_t r = h; r-- > 0;) {
-    std::memcpy(row.data(), picture.ScanLine(int(r)), std::size_t(w) * 3);
-    if (std::fwrite(row.data(), 1, row.size(), out) != row.size()) {
-      Fail(name, std::strerror(errno));
-    }
+    pieces.push_back({const_cast<std::uint8_t*>(picture.ScanLine(int(r))), pixels});
+    if (padding) pieces.push_back({const_cast<std::uint8_t*>(kPadding), padding});
   }
+  if (!WritePieces(fileno(out), pieces)) Fail(name, std::strerror(errno));
 }
 
 void WriteJpeg(const core::Bitmap& picture, std::FILE* out, const std::string& name, int quality) {
