@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "core/errors.h"
 #include "core/messages.h"
@@ -125,6 +127,11 @@ class TempFile {
       unlink(path_.c_str());
       throw core::FileError(core::msg::CannotCreateFile(target, std::strerror(e)));
     }
+    // Writers that hand the stream a few kilobytes at a time (libjpeg's)
+    // reach the file in large writes; a buffer that cannot be had leaves
+    // the stream's own.
+    buffer_.reset(new (std::nothrow) char[kBufferBytes]);
+    if (buffer_) setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -155,8 +162,11 @@ class TempFile {
   }
 
  private:
+  static constexpr std::size_t kBufferBytes = std::size_t(1) << 20;
+
   std::string target_;
   std::string path_;
+  std::unique_ptr<char[]> buffer_;  // outlives the stream, which is closed first
   std::FILE* file_ = nullptr;
   bool committed_ = false;
 };

@@ -25,6 +25,7 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "file_pieces_internal.h"
+#include "runtime/large_block.h"
 
 namespace orvane::io::detail {
 namespace {
@@ -147,14 +148,18 @@ struct LiqResultDeleter {
   void operator()(liq_result* p) const { liq_result_destroy(p); }
 };
 
+// Bytes a picture's size that are written whole before they are read: not
+// cleared first.
+using PictureBytes = std::vector<std::uint8_t, runtime::BlockAllocator<std::uint8_t>>;
+
 // A palette of at most 256 colours and the picture's pixels as its indexes,
 // Floyd-Steinberg dithered.
 struct IndexedPicture {
   std::vector<GifColorType> palette;
-  std::vector<std::uint8_t> indexes;
+  PictureBytes indexes;
 };
 
-IndexedPicture Quantise(const std::vector<std::uint8_t>& rgba, int w, int h,
+IndexedPicture Quantise(const PictureBytes& rgba, int w, int h,
                         const std::string& name) {
   IndexedPicture out;
   const QuantiserMemory::Session session;
@@ -229,7 +234,7 @@ void WriteGif(const core::Bitmap& picture, std::FILE* out, const std::string& na
   const int w = picture.Width();
   const int h = picture.Height();
   // libimagequant wants RGBA.
-  std::vector<std::uint8_t> rgba(std::size_t(w) * std::size_t(h) * 4);
+  PictureBytes rgba(std::size_t(w) * std::size_t(h) * 4);
   for (int r = 0; r < h; ++r) {
     const std::uint8_t* in = picture.ScanLine(r);
     std::uint8_t* o = rgba.data() + std::size_t(r) * w * 4;
@@ -241,7 +246,7 @@ void WriteGif(const core::Bitmap& picture, std::FILE* out, const std::string& na
     }
   }
   IndexedPicture indexed = Quantise(rgba, w, h, name);
-  std::vector<std::uint8_t>& indexes = indexed.indexes;  // giflib takes rows as non-const
+  PictureBytes& indexes = indexed.indexes;  // giflib takes rows as non-const
 
   // GIF colour tables hold a power of two entries.
   int table_size = 2;
