@@ -1,10 +1,7 @@
 // Bitmap storage and the canvas operations the engine relies on.
 #include "bitmap.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -14,30 +11,8 @@
 namespace orvane::core {
 
 namespace {
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-}
 
-void* PixelStorage::Allocate(std::size_t bytes) {
-  if (bytes < kHugePage) return ::operator new(bytes);
-  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* block = std::aligned_alloc(kHugePage, rounded);
-  if (block == nullptr) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-  madvise(block, rounded, MADV_HUGEPAGE);  // a hint; failure changes nothing
-#endif
-  return block;
-}
-
-void PixelStorage::Release(void* block, std::size_t bytes) noexcept {
-  if (bytes < kHugePage)
-    ::operator delete(block);
-  else
-    std::free(block);
-}
-
-namespace {
-
-using PixelBlock = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
+using PixelBlock = std::vector<std::uint8_t, runtime::BlockAllocator<std::uint8_t>>;
 
 // A block of width x height pixels, white, or left as the memory came when
 // `white` is false.

@@ -6,11 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
-#include <utility>
 #include <vector>
 
 #include "color.h"
+#include "runtime/large_block.h"
 
 namespace orvane::core {
 
@@ -18,37 +17,6 @@ namespace orvane::core {
 // was declared as, so that routines which insist on 24-bit input (the blur)
 // can refuse others, and so that setting Bits24 is the usual conversion.
 enum class PixelFormat { Bits24, Bits32 };
-
-// Storage for pixels. Large blocks come from whole 2 MiB pages, which the
-// kernel may back with huge pages: a 4K picture then costs a few dozen page
-// faults instead of thousands, which on virtual machines is most of the time
-// spent making a bitmap.
-struct PixelStorage {
-  static void* Allocate(std::size_t bytes);
-  static void Release(void* block, std::size_t bytes) noexcept;
-};
-
-template <class T>
-struct PixelAllocator {
-  using value_type = T;
-  PixelAllocator() = default;
-  template <class U>
-  PixelAllocator(const PixelAllocator<U>&) noexcept {}
-  T* allocate(std::size_t n) { return static_cast<T*>(PixelStorage::Allocate(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t n) noexcept { PixelStorage::Release(p, n * sizeof(T)); }
-  // Construction without a value leaves the bytes as they are, so that a
-  // block every byte of which a decoder writes is not cleared first; every
-  // other path gives a value.
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-  friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
-};
 
 // Left/top inclusive, right/bottom exclusive.
 struct Rect {
@@ -123,7 +91,9 @@ class Bitmap {
   int width_ = 0;
   int height_ = 0;
   PixelFormat format_ = PixelFormat::Bits24;
-  std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> pixels_;
+  // Whole pictures come from the large-block allocator; construction without
+  // a value leaves the bytes unset (Uninitialized).
+  std::vector<std::uint8_t, runtime::BlockAllocator<std::uint8_t>> pixels_;
 };
 
 // Copies the w x h rectangle at (sx, sy) of `source` to (x, y) of `target`.

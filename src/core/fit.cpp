@@ -85,7 +85,7 @@ std::int32_t FitStripWidths(std::int32_t source_width, std::int32_t dest_width, 
   }
 }
 
-void PlaceFitStrips(Bitmap& source, Bitmap& scaled, int dest_width, int dest_height,
+void PlaceFitStrips(const Bitmap& source, Bitmap& scaled, int dest_width, int dest_height,
                     KernelFunc kernel, float support) {
   scaled = Bitmap(dest_width, dest_height);
   std::int32_t widths[StripCount] = {};

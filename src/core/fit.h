@@ -25,7 +25,7 @@ std::int32_t FitStripWidths(std::int32_t source_width, std::int32_t dest_width, 
 // dest_height picture made of the 16 strips of `source`, each resampled by
 // itself. White when no widths are found. Throws the resampler's errors
 // ("Source bitmap too small" for sources narrower than 16 pixels).
-void PlaceFitStrips(Bitmap& source, Bitmap& scaled, int dest_width, int dest_height,
+void PlaceFitStrips(const Bitmap& source, Bitmap& scaled, int dest_width, int dest_height,
                     KernelFunc kernel, float support);
 
 }  // namespace orvane::core

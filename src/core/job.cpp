@@ -101,8 +101,33 @@ std::string FormatRatio(double ratio) {
 
 int GaugeValue(double ratio) { return RoundToInt(ext(ratio) * 40); }
 
+namespace {
+
+// Fills the canvas outside the rectangle [left, right) x [top, bottom) with
+// `color`: the part a drawn picture does not cover.
+void FillAround(Bitmap& canvas, int left, int top, int right, int bottom, Color color) {
+  const int w = canvas.Width();
+  const int h = canvas.Height();
+  if (left >= right || top >= bottom) {
+    canvas.FillRect({0, 0, w, h}, color);
+    return;
+  }
+  canvas.FillRect({0, 0, w, top}, color);
+  canvas.FillRect({0, bottom, w, h}, color);
+  canvas.FillRect({0, top, left, bottom}, color);
+  canvas.FillRect({right, top, w, bottom}, color);
+}
+
+}  // namespace
+
 void RunResize(const ResizeSettings& settings, const Picture& source, ResultSink& sink) {
-  Bitmap src = PictureToBitmap(source);
+  // The loaded pixels are read where they lie; PictureToBitmap's copy would
+  // only check the kind, which this does without one.
+  if (source.kind == GraphicClass::Icon || source.kind == GraphicClass::Metafile) {
+    PictureToBitmap(source);  // throws the kind's error
+  }
+  static const Bitmap kNone;
+  const Bitmap& src = source.kind == GraphicClass::None ? kNone : source.image;
   if (settings.filter_index < 0 || settings.filter_index >= kFilterCount) {
     throw ListIndexError(msg::ListIndexOutOfBounds(settings.filter_index));
   }
@@ -135,7 +160,10 @@ void RunResize(const ResizeSettings& settings, const Picture& source, ResultSink
   };
 
   double ratio = 1;
+  // The scaled picture; at a scale of exactly 1 the source itself, not a
+  // copy of it.
   Bitmap scaled;
+  bool scaled_is_source = false;
   switch (mode) {
     case SizeMode::None:
     case SizeMode::Box:
@@ -146,9 +174,10 @@ void RunResize(const ResizeSettings& settings, const Picture& source, ResultSink
       const int sh = RoundToInt(ext(h) * ratio);
       CheckScaledSize(sw, sh);
       if (std::fabs(ext(ratio) - 1) <= 1e-16L) {
-        scaled = src;
+        scaled_is_source = true;
       } else {
-        scaled = Bitmap(sw, sh);
+        // The resampler writes every pixel.
+        scaled = Bitmap::Uninitialized(sw, sh);
         ResampleBitmap(src, scaled, filter.kernel, filter.support);
       }
       break;
@@ -156,7 +185,7 @@ void RunResize(const ResizeSettings& settings, const Picture& source, ResultSink
     case SizeMode::Stretch: {
       ratio = std::max(Quotient(dest_w, w), Quotient(dest_h, h));
       if (ratio < 1) apply_enlargement_rule();
-      scaled = Bitmap(dest_w, dest_h);
+      scaled = Bitmap::Uninitialized(dest_w, dest_h);
       ResampleBitmap(src, scaled, filter.kernel, filter.support);
       mode = SizeMode::None;
       break;
@@ -167,6 +196,11 @@ void RunResize(const ResizeSettings& settings, const Picture& source, ResultSink
       break;
   }
 
+  // The post-filters write a new picture from one they may retag.
+  if (scaled_is_source && (warp_on || sharp_on)) {
+    scaled = src;
+    scaled_is_source = false;
+  }
   if (warp_on) {
     const std::int32_t t = WarpStrength(settings.warp_level, settings.warp_boost);
     Bitmap out;
@@ -179,26 +213,33 @@ void RunResize(const ResizeSettings& settings, const Picture& source, ResultSink
     scaled = std::move(out);
   }
 
+  const Bitmap& result = scaled_is_source ? src : scaled;
   ResizeReport report;
   report.source_width = w;
   report.source_height = h;
-  report.scaled_width = scaled.Width();
-  report.scaled_height = scaled.Height();
+  report.scaled_width = result.Width();
+  report.scaled_height = result.Height();
   report.canvas_width = dest_w;
   report.canvas_height = dest_h;
   report.scale_ratio = ratio;
   sink.ShowReport(report);
 
-  if (mode == SizeMode::None) {
-    sink.ShowResult(scaled);
+  const int x = (dest_w - result.Width()) / 2;
+  const int y = (dest_h - result.Height()) / 2;
+  // A picture that is the canvas already (no margin, nothing cut) is shown
+  // as it is.
+  if (mode == SizeMode::None ||
+      (x == 0 && y == 0 && result.Width() == dest_w && result.Height() == dest_h)) {
+    sink.ShowResult(result);
     return;
   }
-  const int x = (dest_w - scaled.Width()) / 2;
-  const int y = (dest_h - scaled.Height()) / 2;
-  Bitmap canvas(dest_w, dest_h);
-  canvas.FillRect({0, 0, dest_w, dest_h}, settings.box_color);
-  canvas.Draw(x, y, scaled);
-  if (settings.box_fill == BoxFill::FrostedGlass) FillFrostedMargins(canvas, scaled, x, y);
+  // Every pixel of the canvas is written once: the margins in the box
+  // colour, the rest by the picture.
+  Bitmap canvas = Bitmap::Uninitialized(dest_w, dest_h);
+  FillAround(canvas, std::max(x, 0), std::max(y, 0), std::min(x + result.Width(), dest_w),
+             std::min(y + result.Height(), dest_h), settings.box_color);
+  canvas.Draw(x, y, result);
+  if (settings.box_fill == BoxFill::FrostedGlass) FillFrostedMargins(canvas, result, x, y);
   sink.ShowResult(canvas);
 }
 

@@ -211,8 +211,8 @@ std::shared_ptr<const detail::ContributionTable> Contributions(int dst_size, int
 
 }  // namespace
 
-void ResampleBitmapWith(const runtime::Execution& exec, Bitmap& src, Bitmap& dst, KernelFunc kernel,
-                        float support) {
+void ResampleBitmapWith(const runtime::Execution& exec, const Bitmap& src, Bitmap& dst,
+                        KernelFunc kernel, float support) {
   using namespace detail;
   const int dst_w = dst.Width();
   const int dst_h = dst.Height();
@@ -223,12 +223,11 @@ void ResampleBitmapWith(const runtime::Execution& exec, Bitmap& src, Bitmap& dst
   const bool fast =
       runtime::ResolvePath(exec.path, kWidestResamplePath) == runtime::KernelPath::Avx2;
 
-  Bitmap work(dst_w, src_h);
+  // The horizontal pass writes every pixel of the intermediate picture.
+  Bitmap work = Bitmap::Uninitialized(dst_w, src_h);
   const float xscale = AxisScale(dst_w, src_w);
   const float yscale = AxisScale(dst_h, src_h);
-  src.SetFormat(PixelFormat::Bits24);
-  dst.SetFormat(src.Format());
-  work.SetFormat(src.Format());
+  dst.SetFormat(PixelFormat::Bits24);
 
   {
     const auto cols = Contributions(dst_w, src_w, xscale, kernel, support);
@@ -250,7 +249,7 @@ void ResampleBitmapWith(const runtime::Execution& exec, Bitmap& src, Bitmap& dst
   }
 }
 
-void ResampleBitmap(Bitmap& src, Bitmap& dst, KernelFunc kernel, float support) {
+void ResampleBitmap(const Bitmap& src, Bitmap& dst, KernelFunc kernel, float support) {
   ResampleBitmapWith({}, src, dst, kernel, support);
 }
 

@@ -14,18 +14,18 @@
 namespace orvane::core {
 
 // Scales src into dst. dst's Width and Height are the target size and are not
-// changed; every pixel of dst is overwritten. src and dst are set to Bits24.
+// changed; every pixel of dst is overwritten. dst is set to Bits24.
 // Throws ZeroDivideError for a 1-pixel target from a wider/taller source
 // (for the height only after the horizontal pass; dst is then untouched) and
 // Error("Source bitmap too small") for an empty source, before anything else.
-void ResampleBitmap(Bitmap& src, Bitmap& dst, KernelFunc kernel, float support);
+void ResampleBitmap(const Bitmap& src, Bitmap& dst, KernelFunc kernel, float support);
 
 // The widest vector path the resampler has.
 constexpr runtime::KernelPath kWidestResamplePath = runtime::KernelPath::Avx2;
 
 // As ResampleBitmap, on the path and worker count the caller chooses (tests,
 // benchmarks); see runtime::ResolvePath.
-void ResampleBitmapWith(const runtime::Execution& exec, Bitmap& src, Bitmap& dst, KernelFunc kernel,
-                        float support);
+void ResampleBitmapWith(const runtime::Execution& exec, const Bitmap& src, Bitmap& dst,
+                        KernelFunc kernel, float support);
 
 }  // namespace orvane::core

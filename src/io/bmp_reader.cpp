@@ -6,12 +6,18 @@
 // these files before. Compressed, OS/2 and otherwise unusual files are left
 // to Qt's reader; one of ours whose pixel data falls short is refused, where
 // Qt's reader would have shown the missing rows black.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "file_pieces_internal.h"
 #include "reader_internal.h"
+#include "runtime/unique_fd.h"
 #include "upright_rows_internal.h"
 
 namespace orvane::io::detail {
@@ -41,33 +47,50 @@ struct Channel {
   int Value(std::uint32_t pixel) const { return int((pixel & mask) >> shift) * scale; }
 };
 
-}  // namespace
+// What the headers say: the size, the row order, the pixel layout and
+// where the pixels start.
+struct Layout {
+  long long width = 0;
+  long long height = 0;
+  bool top_down = false;
+  int bits = 0;
+  bool palette = false;
+  Channel red, green, blue, alpha;
+  std::uint8_t table[256][3] = {};
+  int table_size = 0;
+  std::uint32_t pixel_offset = 0;
+  std::size_t row_bytes = 0;       // with padding
+  std::size_t last_row_bytes = 0;  // the pixels of a row, without padding
+};
 
-core::Picture ReadBmp(const FileBytes& file, const LoadContext& context) {
-  const std::uint8_t* data = file.Data();
-  const std::size_t size = file.Size();
-  const core::Picture leave_to_qt;
-  if (size < 14 + 40 || data[0] != 'B' || data[1] != 'M') return leave_to_qt;
+// Reads the headers at the start of `data` (`size` bytes of it there).
+// False for a variant left to Qt's reader; throws for a picture declared too
+// large.
+bool ReadLayout(const std::uint8_t* data, std::size_t size, const LoadContext& context,
+                Layout& layout) {
+  if (size < 14 + 40 || data[0] != 'B' || data[1] != 'M') return false;
   const std::uint32_t pixel_offset = Le32(data + 10);
   const std::uint32_t header_size = Le32(data + 14);
   if (header_size != 40 && header_size != 52 && header_size != 56 && header_size != 108 &&
       header_size != 124) {
-    return leave_to_qt;
+    return false;
   }
-  if (size < 14 + std::size_t(header_size)) return leave_to_qt;
+  if (size < 14 + std::size_t(header_size)) return false;
   const std::uint8_t* info = data + 14;
   const long long width = std::int32_t(Le32(info + 4));
   const long long signed_height = std::int32_t(Le32(info + 8));
   const long long height = signed_height < 0 ? -signed_height : signed_height;
-  const bool top_down = signed_height < 0;
   const std::uint32_t planes = Le16(info + 12);
   const int bits = int(Le16(info + 14));
   const std::uint32_t compression = Le32(info + 16);
   std::uint32_t colors_used = Le32(info + 32);
   if (width > 0 && height > 0) CheckDeclaredSize(context, width, height);
-  if (width <= 0 || height <= 0 || planes != 1) return leave_to_qt;
+  if (width <= 0 || height <= 0 || planes != 1) return false;
 
-  Channel red, green, blue, alpha;
+  Channel& red = layout.red;
+  Channel& green = layout.green;
+  Channel& blue = layout.blue;
+  Channel& alpha = layout.alpha;
   bool palette = false;
   if (compression == kRgb) {
     switch (bits) {
@@ -89,47 +112,86 @@ core::Picture ReadBmp(const FileBytes& file, const LoadContext& context) {
         blue.Set(0x0000FF);
         break;
       default:
-        return leave_to_qt;
+        return false;
     }
   } else if (compression == kBitfields && (bits == 16 || bits == 32)) {
     // The masks follow a 40-byte header; longer headers hold them inside.
     const std::size_t at = 14 + 40;
-    if (size < at + 12) return leave_to_qt;
+    if (size < at + 12) return false;
     if (!red.Set(Le32(data + at)) || !green.Set(Le32(data + at + 4)) ||
         !blue.Set(Le32(data + at + 8))) {
-      return leave_to_qt;
+      return false;
     }
-    if (header_size >= 56 && !alpha.Set(Le32(data + at + 12))) return leave_to_qt;
+    if (header_size >= 56 && !alpha.Set(Le32(data + at + 12))) return false;
   } else {
-    return leave_to_qt;
+    return false;
   }
 
   // The colour table: after the header (and a 40-byte header's masks).
-  std::uint8_t table[256][3] = {};
-  int table_size = 0;
   if (palette) {
     if (colors_used == 0 || colors_used > (1u << bits)) colors_used = 1u << bits;
     const std::size_t at = 14 + std::size_t(header_size);
     if (size < at + std::size_t(colors_used) * 4 || at + colors_used * 4 > pixel_offset) {
-      return leave_to_qt;
+      return false;
     }
-    table_size = int(colors_used);
-    for (int i = 0; i < table_size; ++i) {
+    layout.table_size = int(colors_used);
+    for (int i = 0; i < layout.table_size; ++i) {
       const std::uint8_t* entry = data + at + std::size_t(i) * 4;
-      table[i][0] = entry[0];
-      table[i][1] = entry[1];
-      table[i][2] = entry[2];
+      layout.table[i][0] = entry[0];
+      layout.table[i][1] = entry[1];
+      layout.table[i][2] = entry[2];
     }
   }
+  layout.width = width;
+  layout.height = height;
+  layout.top_down = signed_height < 0;
+  layout.bits = bits;
+  layout.palette = palette;
+  layout.pixel_offset = pixel_offset;
+  layout.row_bytes = (std::size_t(width) * std::size_t(bits) + 31) / 32 * 4;
+  layout.last_row_bytes = (std::size_t(width) * std::size_t(bits) + 7) / 8;
+  return true;
+}
 
-  // The last row's padding may be missing; its pixels may not.
-  const std::size_t row_bytes = (std::size_t(width) * std::size_t(bits) + 31) / 32 * 4;
-  const std::size_t last_row_bytes = (std::size_t(width) * std::size_t(bits) + 7) / 8;
-  if (pixel_offset > size || size - pixel_offset < last_row_bytes ||
-      (size - pixel_offset - last_row_bytes) / row_bytes < std::size_t(height - 1)) {
+// Whether the file of `size` bytes holds every row's pixels (the last row's
+// padding may be missing).
+bool HoldsEveryRow(const Layout& layout, std::size_t size) {
+  return layout.pixel_offset <= size && size - layout.pixel_offset >= layout.last_row_bytes &&
+         (size - layout.pixel_offset - layout.last_row_bytes) / layout.row_bytes >=
+             std::size_t(layout.height - 1);
+}
+
+core::Picture BitmapPicture(UprightPicture& picture) {
+  core::Picture result;
+  result.kind = core::GraphicClass::Bitmap;
+  result.image = picture.Take();
+  return result;
+}
+
+}  // namespace
+
+core::Picture ReadBmp(const FileBytes& file, const LoadContext& context) {
+  const std::uint8_t* data = file.Data();
+  const std::size_t size = file.Size();
+  Layout layout;
+  if (!ReadLayout(data, size, context, layout)) return core::Picture();
+  if (!HoldsEveryRow(layout, size)) {
     throw core::GraphicError(
         core::msg::CannotReadPicture("BMP", context.path, core::msg::PictureFileEndsEarly()));
   }
+  const long long width = layout.width;
+  const long long height = layout.height;
+  const bool top_down = layout.top_down;
+  const int bits = layout.bits;
+  const bool palette = layout.palette;
+  const Channel& red = layout.red;
+  const Channel& green = layout.green;
+  const Channel& blue = layout.blue;
+  const Channel& alpha = layout.alpha;
+  const auto& table = layout.table;
+  const int table_size = layout.table_size;
+  const std::uint32_t pixel_offset = layout.pixel_offset;
+  const std::size_t row_bytes = layout.row_bytes;
 
   UprightPicture picture(int(width), int(height), Orientation::Normal, nullptr);
   RowWriter writer(picture);
@@ -171,10 +233,44 @@ core::Picture ReadBmp(const FileBytes& file, const LoadContext& context) {
     }
     writer.End(1);
   }
-  core::Picture result;
-  result.kind = core::GraphicClass::Bitmap;
-  result.image = picture.Take();
-  return result;
+  return BitmapPicture(picture);
+}
+
+core::Picture ReadBmpInPlace(const std::string& path, const LoadContext& context) {
+  const runtime::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (fd.Get() < 0 || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  // The headers, with room for the largest and its masks.
+  std::uint8_t head[14 + 124 + 16];
+  const std::size_t size = std::size_t(info.st_size);
+  const std::size_t head_size = std::min(size, sizeof head);
+  if (pread(fd.Get(), head, head_size, 0) != ssize_t(head_size)) return {};
+  Layout layout;
+  if (!ReadLayout(head, head_size, context, layout) || layout.bits != 24 ||
+      !HoldsEveryRow(layout, size)) {
+    return {};
+  }
+  const int height = int(layout.height);
+  UprightPicture picture(int(layout.width), height, Orientation::Normal, nullptr);
+  RowWriter writer(picture);
+  std::uint8_t* const* rows = writer.Begin(0, height);
+  // Each row of the file straight into its place, its padding into a scrap;
+  // the last row's padding is not read, since it may be missing.
+  std::uint8_t padding[3];
+  const std::size_t pixels = layout.last_row_bytes;
+  std::vector<iovec> pieces;
+  pieces.reserve(std::size_t(height) * 2);
+  for (int i = 0; i < height; ++i) {
+    pieces.push_back({rows[layout.top_down ? i : height - 1 - i], pixels});
+    if (i + 1 < height && layout.row_bytes > pixels) {
+      pieces.push_back({padding, layout.row_bytes - pixels});
+    }
+  }
+  // A file that shrank since it was measured goes the ordinary way, which
+  // then says what is wrong with it.
+  if (!ReadPiecesAt(fd.Get(), pieces, off_t(layout.pixel_offset))) return {};
+  writer.End(height);
+  return BitmapPicture(picture);
 }
 
 }  // namespace orvane::io::detail

@@ -14,7 +14,6 @@
 // coefficients; each band's frame includes one block row above and below it
 // so that upsampling sees the same neighbours as in one pass over the whole.
 #include <jerror.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +25,7 @@
 
 #include "jpeg_glue.h"
 #include "jpeg_internal.h"
+#include "runtime/large_block.h"
 #include "runtime/parallel.h"
 
 namespace orvane::io::detail {
@@ -60,24 +60,10 @@ class CoefficientStore {
       component.block_rows = RoundUp(info.height_in_blocks, info.v_samp_factor);
       blocks += std::size_t(component.blocks_per_row) * component.block_rows;
     }
-    // Whole 2 MiB pages, which the kernel may back with huge pages: far
-    // fewer page faults for the tens of megabytes a photograph needs.
-    constexpr std::size_t kHugePage = std::size_t(2) << 20;
-    bytes_ = (blocks * sizeof(JBLOCK) + kHugePage - 1) / kHugePage * kHugePage;
-    const std::size_t mapped = bytes_ + kHugePage;
-    void* memory =
-        mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return false;
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
-    const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
-    if (aligned > start) munmap(memory, aligned - start);
-    if (aligned + bytes_ < start + mapped) {
-      munmap(reinterpret_cast<void*>(aligned + bytes_), start + mapped - aligned - bytes_);
-    }
-    memory_ = reinterpret_cast<JBLOCK*>(aligned);
-#ifdef MADV_HUGEPAGE
-    madvise(memory_, bytes_, MADV_HUGEPAGE);  // a hint; failure changes nothing
-#endif
+    // Zeroed pages from the large-block allocator, in whole huge pages.
+    bytes_ = blocks * sizeof(JBLOCK);
+    memory_ = static_cast<JBLOCK*>(runtime::MapZeroedPages(bytes_));
+    if (memory_ == nullptr) return false;
     JBLOCK* next = memory_;
     for (Component& component : components_) {
       component.rows.resize(component.block_rows);
@@ -88,7 +74,7 @@ class CoefficientStore {
   }
 
   ~CoefficientStore() {
-    if (memory_) munmap(memory_, bytes_);
+    runtime::ReleasePages(memory_, bytes_);
   }
 
   const Component& Get(int c) const { return components_[std::size_t(c)]; }

@@ -16,7 +16,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 
 #include "core/errors.h"
 #include "core/messages.h"
@@ -172,6 +174,11 @@ class TempFile {
       unlink(path_.c_str());
       throw core::FileError(core::msg::CannotCreateFile(target, std::strerror(e)));
     }
+    // Writers that hand the stream a few kilobytes at a time (libjpeg's)
+    // reach the file in large writes; a buffer that cannot be had leaves
+    // the stream's own.
+    buffer_.reset(new (std::nothrow) char[kBufferBytes]);
+    if (buffer_) setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -202,8 +209,11 @@ class TempFile {
   }
 
  private:
+  static constexpr std::size_t kBufferBytes = std::size_t(1) << 20;
+
   std::string target_;
   std::string path_;
+  std::unique_ptr<char[]> buffer_;  // outlives the stream, which is closed first
   std::FILE* file_ = nullptr;
   bool committed_ = false;
 };
@@ -240,6 +250,12 @@ core::Picture LoadPicture(const std::string& path, const LoadOptions& options,
   }
   const ReadableFormat* format = FindReadable(ext_lower);
   if (!format) throw core::GraphicError(core::msg::UnknownPictureExtension(ext_bare));
+  const detail::LoadContext context{path, options, warnings};
+  // The commonest BMPs need no copy of the file in memory.
+  if (format->reader == detail::ReadBmpFile) {
+    core::Picture picture = detail::ReadBmpInPlace(path, context);
+    if (!picture.Empty()) return picture;
+  }
   const detail::FileBytes file = detail::FileBytes::Read(path);
   const char* content = ContentFormat(file.Data(), file.Size());
   const char* expected = format->content ? format->content : format->description;
@@ -247,7 +263,6 @@ core::Picture LoadPicture(const std::string& path, const LoadOptions& options,
     throw core::GraphicError(
         core::msg::PictureContentMismatch(path, format->description, content ? content : ""));
   }
-  const detail::LoadContext context{path, options, warnings};
   if (format->check) format->check(file, context);
   core::Picture picture;
   if (format->reader) picture = format->reader(file, context);

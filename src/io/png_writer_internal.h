@@ -1,5 +1,5 @@
-// The PNG writer's parts, for the tests: the row filter libpng's adaptive
-// choice uses, and the writer with the band height given.
+// The PNG writer's part the tests reach: the row filter libpng's adaptive
+// choice uses.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +17,5 @@ namespace orvane::io::detail {
 // Writes the filter type and the filtered bytes to `out` (bytes + 1 long).
 void FilterRow(const std::uint8_t* row, const std::uint8_t* previous, std::size_t bytes,
                std::uint8_t* out);
-
-// WritePng with `rows_per_band` rows deflated together: the file's bytes
-// depend on it, not on the number of threads.
-void WritePngInBands(const core::Bitmap& picture, std::FILE* out, const std::string& name,
-                     int level, int rows_per_band);
 
 }  // namespace orvane::io::detail

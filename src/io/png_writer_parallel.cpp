@@ -1,41 +1,44 @@
 // The PNG writer: 8-bit RGB, not interlaced, rows filtered as libpng
-// filters them and deflated at the given level in bands of rows on all
-// cores, the bands joined into one zlib stream.
+// filters them, on all cores, and deflated by libdeflate into one zlib
+// stream.
 //
-// Deflate is the slow part of writing a PNG, and on one core a 4K result
-// takes over a second. Each band is deflated on its own with the last 32 KiB
-// of filtered data before it as its dictionary, so matches reach back across
-// band edges as they would in one stream, and ends with a sync flush, which
-// closes its last block on a byte boundary without ending the stream; the
-// last band ends the stream. Concatenated behind one zlib header, the bands
-// are one valid deflate stream, and their Adler-32 checksums combine into
-// the stream's. The bands are fixed by the picture's width, so the file is
-// the same on any number of cores.
-#include <zlib.h>
+// Deflate is the slow part of writing a PNG. libdeflate takes well under half
+// zlib's time at the same level and writes slightly smaller files, but it
+// compresses whole buffers only: it can neither continue a stream nor take a
+// dictionary, and it always ends with a final block at a bit position it
+// does not report. Bands deflated apart could therefore only be joined by
+// decoding each band's last block to find where it ends. Instead the rows are
+// filtered in bands on all cores into one buffer, and that buffer is
+// deflated in one call: on two cores this is faster than zlib in parallel
+// bands, jobs of several files already keep every core busy with a file
+// each, and the stream is the one the library writes for the whole picture,
+// so the file is the same on any number of cores.
+#include <libdeflate.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
+#include <new>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/messages.h"
 #include "png_writer_internal.h"
+#include "runtime/large_block.h"
 #include "runtime/parallel.h"
 #include "writers.h"
 
 namespace orvane::io::detail {
 namespace {
 
-// Filtered bytes a band aims at: big enough that its sync flush and fresh
-// start cost nothing measurable, small enough for a dozen bands or more on
-// a 4K picture.
-constexpr std::size_t kBandBytes = std::size_t(1) << 20;
-constexpr std::size_t kWindow = 32768;
+// Filtered bytes each worker takes at least: below this, starting a thread
+// costs more than filtering.
+constexpr std::size_t kBandBytes = std::size_t(256) << 10;
+// The largest IDAT chunk written: one large write each, and far below any
+// reader's chunk limit.
+constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
 
 inline int Paeth(int a, int b, int c) {
   const int p = a + b - c;
@@ -47,18 +50,6 @@ inline int Paeth(int a, int b, int c) {
 void Put32(std::uint8_t* out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out[i] = std::uint8_t(v >> (8 * (3 - i)));
 }
-
-// Bytes every one of which is written before it is read: not cleared.
-struct Scratch {
-  std::unique_ptr<std::uint8_t[]> data;
-  std::size_t size = 0;
-  void Reserve(std::size_t bytes) {
-    if (bytes > size) {
-      data.reset(new std::uint8_t[bytes]);
-      size = bytes;
-    }
-  }
-};
 
 struct Piece {
   const std::uint8_t* data;
@@ -82,15 +73,14 @@ class PngFile {
     std::uint8_t head[8];
     Put32(head, std::uint32_t(size));
     std::memcpy(head + 4, type, 4);
-    uLong crc = crc32(0, head + 4, 4);
+    std::uint32_t crc = libdeflate_crc32(0, head + 4, 4);
     Raw(head, sizeof head);
     for (const Piece& p : pieces) {
-      // crc32 takes at most 4 GiB at once; chunks here stay far below.
-      if (p.size) crc = crc32(crc, p.data, uInt(p.size));
+      crc = libdeflate_crc32(crc, p.data, p.size);
       Raw(p.data, p.size);
     }
     std::uint8_t tail[4];
-    Put32(tail, std::uint32_t(crc));
+    Put32(tail, crc);
     Raw(tail, sizeof tail);
   }
 
@@ -99,74 +89,34 @@ class PngFile {
   const std::string& name_;
 };
 
-// One band, filtered and deflated.
-struct Band {
-  Scratch deflated;
-  std::size_t deflated_size = 0;
-  uLong adler = 1;
-  std::size_t length = 0;  // filtered bytes
-  bool done = false;
-};
-
-// Filters and deflates rows [first, last) into `band`, using `filtered` for
-// the filtered rows.
-void DeflateBand(const core::Bitmap& picture, int level, int first, int last, Scratch& filtered,
-                 Band& band) {
+// The rows [first, last) of the picture, filtered, each at its place in
+// `filtered` (Stride() + 1 bytes a row).
+void FilterRows(const core::Bitmap& picture, int first, int last, std::uint8_t* filtered) {
   const std::size_t stride = picture.Stride();
   const std::size_t line = stride + 1;
-  const int height = picture.Height();
-  auto row = [&](int y) { return picture.Data() + std::size_t(y) * stride; };
-
-  // The rows before the band that fill the dictionary window, then the band.
-  const int context_rows =
-      first == 0 ? 0 : int(std::min<std::size_t>((kWindow + line - 1) / line, std::size_t(first)));
-  const int from = first - context_rows;
-  filtered.Reserve(std::size_t(last - from) * line);
   // PNG's pixels are red, green, blue; ours blue, green, red.
-  Scratch rgb;
-  rgb.Reserve(2 * stride);
-  std::uint8_t* current = rgb.data.get();
+  std::vector<std::uint8_t> rgb(2 * stride);
+  std::uint8_t* current = rgb.data();
   std::uint8_t* above = current + stride;
   auto to_rgb = [&](int y, std::uint8_t* out) {
-    const std::uint8_t* in = row(y);
+    const std::uint8_t* in = picture.Data() + std::size_t(y) * stride;
     for (std::size_t i = 0; i < stride; i += 3) {
       out[i] = in[i + 2];
       out[i + 1] = in[i + 1];
       out[i + 2] = in[i];
     }
   };
-  if (from > 0) to_rgb(from - 1, above);
-  for (int y = from; y < last; ++y) {
+  if (first > 0) to_rgb(first - 1, above);
+  for (int y = first; y < last; ++y) {
     to_rgb(y, current);
-    FilterRow(current, y > 0 ? above : nullptr, stride,
-              filtered.data.get() + std::size_t(y - from) * line);
+    FilterRow(current, y > 0 ? above : nullptr, stride, filtered + std::size_t(y) * line);
     std::swap(current, above);
   }
-  const std::uint8_t* data = filtered.data.get() + std::size_t(context_rows) * line;
-  band.length = std::size_t(last - first) * line;
-
-  // The default strategy, not libpng's Z_FILTERED: on photographs it is
-  // both faster (a fifth less time) and smaller (about 1 %).
-  z_stream z{};
-  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    throw std::bad_alloc();
-  }
-  if (context_rows > 0) {
-    const std::size_t dictionary = std::min(kWindow, std::size_t(context_rows) * line);
-    deflateSetDictionary(&z, data - dictionary, uInt(dictionary));
-  }
-  band.deflated.Reserve(deflateBound(&z, uLong(band.length)) + 16);
-  z.next_in = const_cast<Bytef*>(data);
-  z.avail_in = uInt(band.length);
-  z.next_out = band.deflated.data.get();
-  z.avail_out = uInt(band.deflated.size);
-  const int status = deflate(&z, last == height ? Z_FINISH : Z_SYNC_FLUSH);
-  const bool complete = last == height ? status == Z_STREAM_END : status == Z_OK && z.avail_in == 0;
-  band.deflated_size = z.total_out;
-  deflateEnd(&z);
-  if (!complete) throw std::bad_alloc();
-  band.adler = adler32(1, data, uInt(band.length));
 }
+
+struct CompressorDeleter {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
 
 }  // namespace
 
@@ -242,8 +192,7 @@ void FilterRow(const std::uint8_t* row, const std::uint8_t* previous, std::size_
   }
 }
 
-void WritePngInBands(const core::Bitmap& picture, std::FILE* out, const std::string& name,
-                     int level, int rows_per_band) {
+void WritePng(const core::Bitmap& picture, std::FILE* out, const std::string& name, int level) {
   PngFile file(out, name);
   static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   file.Raw(kSignature, sizeof kSignature);
@@ -254,66 +203,32 @@ void WritePngInBands(const core::Bitmap& picture, std::FILE* out, const std::str
   file.Chunk("IHDR", {{header, sizeof header}});
 
   const int height = picture.Height();
-  const int bands = (height + rows_per_band - 1) / rows_per_band;
-  std::vector<Band> done(static_cast<std::size_t>(bands));
-  std::atomic<int> next{0};
-  std::mutex writing;
-  int written = 0;
-  uLong adler = 1;
-  // The zlib header: deflate with a 32 KiB window, the level's flag, and
-  // the check bits that make the two bytes a multiple of 31.
-  const int level_flag = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
-  const int cmf = 0x78;
-  int flg = level_flag << 6;
-  flg += 31 - (cmf * 256 + flg) % 31;
-  const std::uint8_t zlib_header[2] = {std::uint8_t(cmf), std::uint8_t(flg)};
-
-  // Workers take bands in order; whoever finishes the band next in line
-  // writes it and any finished ones after it, so only a few wait in memory.
-  auto work = [&](int, int) {
-    Scratch filtered;
-    for (int b; (b = next.fetch_add(1)) < bands;) {
-      Band band;
-      try {
-        DeflateBand(picture, level, b * rows_per_band, std::min(height, (b + 1) * rows_per_band),
-                    filtered, band);
-      } catch (...) {
-        next = bands;  // the others stop at their next band
-        throw;
-      }
-      std::lock_guard<std::mutex> lock(writing);
-      done[std::size_t(b)] = std::move(band);
-      done[std::size_t(b)].done = true;
-      while (written < bands && done[std::size_t(written)].done) {
-        Band& ready = done[std::size_t(written)];
-        adler = adler32_combine(adler, ready.adler, z_off_t(ready.length));
-        std::uint8_t trailer[4];
-        Put32(trailer, std::uint32_t(adler));
-        // The zlib header before the first band, the checksum after the last.
-        try {
-          file.Chunk("IDAT", {{zlib_header, written == 0 ? sizeof zlib_header : 0},
-                              {ready.deflated.data.get(), ready.deflated_size},
-                              {trailer, written == bands - 1 ? sizeof trailer : 0}});
-        } catch (...) {
-          next = bands;
-          throw;
-        }
-        ready = Band();
-        ++written;
-      }
-    }
-  };
+  const std::size_t line = picture.Stride() + 1;
+  const std::size_t length = std::size_t(height) * line;
+  runtime::ScratchBlock filtered, deflated;
+  std::size_t deflated_size = 0;
   try {
-    runtime::ParallelFor(runtime::WorkerCount(), 1, 0, work);
+    filtered = runtime::ScratchBlock(length);
+    runtime::ParallelFor(height, int(std::max<std::size_t>(1, kBandBytes / line)), 0,
+                         [&](int first, int last) {
+                           FilterRows(picture, first, last, filtered.Data());
+                         });
+    const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
+        libdeflate_alloc_compressor(level));
+    if (!compressor) throw std::bad_alloc();
+    deflated = runtime::ScratchBlock(libdeflate_zlib_compress_bound(compressor.get(), length));
+    deflated_size = libdeflate_zlib_compress(compressor.get(), filtered.Data(), length,
+                                             deflated.Data(), deflated.Size());
+    // The bound holds for any input, so only a broken library gets here.
+    if (deflated_size == 0) throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
     throw core::OutOfMemoryError(core::msg::OutOfMemory());
   }
+  filtered = runtime::ScratchBlock();
+  for (std::size_t at = 0; at < deflated_size; at += kChunkBytes) {
+    file.Chunk("IDAT", {{deflated.Data() + at, std::min(kChunkBytes, deflated_size - at)}});
+  }
   file.Chunk("IEND", {});
-}
-
-void WritePng(const core::Bitmap& picture, std::FILE* out, const std::string& name, int level) {
-  const std::size_t line = picture.Stride() + 1;
-  WritePngInBands(picture, out, name, level, int(std::max<std::size_t>(1, kBandBytes / line)));
 }
 
 }  // namespace orvane::io::detail

@@ -100,5 +100,11 @@ core::Picture ReadRleBmp(const FileBytes& file, const LoadContext& context);
 // ReadBmp, then ReadRleBmp for what it leaves; empty for what both leave to
 // Qt's reader (OS/2 headers, embedded JPEG or PNG, unusual masks).
 core::Picture ReadBmpFile(const FileBytes& file, const LoadContext& context);
+// The commonest BMP, 24 bits uncompressed and whole, read from the file at
+// `path` with its rows going straight into the bitmap. Returns an empty
+// picture for any other file, or when the file cannot be read so: ReadBmp
+// then reads it and says what is wrong. Throws ReadBmp's error for a
+// picture declared too large.
+core::Picture ReadBmpInPlace(const std::string& path, const LoadContext& context);
 
 }  // namespace orvane::io::detail

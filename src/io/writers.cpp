@@ -24,6 +24,8 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "file_pieces_internal.h"
+#include "runtime/large_block.h"
 
 namespace orvane::io::detail {
 namespace {
@@ -146,14 +148,18 @@ struct LiqResultDeleter {
   void operator()(liq_result* p) const { liq_result_destroy(p); }
 };
 
+// Bytes a picture's size that are written whole before they are read: not
+// cleared first.
+using PictureBytes = std::vector<std::uint8_t, runtime::BlockAllocator<std::uint8_t>>;
+
 // A palette of at most 256 colours and the picture's pixels as its indexes,
 // Floyd-Steinberg dithered.
 struct IndexedPicture {
   std::vector<GifColorType> palette;
-  std::vector<std::uint8_t> indexes;
+  PictureBytes indexes;
 };
 
-IndexedPicture Quantise(const std::vector<std::uint8_t>& rgba, int w, int h,
+IndexedPicture Quantise(const PictureBytes& rgba, int w, int h,
                         const std::string& name) {
   IndexedPicture out;
   const QuantiserMemory::Session session;
@@ -201,14 +207,22 @@ void WriteBmp(const core::Bitmap& picture, std::FILE* out, const std::string& na
   PutLE16(header + 26, 1);
   PutLE16(header + 28, 24);
   PutLE32(header + 34, image_bytes);
-  if (std::fwrite(header, 1, sizeof header, out) != sizeof header) Fail(name, std::strerror(errno));
-  std::vector<std::uint8_t> row(row_bytes, 0);
+  // Whatever the stream holds goes first.
+  if (std::fflush(out) != 0) Fail(name, std::strerror(errno));
+  // The header, then the rows from the picture to the file as they lie,
+  // bottom row first, each followed by its padding, many rows to a system
+  // call.
+  static const std::uint8_t kPadding[3] = {};
+  const std::size_t pixels = std::size_t(w) * 3;
+  const std::size_t padding = row_bytes - pixels;
+  std::vector<iovec> pieces;
+  pieces.reserve(1 + std::size_t(h) * (padding ? 2 : 1));
+  pieces.push_back({header, sizeof header});
   for (std::uint32_t r = h; r-- > 0;) {
-    std::memcpy(row.data(), picture.ScanLine(int(r)), std::size_t(w) * 3);
-    if (std::fwrite(row.data(), 1, row.size(), out) != row.size()) {
-      Fail(name, std::strerror(errno));
-    }
+    pieces.push_back({const_cast<std::uint8_t*>(picture.ScanLine(int(r))), pixels});
+    if (padding) pieces.push_back({const_cast<std::uint8_t*>(kPadding), padding});
   }
+  if (!WritePieces(fileno(out), pieces)) Fail(name, std::strerror(errno));
 }
 
 void WriteJpeg(const core::Bitmap& picture, std::FILE* out, const std::string& name, int quality) {
@@ -220,7 +234,7 @@ void WriteGif(const core::Bitmap& picture, std::FILE* out, const std::string& na
   const int w = picture.Width();
   const int h = picture.Height();
   // libimagequant wants RGBA.
-  std::vector<std::uint8_t> rgba(std::size_t(w) * std::size_t(h) * 4);
+  PictureBytes rgba(std::size_t(w) * std::size_t(h) * 4);
   for (int r = 0; r < h; ++r) {
     const std::uint8_t* in = picture.ScanLine(r);
     std::uint8_t* o = rgba.data() + std::size_t(r) * w * 4;
@@ -232,7 +246,7 @@ void WriteGif(const core::Bitmap& picture, std::FILE* out, const std::string& na
     }
   }
   IndexedPicture indexed = Quantise(rgba, w, h, name);
-  std::vector<std::uint8_t>& indexes = indexed.indexes;  // giflib takes rows as non-const
+  PictureBytes& indexes = indexed.indexes;  // giflib takes rows as non-const
 
   // GIF colour tables hold a power of two entries.
   int table_size = 2;

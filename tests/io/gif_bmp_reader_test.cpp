@@ -214,6 +214,22 @@ TEST_F(GifBmpReader, BmpsReadTheSamePixelsAsQtsReader) {
   }
 }
 
+TEST_F(GifBmpReader, BmpsLastRowMayLackItsPaddingButNotItsPixels) {
+  // 13 pixels of 24 bits: 39 bytes and one of padding a row.
+  for (const int height : {7, -7}) {
+    SCOPED_TRACE(height < 0 ? "top-down" : "bottom-up");
+    const Bytes whole = EncodeBmp({13, height, 24, 0, 40, {}, 0});
+    testing::WriteFile(Path("whole.bmp"), whole);
+    const core::Picture expected = LoadPicture(Path("whole.bmp"));
+    testing::WriteFile(Path("short.bmp"), Bytes(whole.begin(), whole.end() - 1));
+    EXPECT_EQ(LoadPicture(Path("short.bmp")).image, expected.image);
+    testing::WriteFile(Path("shorter.bmp"), Bytes(whole.begin(), whole.end() - 2));
+    EXPECT_THROW_TEXT(LoadPicture(Path("shorter.bmp")), core::GraphicError,
+                      core::msg::CannotReadPicture("BMP", Path("shorter.bmp"),
+                                                   core::msg::PictureFileEndsEarly()));
+  }
+}
+
 TEST_F(GifBmpReader, BmpVariantsOursLeavesToQtStillLoad) {
   // RLE8: two runs of four pixels, end of line, end of picture.
   BmpLayout rle{8, 1, 8, 1, 40, {}, 4};

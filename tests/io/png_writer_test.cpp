@@ -1,6 +1,7 @@
-// The PNG writer: bands deflated apart join into one stream that libpng and
-// Qt read back exactly, whatever the band height; the file is the same on
-// any number of threads; and it stays as small as libpng's at level 5.
+// The PNG writer: one stream that libpng and Qt read back exactly, whatever
+// the picture's size and however its rows fall into the workers' bands; the
+// file is the same on any number of threads; and it stays as small as
+// libpng's at level 5.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -11,6 +12,7 @@
 #include "picture_files.h"
 #include "png_writer_internal.h"
 #include "qt_reader_internal.h"
+#include "writers.h"
 
 namespace orvane::io {
 namespace {
@@ -19,26 +21,29 @@ using testing::Bytes;
 
 class PngWriter : public testing::ScratchDir {
  protected:
-  Bytes Write(const core::Bitmap& picture, int rows_per_band) {
+  Bytes Write(const core::Bitmap& picture) {
     const std::string path = Path("bands.png");
     std::FILE* out = std::fopen(path.c_str(), "wb");
-    detail::WritePngInBands(picture, out, path, 5, rows_per_band);
+    detail::WritePng(picture, out, path, 5);
     std::fclose(out);
     return testing::ReadFile(path);
   }
 };
 
-TEST_F(PngWriter, BandsJoinIntoOneStreamThatReadsBackExactly) {
+TEST_F(PngWriter, ReadsBackExactlyWhateverTheBands) {
+  // From one pixel to pictures whose rows the workers filter in several
+  // bands, with threads to spare and with fewer threads than bands.
   struct Case {
-    int w, h, rows_per_band;
-  } cases[] = {{1, 1, 1}, {5, 3, 1}, {67, 45, 2}, {67, 45, 7}, {300, 200, 64}, {300, 200, 1000}};
+    int w, h, workers;
+  } cases[] = {{1, 1, 4}, {5, 3, 2}, {67, 45, 3}, {3000, 200, 7}, {3000, 200, 2}, {300, 2000, 1}};
   LoadOptions as_stored;
   as_stored.auto_orient = false;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " in bands of " +
-                 std::to_string(c.rows_per_band));
-    const core::Bitmap picture = testing::Noise(c.w, c.h, std::uint32_t(c.w + c.rows_per_band));
-    Write(picture, c.rows_per_band);
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " on " +
+                 std::to_string(c.workers) + " threads");
+    const testing::Workers workers(c.workers);
+    const core::Bitmap picture = testing::Noise(c.w, c.h, std::uint32_t(c.w + c.workers));
+    Write(picture);
     // libpng checks every chunk's CRC and the stream's Adler-32.
     EXPECT_EQ(LoadPicture(Path("bands.png")).image, picture);
     EXPECT_EQ(
@@ -49,15 +54,15 @@ TEST_F(PngWriter, BandsJoinIntoOneStreamThatReadsBackExactly) {
 }
 
 TEST_F(PngWriter, TheFileIsTheSameOnAnyNumberOfThreads) {
-  const core::Bitmap picture = testing::Photo(400, 300);
+  const core::Bitmap picture = testing::Photo(2000, 300);
   Bytes one, four;
   {
     const testing::Workers workers(1);
-    one = Write(picture, 16);
+    one = Write(picture);
   }
   {
     const testing::Workers workers(4);
-    four = Write(picture, 16);
+    four = Write(picture);
   }
   EXPECT_EQ(one, four);
 }
@@ -83,11 +88,11 @@ TEST_F(PngWriter, FiltersRowsAsLibpngDoes) {
   const core::Bitmap picture = testing::Photo(301, 120, 5, 9);
   testing::PngOptions options;
   options.level = 5;
-  EXPECT_EQ(FilteredRows(Write(picture, 7)), FilteredRows(testing::EncodePng(picture, options)));
+  EXPECT_EQ(FilteredRows(Write(picture)), FilteredRows(testing::EncodePng(picture, options)));
 }
 
 TEST_F(PngWriter, StaysWithinThreePercentOfLibpngAtLevelFive) {
-  // Photograph-like detail, several bands at the writer's own band height.
+  // Photograph-like detail, filtered in several bands.
   const core::Bitmap picture = testing::Photo(1200, 1000, 3, 6);
   SaveImageByExtension(picture, Path("ours.png"));
   testing::PngOptions options;

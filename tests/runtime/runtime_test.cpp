@@ -1,7 +1,10 @@
 // The run-time switches, the choice of kernel path and the fork-join helper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -10,6 +13,7 @@
 
 #include "runtime/cpu.h"
 #include "runtime/kernel_path.h"
+#include "runtime/large_block.h"
 #include "runtime/parallel.h"
 #include "runtime/switches.h"
 
@@ -21,6 +25,41 @@ Switches Parse(const std::map<std::string, std::string>& env) {
     const auto it = env.find(name);
     return it == env.end() ? nullptr : it->second.c_str();
   });
+}
+
+TEST(LargeBlocks, EveryByteIsUsableAndLargeBlocksSitOnHugePageBoundaries) {
+  constexpr std::size_t kPage = runtime::kLargeBlockBytes;
+  for (const std::size_t bytes : {std::size_t(1), kPage - 1, kPage, kPage + 1, 5 * kPage + 3}) {
+    SCOPED_TRACE(bytes);
+    void* block = runtime::AllocateBlock(bytes);
+    ASSERT_NE(block, nullptr);
+    if (bytes >= kPage) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % kPage, 0u);
+    }
+    std::memset(block, 0xA5, bytes);  // the whole size is ours
+    runtime::ReleaseBlock(block, bytes);
+
+    // Mapped pages come zeroed, to the last byte asked for.
+    auto* zeroed = static_cast<unsigned char*>(runtime::MapZeroedPages(bytes));
+    ASSERT_NE(zeroed, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(zeroed) % kPage, 0u);
+    EXPECT_TRUE(std::all_of(zeroed, zeroed + bytes, [](unsigned char b) { return b == 0; }));
+    runtime::ReleasePages(zeroed, bytes);
+  }
+  EXPECT_EQ(runtime::MapZeroedPages(0), nullptr);
+  EXPECT_THROW(runtime::AllocateBlock(std::size_t(-1) / 2), std::bad_alloc);
+}
+
+TEST(LargeBlocks, ScratchBlocksMoveTheirOwnership) {
+  runtime::ScratchBlock a(3 * runtime::kLargeBlockBytes);
+  unsigned char* data = a.Data();
+  runtime::ScratchBlock b(std::move(a));
+  EXPECT_EQ(b.Data(), data);
+  EXPECT_EQ(b.Size(), 3 * runtime::kLargeBlockBytes);
+  EXPECT_EQ(a.Data(), nullptr);
+  EXPECT_EQ(a.Size(), 0u);
+  b = runtime::ScratchBlock(16);
+  EXPECT_EQ(b.Size(), 16u);
 }
 
 TEST(Switches, FlagsAndThreadCounts) {

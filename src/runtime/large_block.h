@@ -1,0 +1,92 @@
+// Memory for whole pictures and the other blocks of many megabytes a job
+// needs. Large blocks are mapped as whole 2 MiB pages, aligned to them, and
+// the kernel is asked to back them with huge pages where it offers them: a
+// 4K picture then costs a few dozen page faults instead of thousands, which
+// on virtual machines is most of the time spent making a picture. Small
+// blocks come from the ordinary heap.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <utility>
+
+namespace orvane::runtime {
+
+// Blocks of this many bytes or more are mapped.
+inline constexpr std::size_t kLargeBlockBytes = std::size_t(2) << 20;
+
+// A block of `bytes` bytes whose contents are unspecified (large ones are
+// zero, small ones hold whatever the heap left). Throws std::bad_alloc.
+void* AllocateBlock(std::size_t bytes);
+// Gives back a block from AllocateBlock, with the size it was asked for.
+void ReleaseBlock(void* block, std::size_t bytes) noexcept;
+
+// Whole mapped pages, zero as the kernel hands them out, for callers that
+// rely on the zeros; null when the memory cannot be had. Release with
+// ReleasePages and the same size.
+void* MapZeroedPages(std::size_t bytes) noexcept;
+void ReleasePages(void* block, std::size_t bytes) noexcept;
+
+// A standard allocator over AllocateBlock. Construction without a value
+// leaves the bytes as they are, so that a block every byte of which is
+// about to be written is not cleared first; every other path gives a value.
+template <class T>
+struct BlockAllocator {
+  using value_type = T;
+  BlockAllocator() = default;
+  template <class U>
+  BlockAllocator(const BlockAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(AllocateBlock(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { ReleaseBlock(p, n * sizeof(T)); }
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  friend bool operator==(const BlockAllocator&, const BlockAllocator&) { return true; }
+};
+
+// Scratch bytes owned by one object: not cleared, since every user writes
+// each byte before reading it.
+class ScratchBlock {
+ public:
+  ScratchBlock() = default;
+  // Throws std::bad_alloc.
+  explicit ScratchBlock(std::size_t bytes)
+      : data_(static_cast<unsigned char*>(AllocateBlock(bytes))), size_(bytes) {}
+  ScratchBlock(ScratchBlock&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  ScratchBlock& operator=(ScratchBlock&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      data_ = std::exchange(other.data_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+  }
+  ScratchBlock(const ScratchBlock&) = delete;
+  ScratchBlock& operator=(const ScratchBlock&) = delete;
+  ~ScratchBlock() { Reset(); }
+
+  unsigned char* Data() { return data_; }
+  const unsigned char* Data() const { return data_; }
+  std::size_t Size() const { return size_; }
+
+ private:
+  void Reset() noexcept {
+    if (data_) ReleaseBlock(data_, size_);
+    data_ = nullptr;
+    size_ = 0;
+  }
+
+  unsigned char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+}  // namespace orvane::runtime
