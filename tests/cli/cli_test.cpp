@@ -16,10 +16,13 @@
 #include "io/picture_io.h"
 #include "picture_files.h"
 #include "test_support.h"
+#include "test_programs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string CliProgram() { return orvane::testing::TestProgram("ORVANE_TEST_CLI", CLI_RELATIVE); }
 using orvane::testing::Gradient;
 
 struct CliRun {
@@ -47,7 +50,7 @@ class CliTest : public ::testing::Test {
   CliRun Cli(const std::string& args) const {
     // A command of its own (one starting with "env") runs as given.
     const std::string program =
-        args.rfind("env ", 0) == 0 ? "" : std::string(ORVANE_CLI_PATH) + " ";
+        args.rfind("env ", 0) == 0 ? "" : CliProgram() + " ";
     const std::string cmd =
         program + args + " >" + P("stdout") + " 2>" + P("stderr") + " </dev/null";
     const int raw = std::system(cmd.c_str());
@@ -105,7 +108,7 @@ TEST_F(CliTest, ErrorsSpeakTheUsersLanguage) {
   };
   for (const Case& c : cases) {
     const CliRun r = Cli("env LC_ALL=" + std::string(c.locale) + " " +
-                         std::string(ORVANE_CLI_PATH) + " -s 8x8 " + P("notes.xyz"));
+                         CliProgram() + " -s 8x8 " + P("notes.xyz"));
     EXPECT_EQ(r.status, 1) << c.locale;
     EXPECT_NE(r.err.find(c.text), std::string::npos) << c.locale << ": " << r.err;
   }
@@ -188,7 +191,7 @@ struct MeasuredRun {
   double peak_mib = 0;
 };
 MeasuredRun RunMeasured(std::vector<std::string> args) {
-  args.insert(args.begin(), ORVANE_CLI_PATH);
+  args.insert(args.begin(), CliProgram());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

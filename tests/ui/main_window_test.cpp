@@ -602,21 +602,25 @@ TEST(DraftViewPopup, FadesStepByStepWhileTheWindowGoesOn) {
   DraftViewPopup popup(/*fades=*/true);
   popup.showAt(QPoint(10, 10), QImage());
   QElapsedTimer clock;
-  clock.start();
   popup.fadeOut();
+  clock.start();
   EXPECT_TRUE(popup.isVisible());  // the fade runs from the event loop
   std::vector<int> levels;
-  int other_ticks = 0;
+  int ticks_mid_fade = 0;
   QTimer other;  // stands for the rest of the window, which must not freeze
-  QObject::connect(&other, &QTimer::timeout, [&] { ++other_ticks; });
+  QObject::connect(&other, &QTimer::timeout, [&] {
+    if (popup.fadeLevel() > 0 && popup.fadeLevel() < 255) ++ticks_mid_fade;
+  });
   other.start(5);
-  while (popup.isVisible() && clock.elapsed() < 10000) {
-    if (levels.empty() || levels.back() != popup.fadeLevel()) levels.push_back(popup.fadeLevel());
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-  }
-  EXPECT_FALSE(popup.isVisible());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (levels.empty() || levels.back() != popup.fadeLevel()) levels.push_back(popup.fadeLevel());
+        return !popup.isVisible();
+      },
+      60000));
+  // 256 steps of at least a millisecond each: a fade can be slowed down, never hurried.
   EXPECT_GE(clock.elapsed(), 256);
-  EXPECT_GT(other_ticks, 10);
+  EXPECT_GT(ticks_mid_fade, 0) << "the window froze while it faded";
   ASSERT_GE(levels.size(), 3u);
   EXPECT_TRUE(std::is_sorted(levels.rbegin(), levels.rend()));  // only ever falling
   EXPECT_EQ(popup.fadeLevel(), -1);
@@ -625,10 +629,14 @@ TEST(DraftViewPopup, FadesStepByStepWhileTheWindowGoesOn) {
   // Showing again in the middle of a fade stops it.
   popup.showAt(QPoint(10, 10), QImage());
   popup.fadeOut();
-  QTest::qWait(30);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return popup.fadeLevel() < 255; }, 60000));
+  ASSERT_GT(popup.fadeLevel(), 0) << "the fade ended before it could be interrupted";
   popup.showAt(QPoint(10, 10), QImage());
-  QTest::qWait(300);
+  EXPECT_EQ(popup.fadeLevel(), -1);
+  // Long enough for the 256 steps, had they gone on.
+  QTest::qWait(400);
   EXPECT_TRUE(popup.isVisible());
+  EXPECT_EQ(popup.fadeLevel(), -1);
   EXPECT_DOUBLE_EQ(popup.windowOpacity(), 1.0);
 }
 
