@@ -47,6 +47,7 @@
 #include "core/color.h"
 #include "modal_answerer.h"
 #include "picture_files.h"
+#include "scoped_state.h"
 #include "ui/application.h"
 #include "ui/draft_view_popup.h"
 #include "ui/open_picture_dialog.h"
@@ -68,6 +69,18 @@ T* Find(const QWidget* root, const char* name) {
   if (!widget) throw std::logic_error(std::string("no widget named ") + name);
   return widget;
 }
+
+// The window's language for the life of the object: English as under an English locale,
+// Japanese as under the plain C locale.
+class WindowLanguage : public orvane::testing::ScopedLanguage {
+ public:
+  explicit WindowLanguage(core::msg::Language language)
+      : ScopedLanguage(language, [](core::msg::Language l) {
+          ChooseLanguage(l == core::msg::Language::English
+                             ? QLocale(QLocale::English, QLocale::UnitedStates)
+                             : QLocale::c());
+        }) {}
+};
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -317,10 +330,8 @@ TEST_F(MainWindowTest, LoadButtonOpensTheDialogAndLoadsTheChosenFile) {
   testing::ModalAnswerer answer({}, [&](QDialog* dialog) {
     auto* files = qobject_cast<QFileDialog*>(dialog);
     ASSERT_NE(files, nullptr);
-    // The full path typed into the name box, as a user may do.
-    auto* name_box = files->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(name_box, nullptr);
-    name_box->setText(path);
+    // The full path chosen, as a user may type it.
+    files->selectFile(path);
     QMetaObject::invokeMethod(files, "accept");
   });
   Click(Find<controls::PictureButton>(window.get(), "PictureButtonLoad"));
@@ -514,13 +525,9 @@ TEST_F(MainWindowTest, SaveButtonSavesWhereTheDialogSays) {
       suggested = QFileInfo(files->selectedFiles().value(0)).fileName();
       start_folder = files->directory().absolutePath();
       // The file type chosen and the name typed, as a user does.
-      auto* types = files->findChild<QComboBox*>("fileTypeCombo");
-      ASSERT_NE(types, nullptr);
-      types->setCurrentIndex(c.filter);
-      emit types->activated(c.filter);
-      auto* name_box = files->findChild<QLineEdit*>("fileNameEdit");
-      ASSERT_NE(name_box, nullptr);
-      name_box->setText(c.typed);
+      ASSERT_GT(files->nameFilters().size(), c.filter);
+      files->selectNameFilter(files->nameFilters().at(c.filter));
+      files->selectFile(c.typed);
       QMetaObject::invokeMethod(files, "accept");
     });
     Click(save);
@@ -642,8 +649,8 @@ TEST(DraftViewPopup, FadesStepByStepWhileTheWindowGoesOn) {
 
 TEST_F(MainWindowTest, EnglishForEveryoneElse) {
   QImage english_button;
-  ChooseLanguage(QLocale(QLocale::English, QLocale::UnitedStates));
   {
+    const WindowLanguage english(core::msg::Language::English);
     auto window = MakeWindow();
     window->show();
     EXPECT_EQ(Find<QGroupBox>(window.get(), "GroupBox1")->title(), "Resize");
@@ -664,7 +671,7 @@ TEST_F(MainWindowTest, EnglishForEveryoneElse) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
   }
   // The plain C locale keeps the designed texts.
-  ChooseLanguage(QLocale::c());
+  const WindowLanguage c_locale(core::msg::Language::Japanese);
   auto window = MakeWindow();
   EXPECT_EQ(Find<QGroupBox>(window.get(), "GroupBox1")->title(), "リサイズ");
   EXPECT_EQ(Find<QCheckBox>(window.get(), "CheckBoxWarp")->text(), "ワープシャープ");

@@ -17,37 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "scoped_state.h"
 #include "wallpaper/program_runner.h"
 
 namespace orvane::wallpaper::testing {
 
 namespace fs = std::filesystem;
 
-// Sets (or with nullopt unsets) one environment variable until destroyed.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using orvane::testing::ScopedEnv;
 
 // A folder of the test's own, removed afterwards.
 class TempFolder {
