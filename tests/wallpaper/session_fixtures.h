@@ -146,12 +146,14 @@ class StandIn {
         log_(folder / (program + ".log")),
         answer_(folder / (program + ".answer")),
         exit_code_(folder / (program + ".exit")),
+        hang_(folder / (program + ".hang")),
         path_("PATH", bin_.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")) {
     fs::create_directories(bin_);
     const fs::path script = bin_ / program;
     std::ofstream(script) << "#!/bin/sh\n"
                           << "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << log_.string()
                           << "'; done\necho -- >> '" << log_.string() << "'\n"
+                          << "if [ -f '" << hang_.string() << "' ]; then exec sleep 600; fi\n"
                           << "if [ \"$1\" = -t ]; then cat '" << answer_.string()
                           << "'; exit 0; fi\n"
                           << "if [ -f '" << exit_code_.string()
@@ -161,6 +163,8 @@ class StandIn {
   }
   void Answer(const std::string& text) const { std::ofstream(answer_) << text; }
   void FailWith(int code) const { std::ofstream(exit_code_) << code; }
+  // From now on the program never finishes (until it is killed).
+  void Hang() const { std::ofstream(hang_) << "1"; }
   // Every call's arguments.
   std::vector<std::vector<std::string>> Calls() const {
     std::vector<std::vector<std::string>> calls(1);
@@ -177,7 +181,7 @@ class StandIn {
   }
 
  private:
-  fs::path bin_, log_, answer_, exit_code_;
+  fs::path bin_, log_, answer_, exit_code_, hang_;
   ScopedEnv path_;
 };
 
