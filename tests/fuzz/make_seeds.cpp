@@ -21,6 +21,7 @@
 
 #include "color_profile_internal.h"
 #include "io/picture_io.h"
+#include "icc_profiles.h"
 #include "picture_files.h"
 #include "picture_input.h"
 #include "platform/message_wire.h"
@@ -59,18 +60,9 @@ class Corpus {
 
 // ---- ICC profiles, made with Little CMS ----
 
-struct ProfileCloser {
-  void operator()(void* p) const { cmsCloseProfile(p); }
-};
-using Profile = std::unique_ptr<void, ProfileCloser>;
+using testing::Profile;
 
-Bytes Save(const Profile& profile) {
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile.get(), nullptr, &size);
-  Bytes bytes(size);
-  cmsSaveProfileToMem(profile.get(), bytes.data(), &size);
-  return bytes;
-}
+Bytes Save(const Profile& profile) { return testing::SaveProfile(profile); }
 
 Bytes SrgbProfile() { return Save(Profile(cmsCreate_sRGBProfile())); }
 
@@ -84,13 +76,8 @@ Bytes GrayProfile() {
 // Display P3's primaries with a plain gamma: a matrix-shaper profile that is not sRGB, so that
 // the pixels really go through a conversion.
 Bytes WideRgbProfile() {
-  const cmsCIExyY white = {0.3127, 0.3290, 1.0};
-  const cmsCIExyYTRIPLE primaries = {{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
-  cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  Profile profile(cmsCreateRGBProfile(&white, &primaries, curves));
-  cmsFreeToneCurve(curve);
-  return Save(profile);
+  return Save(testing::RgbProfile(testing::kD65, testing::kDisplayP3Primaries,
+                                  cmsBuildGamma(nullptr, 2.2)));
 }
 
 // A printer profile of the smallest kind: CMYK to Lab and back through lookup tables of two
