@@ -1,6 +1,6 @@
 // The main window as a user meets it: start-up state, the preset lists,
 // loading pictures, panning, colour pick, the size boxes, the swap label,
-// saving and drag-out, the Draft View and the size tool. Widgets are found by
+// saving and drag-out, and the Draft View. Widgets are found by
 // their design names, and the buttons that start work are clicked.
 #include "ui/main_window.h"
 
@@ -45,6 +45,7 @@
 #include "controls/radio_group.h"
 #include "controls/spin_edit.h"
 #include "core/color.h"
+#include "main_window_fixture.h"
 #include "modal_answerer.h"
 #include "picture_files.h"
 #include "scoped_state.h"
@@ -62,14 +63,6 @@ namespace {
 
 using controls::SpinEdit;
 
-// The widget of that design name under `root`; a missing one fails the test.
-template <class T>
-T* Find(const QWidget* root, const char* name) {
-  T* widget = root->findChild<T*>(QString::fromLatin1(name));
-  if (!widget) throw std::logic_error(std::string("no widget named ") + name);
-  return widget;
-}
-
 // The window's language for the life of the object: English as under an English locale,
 // Japanese as under the plain C locale.
 class WindowLanguage : public orvane::testing::ScopedLanguage {
@@ -81,55 +74,6 @@ class WindowLanguage : public orvane::testing::ScopedLanguage {
                              : QLocale::c());
         }) {}
 };
-
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    Write("resize.ini", "Full HD=1920x1080\nsquare=100x100\n");
-    Write("filterpreset.ini",
-          "[soft]\nUseWarp=0\nUseSharp=1\nWarpX2=1\nWarpValue=2\nSharpValue=6\n"
-          "[empty]\n");
-  }
-
-  void Write(const QString& name, const QByteArray& text) {
-    QFile f(dir_.filePath(name));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  }
-
-  // A picture file of the given size: a gradient, with a known pixel at (2, 3).
-  QString PictureFile(const QString& name, int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, 128));
-    if (w > 3 && h > 4) image.setPixel(2, 3, qRgb(12, 34, 56));
-    const QString path = dir_.filePath(name);
-    EXPECT_TRUE(image.save(path));
-    return path;
-  }
-
-  std::unique_ptr<MainWindow> MakeWindow(ResultExport::DragLoop drag_loop = {}) {
-    return std::make_unique<MainWindow>(platform::ProgramFiles::InFolder(dir_.path().toStdString()),
-                                        core::RunResize, std::move(drag_loop));
-  }
-
-  QTemporaryDir dir_;
-};
-
-SpinEdit* WidthBox(const QWidget* w) { return Find<SpinEdit>(w, "SpinWidth"); }
-SpinEdit* HeightBox(const QWidget* w) { return Find<SpinEdit>(w, "SpinHeight"); }
-controls::ImageView* SourceView(const QWidget* w) { return Find<controls::ImageView>(w, "Image1"); }
-
-void Click(QWidget* widget) {
-  QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-}
-
-int ComboIndexOf(QComboBox* combo, const QString& prefix) {
-  for (int i = 0; i < combo->count(); ++i)
-    if (combo->itemText(i).startsWith(prefix)) return i;
-  return -1;
-}
 
 TEST_F(MainWindowTest, OpensCentredAndFreelyResizable) {
   auto window = MakeWindow();
@@ -718,126 +662,6 @@ TEST(DraftViewPopup, ShrinksLargePicturesAndCentresSmallOnes) {
   EXPECT_EQ(popup.pictureArea()->pictureRect(), QRect(0, 46, 345, 92));
   popup.pictureArea()->setPicture(QImage(100, 50, QImage::Format_RGB32));
   EXPECT_EQ(popup.pictureArea()->pictureRect(), QRect(122, 67, 100, 50));
-}
-
-class SizeToolTest : public MainWindowTest {
- protected:
-  // Opens the tool with a click on its toggle, as a user does.
-  void Open(MainWindow& window) {
-    window.show();
-    Click(Find<QToolButton>(&window, "SpeedShowSizeAdv"));
-  }
-};
-
-TEST_F(SizeToolTest, StartsAtOneHundredPercentOnThePixelTab) {
-  auto window = MakeWindow();
-  SizeTool* tool = window->sizeTool();
-  EXPECT_EQ(tool->zoomText()->text(), "100");
-  EXPECT_EQ(tool->zoomSlider()->value(), 1000);
-  EXPECT_EQ(tool->widthBox()->readValue(), 1);
-  EXPECT_EQ(tool->heightBox()->readValue(), 1);
-  EXPECT_EQ(Find<QTabWidget>(tool, "PageControl1")->currentWidget(),
-            Find<QWidget>(tool, "TabSheet2"));
-  EXPECT_EQ(tool->size(), QSize(330, 150));
-}
-
-TEST_F(SizeToolTest, OpeningDerivesHeightFromTheSourceAspect) {
-  auto window = MakeWindow();
-  window->loadSourceFile(PictureFile("s.png", 800, 600));
-  window->settingsPanel()->setDestinationSize(1920, 1080);
-  Open(*window);
-  SizeTool* tool = window->sizeTool();
-  EXPECT_TRUE(tool->isVisible());
-  const QPoint p = Find<QToolButton>(window.get(), "SpeedShowSizeAdv")->mapToGlobal(QPoint(0, 0));
-  EXPECT_EQ(tool->pos(), QPoint(p.x() - 12, p.y() + 15));
-  EXPECT_EQ(tool->widthBox()->readValue(), 1920);
-  EXPECT_EQ(tool->heightBox()->readValue(), 1440);
-  EXPECT_EQ(tool->zoomSlider()->value(), 2400);
-  EXPECT_EQ(tool->zoomText()->text(), "240");
-  EXPECT_EQ(WidthBox(window.get())->readValue(), 1920);
-  EXPECT_EQ(HeightBox(window.get())->readValue(), 1440);
-
-  QTest::mouseClick(Find<controls::CloseCross>(tool, "Button1"), Qt::LeftButton);
-  EXPECT_FALSE(tool->isVisible());
-  EXPECT_FALSE(Find<QToolButton>(window.get(), "SpeedShowSizeAdv")->isChecked());
-}
-
-TEST_F(SizeToolTest, PercentTextRules) {
-  auto window = MakeWindow();
-  window->loadSourceFile(PictureFile("s.png", 800, 600));
-  SizeTool* tool = window->sizeTool();
-  struct Case {
-    const char* typed;
-    int position;
-    const char* text;
-    int width, height;
-  };
-  // Each row starts from the previous row's state.
-  const Case cases[] = {
-      {"350", 3000, "300", 2400, 1800},      // pulled to the maximum
-      {"abc", 1000, "100", 800, 600},        // not a number: 100 %
-      {"100.04", 1000, "100.04", 800, 600},  // same position: text kept, nothing else
-      {"0", 0, "0", 1, 1},                   // sizes pulled up to 1
-      {"12.34", 123, "12.3", 98, 74},
-  };
-  for (const Case& c : cases) {
-    tool->zoomText()->setText(c.typed);
-    QTest::keyClick(tool->zoomText(), Qt::Key_Return);
-    EXPECT_EQ(tool->zoomSlider()->value(), c.position) << c.typed;
-    EXPECT_EQ(tool->zoomText()->text(), c.text) << c.typed;
-    EXPECT_EQ(WidthBox(window.get())->readValue(), c.width) << c.typed;
-    EXPECT_EQ(HeightBox(window.get())->readValue(), c.height) << c.typed;
-  }
-  tool->show();
-  QTest::mouseClick(Find<QPushButton>(tool, "Button2"), Qt::LeftButton);
-  EXPECT_EQ(tool->zoomSlider()->value(), 1000);
-  EXPECT_EQ(WidthBox(window.get())->readValue(), 800);
-  EXPECT_EQ(HeightBox(window.get())->readValue(), 600);
-}
-
-TEST_F(SizeToolTest, PixelBoxesKeepTheAspect) {
-  auto window = MakeWindow();
-  window->loadSourceFile(PictureFile("wide.png", 5000, 2500));
-  SizeTool* tool = window->sizeTool();
-  tool->heightBox()->setClampedValue(1000);
-  EXPECT_EQ(tool->widthBox()->readValue(), 2000);
-  EXPECT_EQ(tool->zoomSlider()->value(), 400);
-  EXPECT_EQ(WidthBox(window.get())->readValue(), 2000);
-  EXPECT_EQ(HeightBox(window.get())->readValue(), 1000);
-
-  // Emptying a box leaves it empty and changes nothing else.
-  tool->widthBox()->setEditText("");
-  EXPECT_EQ(tool->widthBox()->editText(), "");
-  EXPECT_EQ(tool->heightBox()->readValue(), 1000);
-  EXPECT_EQ(WidthBox(window.get())->readValue(), 2000);
-
-  // Actual size: each box pulled into its range alone; the zoom stays.
-  tool->show();
-  Find<QTabWidget>(tool, "PageControl1")->setCurrentIndex(1);
-  QTest::mouseClick(Find<QPushButton>(tool, "Button3"), Qt::LeftButton);
-  EXPECT_EQ(tool->widthBox()->readValue(), 4096);
-  EXPECT_EQ(tool->heightBox()->readValue(), 2500);
-  EXPECT_EQ(WidthBox(window.get())->readValue(), 4096);
-  EXPECT_EQ(HeightBox(window.get())->readValue(), 2500);
-  EXPECT_EQ(tool->zoomSlider()->value(), 400);
-}
-
-TEST_F(SizeToolTest, WithoutAPictureTheBoxesStayEqual) {
-  auto window = MakeWindow();
-  SizeTool* tool = window->sizeTool();
-  tool->widthBox()->setClampedValue(640);
-  EXPECT_EQ(tool->heightBox()->readValue(), 640);
-  tool->heightBox()->setClampedValue(77);
-  EXPECT_EQ(tool->widthBox()->readValue(), 77);
-}
-
-TEST_F(SizeToolTest, OpeningHidesTheDraftView) {
-  auto window = MakeWindow();
-  window->show();
-  window->showDraftView();
-  ASSERT_TRUE(window->draftView()->isVisible());
-  Open(*window);
-  EXPECT_FALSE(window->draftView()->isVisible());
 }
 
 }  // namespace
