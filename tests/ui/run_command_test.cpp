@@ -139,6 +139,9 @@ TEST_F(RunCommandTest, WaitWindowThatReportsButIgnoresTheQuitMessageIsTerminated
   EXPECT_NE(run.lastOutcome().wait_window, 0);
   EXPECT_FALSE(run.lastOutcome().closed_by_message);
   EXPECT_TRUE(run.lastOutcome().terminated);
+  platform::WindowRect rect;
+  EXPECT_FALSE(platform::GetWindowRect(run.lastOutcome().wait_window, rect))
+      << "the wait window outlived the run";
   EXPECT_EQ(sink_.result.Width(), 64);
 }
 
