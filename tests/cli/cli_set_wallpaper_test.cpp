@@ -12,8 +12,8 @@
 
 #include "cli/cli_options.h"
 #include "io/picture_io.h"
-#include "test_support.h"
 #include "test_programs.h"
+#include "test_support.h"
 
 namespace {
 
@@ -63,8 +63,7 @@ class SetWallpaperCliTest : public ::testing::Test {
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(P("stdout")), Slurp(P("stderr"))};
   }
   Run Cli(const std::string& args, const std::string& extra_env = "") const {
-    return Shell(Env(extra_env) + CliProgram() + " " + P("beach.png") + " --set-wallpaper " +
-                 args);
+    return Shell(Env(extra_env) + CliProgram() + " " + P("beach.png") + " --set-wallpaper " + args);
   }
   std::string Get(const std::string& schema, const std::string& key) const {
     std::string out = Shell(Env("") + "gsettings get " + schema + " " + key).out;

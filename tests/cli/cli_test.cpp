@@ -15,8 +15,8 @@
 #include "core/messages.h"
 #include "io/picture_io.h"
 #include "picture_files.h"
-#include "test_support.h"
 #include "test_programs.h"
+#include "test_support.h"
 
 namespace {
 
@@ -49,8 +49,7 @@ class CliTest : public ::testing::Test {
 
   CliRun Cli(const std::string& args) const {
     // A command of its own (one starting with "env") runs as given.
-    const std::string program =
-        args.rfind("env ", 0) == 0 ? "" : CliProgram() + " ";
+    const std::string program = args.rfind("env ", 0) == 0 ? "" : CliProgram() + " ";
     const std::string cmd =
         program + args + " >" + P("stdout") + " 2>" + P("stderr") + " </dev/null";
     const int raw = std::system(cmd.c_str());
@@ -107,8 +106,8 @@ TEST_F(CliTest, ErrorsSpeakTheUsersLanguage) {
       {"de_DE.UTF-8", "Unknown picture file extension (.xyz)"},
   };
   for (const Case& c : cases) {
-    const CliRun r = Cli("env LC_ALL=" + std::string(c.locale) + " " +
-                         CliProgram() + " -s 8x8 " + P("notes.xyz"));
+    const CliRun r = Cli("env LC_ALL=" + std::string(c.locale) + " " + CliProgram() + " -s 8x8 " +
+                         P("notes.xyz"));
     EXPECT_EQ(r.status, 1) << c.locale;
     EXPECT_NE(r.err.find(c.text), std::string::npos) << c.locale << ": " << r.err;
   }
@@ -176,7 +175,8 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsAnError) {
   orvane::io::SaveImageByExtension(Gradient(8, 8), P("a.png"));
   // Nobody creates files in /proc, root included.
   const std::string target = "/proc/orvane-cli-test-output.png";
-  const CliRun r = Cli("env LC_ALL=C " + CliProgram() + " -s 16x16 -o " + target + " " + P("a.png"));
+  const CliRun r =
+      Cli("env LC_ALL=C " + CliProgram() + " -s 16x16 -o " + target + " " + P("a.png"));
   EXPECT_EQ(r.status, 1);
   const std::string expected =
       "orvane-cli: " + P("a.png") + ": " + orvane::core::msg::CannotCreateFile(target, "");

@@ -119,10 +119,11 @@ INSTANTIATE_TEST_SUITE_P(EveryPath, GBlurPaths,
 
 // A single bright pixel on black, blurred: each row below is worked out from the Gaussian
 // itself. Tap j weighs exp(-(j / r)^2 / 2), the taps kept (out to the half-width, written out
-// here) scaled to sum to 1; bytes are truncated after each pass. The rows after the first pass: Radius 1 keeps 2 taps a side (weights 0.0545,
-// 0.2442, 0.4026, 0.2442, 0.0545), radius 2 keeps 5, radius 3 keeps 8. Past the edges the outer
-// pixel repeats, so an impulse on the edge collects every tap on its side:
-// 255 * (0.4026 + 0.2442 + 0.0545) = 178.8, 255 * (0.2442 + 0.0545) = 76.2, 255 * 0.0545 = 13.9.
+// here) scaled to sum to 1; bytes are truncated after each pass. The rows after the first pass:
+// Radius 1 keeps 2 taps a side (weights 0.0545, 0.2442, 0.4026, 0.2442, 0.0545), radius 2 keeps 5,
+// radius 3 keeps 8. Past the edges the outer pixel repeats, so an impulse on the edge collects
+// every tap on its side: 255 * (0.4026 + 0.2442 + 0.0545) = 178.8, 255 * (0.2442 + 0.0545) = 76.2,
+// 255 * 0.0545 = 13.9.
 struct ImpulseCase {
   const char* name;
   double radius;
@@ -159,10 +160,9 @@ TEST_P(GBlurImpulse, RowsAndColumnsFollowTheGaussian) {
     const int dy = y - cy;
     std::vector<int> expected;
     for (int x = 0; x < c.width; ++x)
-      expected.push_back(std::abs(dy) > c.half_width
-                             ? 0
-                             : int(expected_row[std::size_t(x)] *
-                                   w[std::size_t(dy + c.half_width)]));
+      expected.push_back(std::abs(dy) > c.half_width ? 0
+                                                     : int(expected_row[std::size_t(x)] *
+                                                           w[std::size_t(dy + c.half_width)]));
     std::vector<int> got;
     for (int x = 0; x < c.width; ++x) got.push_back(GetGValue(picture.Pixels(x, y)));
     EXPECT_EQ(got, expected) << "row " << dy << " from the impulse";

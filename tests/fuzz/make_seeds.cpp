@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "color_profile_internal.h"
-#include "io/picture_io.h"
 #include "icc_profiles.h"
+#include "io/picture_io.h"
 #include "picture_files.h"
 #include "picture_input.h"
 #include "platform/message_wire.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "core/messages.h"
-#include "io/picture_io.h"
 #include "icc_profiles.h"
+#include "io/picture_io.h"
 #include "picture_files.h"
 
 namespace orvane::io {

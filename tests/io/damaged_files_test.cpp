@@ -1,7 +1,7 @@
 // Damaged files for every path of our readers, one row per kind of file: each
 // file cut at many lengths and with bytes flipped either loads as some
-// picture or fails with one of the catalogue's texts for it. Under the sanitizer pass this is where a read out of bounds
-// or a use of freed memory would show.
+// picture or fails with one of the catalogue's texts for it. Under the sanitizer pass this is where
+// a read out of bounds or a use of freed memory would show.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -94,8 +94,8 @@ TEST_P(DamagedFileTest, LoadsOrFailsWithOurMessage) {
       EXPECT_GT(picture.image.Width(), 0) << "round " << round;
       EXPECT_GT(picture.image.Height(), 0) << "round " << round;
     } catch (const core::GraphicError& e) {
-      EXPECT_NE(KindOfMessage(e.what(), c.format, path), "") << "round " << round << ": "
-                                                               << e.what();
+      EXPECT_NE(KindOfMessage(e.what(), c.format, path), "")
+          << "round " << round << ": " << e.what();
     }
   }
 }
@@ -153,23 +153,22 @@ Bytes OurFile(const std::string& scratch) {
 }
 constexpr char kPng[] = "png", kJpg[] = "jpg", kGif[] = "gif", kBmp[] = "bmp";
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, DamagedFileTest,
-    ::testing::Values(DamagedCase{"progressive.jpg", "JPEG", ProgressiveJpeg},
-                      DamagedCase{"restarts.jpg", "JPEG", RestartsJpeg},
-                      DamagedCase{"cmyk.jpg", "JPEG", CmykJpeg},
-                      DamagedCase{"ours.jpg", "JPEG", OurFile<kJpg>},
-                      DamagedCase{"rgba16.png", "PNG", Rgba16Png},
-                      DamagedCase{"palette.png", "PNG", PalettePng},
-                      DamagedCase{"ours.png", "PNG", OurFile<kPng>},
-                      DamagedCase{"interlaced.gif", "GIF", InterlacedGifFile},
-                      DamagedCase{"ours.gif", "GIF", OurFile<kGif>},
-                      DamagedCase{"ours.bmp", "BMP", OurFile<kBmp>}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      name[name.find('.')] = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Formats, DamagedFileTest,
+                         ::testing::Values(DamagedCase{"progressive.jpg", "JPEG", ProgressiveJpeg},
+                                           DamagedCase{"restarts.jpg", "JPEG", RestartsJpeg},
+                                           DamagedCase{"cmyk.jpg", "JPEG", CmykJpeg},
+                                           DamagedCase{"ours.jpg", "JPEG", OurFile<kJpg>},
+                                           DamagedCase{"rgba16.png", "PNG", Rgba16Png},
+                                           DamagedCase{"palette.png", "PNG", PalettePng},
+                                           DamagedCase{"ours.png", "PNG", OurFile<kPng>},
+                                           DamagedCase{"interlaced.gif", "GIF", InterlacedGifFile},
+                                           DamagedCase{"ours.gif", "GIF", OurFile<kGif>},
+                                           DamagedCase{"ours.bmp", "BMP", OurFile<kBmp>}),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           name[name.find('.')] = '_';
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace orvane::io

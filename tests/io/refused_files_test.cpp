@@ -78,8 +78,9 @@ TEST_P(TruncatedFileTest, IsRefusedAsEndingEarly) {
   ASSERT_LT(kept, whole.size());
   const std::string path = Path(std::string("cut.") + c.extension);
   testing::WriteFile(path, Bytes(whole.begin(), whole.begin() + long(kept)));
-  EXPECT_THROW_TEXT(LoadPicture(path), core::GraphicError,
-                    core::msg::CannotReadPicture(c.format, path, core::msg::PictureFileEndsEarly()));
+  EXPECT_THROW_TEXT(
+      LoadPicture(path), core::GraphicError,
+      core::msg::CannotReadPicture(c.format, path, core::msg::PictureFileEndsEarly()));
 }
 
 std::size_t Half(std::size_t n) { return n / 2; }

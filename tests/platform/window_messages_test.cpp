@@ -79,7 +79,8 @@ struct Inbox {
 };
 
 ProcessHandle StartPeer(const QString& mode, WindowHandle target, const QString& rest = {}) {
-  return LaunchProcess(QString::fromStdString(orvane::testing::TestProgram("ORVANE_TEST_MESSAGE_PEER", MESSAGE_PEER_RELATIVE)),
+  return LaunchProcess(QString::fromStdString(orvane::testing::TestProgram(
+                           "ORVANE_TEST_MESSAGE_PEER", MESSAGE_PEER_RELATIVE)),
                        mode + u' ' + QString::number(target) + u' ' + rest, 5);
 }
 

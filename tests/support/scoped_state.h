@@ -84,8 +84,9 @@ class ScopedLimit {
 class ScopedLanguage {
  public:
   using Apply = std::function<void(core::msg::Language)>;
-  explicit ScopedLanguage(core::msg::Language language,
-                          Apply apply = [](core::msg::Language l) { core::msg::SetLanguage(l); })
+  explicit ScopedLanguage(
+      core::msg::Language language,
+      Apply apply = [](core::msg::Language l) { core::msg::SetLanguage(l); })
       : old_(core::msg::CurrentLanguage()), apply_(std::move(apply)) {
     apply_(language);
   }

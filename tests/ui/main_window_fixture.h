@@ -65,9 +65,15 @@ class MainWindowTest : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
-inline controls::SpinEdit* WidthBox(const QWidget* w) { return Find<controls::SpinEdit>(w, "SpinWidth"); }
-inline controls::SpinEdit* HeightBox(const QWidget* w) { return Find<controls::SpinEdit>(w, "SpinHeight"); }
-inline controls::ImageView* SourceView(const QWidget* w) { return Find<controls::ImageView>(w, "Image1"); }
+inline controls::SpinEdit* WidthBox(const QWidget* w) {
+  return Find<controls::SpinEdit>(w, "SpinWidth");
+}
+inline controls::SpinEdit* HeightBox(const QWidget* w) {
+  return Find<controls::SpinEdit>(w, "SpinHeight");
+}
+inline controls::ImageView* SourceView(const QWidget* w) {
+  return Find<controls::ImageView>(w, "Image1");
+}
 
 inline void Click(QWidget* widget) {
   QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));

@@ -565,7 +565,8 @@ TEST(DraftViewPopup, FadesStepByStepWhileTheWindowGoesOn) {
   other.start(5);
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
-        if (levels.empty() || levels.back() != popup.fadeLevel()) levels.push_back(popup.fadeLevel());
+        if (levels.empty() || levels.back() != popup.fadeLevel())
+          levels.push_back(popup.fadeLevel());
         return !popup.isVisible();
       },
       60000));

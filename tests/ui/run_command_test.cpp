@@ -13,9 +13,9 @@
 
 #include "modal_answerer.h"
 #include "platform/window_messages.h"
-#include "ui/main_window.h"
 #include "poll_until.h"
 #include "test_programs.h"
+#include "ui/main_window.h"
 
 namespace orvane::ui {
 namespace {
@@ -119,8 +119,8 @@ TEST_F(RunCommandTest, WaitWindowThatReportsButIgnoresTheQuitMessageIsTerminated
   QFile fake(Program());
   ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
   fake.write(QStringLiteral("#!/bin/sh\nexec '%1' hang \"$2\" >'%2'\n")
-                 .arg(QString::fromStdString(
-                          orvane::testing::TestProgram("ORVANE_TEST_MESSAGE_PEER", MESSAGE_PEER_RELATIVE)),
+                 .arg(QString::fromStdString(orvane::testing::TestProgram(
+                          "ORVANE_TEST_MESSAGE_PEER", MESSAGE_PEER_RELATIVE)),
                       reported)
                  .toUtf8());
   fake.close();

@@ -16,10 +16,10 @@
 
 #include "modal_answerer.h"
 #include "platform/installation.h"
+#include "test_programs.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
 #include "ui/picture_pane.h"
-#include "test_programs.h"
 
 namespace orvane::ui {
 namespace {

@@ -17,9 +17,9 @@
 #include "platform/process.h"
 #include "platform/wait_window_protocol.h"
 #include "platform/window_messages.h"
+#include "test_programs.h"
 #include "waitwindow/pendrel_startup.h"
 #include "waitwindow/wait_window.h"
-#include "test_programs.h"
 
 namespace orvane::waitwindow {
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "session_fixtures.h"
@@ -58,7 +58,8 @@ TEST_P(GSettingsSetterTest, PointsTheDesktopsKeysAtTheFileZoomed) {
   if (!Installed("gsettings")) GTEST_SKIP() << "needs gsettings (scripts/install-deps)";
   const GSettingsCase& c = GetParam();
   const auto get = [&](const char* key) {
-    const ProgramResult r = RunProgram({"gsettings", "get", c.schema, key}, std::chrono::seconds(30));
+    const ProgramResult r =
+        RunProgram({"gsettings", "get", c.schema, key}, std::chrono::seconds(30));
     EXPECT_EQ(r.exit_code, 0) << r.errors;
     std::string out = r.output;
     while (!out.empty() && out.back() == '\n') out.pop_back();
@@ -75,27 +76,26 @@ TEST_P(GSettingsSetterTest, PointsTheDesktopsKeysAtTheFileZoomed) {
   EXPECT_EQ(get("picture-options"), "'zoom'");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Desktops, GSettingsSetterTest,
-    ::testing::Values(GSettingsCase{"Gnome",
-                                    DesktopKind::Gnome,
-                                    "GNOME",
-                                    "org.gnome.desktop.background",
-                                    {"picture-uri", "picture-uri-dark"},
-                                    true},
-                      GSettingsCase{"Cinnamon",
-                                    DesktopKind::Cinnamon,
-                                    "Cinnamon",
-                                    "org.cinnamon.desktop.background",
-                                    {"picture-uri"},
-                                    true},
-                      GSettingsCase{"Mate",
-                                    DesktopKind::Mate,
-                                    "MATE",
-                                    "org.mate.background",
-                                    {"picture-filename"},
-                                    false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Desktops, GSettingsSetterTest,
+                         ::testing::Values(GSettingsCase{"Gnome",
+                                                         DesktopKind::Gnome,
+                                                         "GNOME",
+                                                         "org.gnome.desktop.background",
+                                                         {"picture-uri", "picture-uri-dark"},
+                                                         true},
+                                           GSettingsCase{"Cinnamon",
+                                                         DesktopKind::Cinnamon,
+                                                         "Cinnamon",
+                                                         "org.cinnamon.desktop.background",
+                                                         {"picture-uri"},
+                                                         true},
+                                           GSettingsCase{"Mate",
+                                                         DesktopKind::Mate,
+                                                         "MATE",
+                                                         "org.mate.background",
+                                                         {"picture-filename"},
+                                                         false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orvane::wallpaper

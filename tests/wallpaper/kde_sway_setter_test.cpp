@@ -12,8 +12,8 @@
 
 #include "session_fixtures.h"
 #include "test_support.h"
-#include "wallpaper/setter.h"
 #include "wallpaper/messages.h"
+#include "wallpaper/setter.h"
 #include "wallpaper/setter_internal.h"
 #include "wallpaper/wallpaper_error.h"
 
@@ -227,9 +227,9 @@ TEST_F(KdeSetterTest, AShellThatNeverAnswersIsGivenUpOn) {
   FakePlasmaShell shell({}, /*answers=*/false);
   ASSERT_TRUE(shell.Owned());
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_THROW_TEXT(MakeKdeSetter(kde_)->Apply({{right_, "/a.png"}}), WallpaperError,
-                    msg::CallFailed("KDE Plasma", "org.kde.PlasmaShell.evaluateScript",
-                                    "Timeout was reached"));
+  EXPECT_THROW_TEXT(
+      MakeKdeSetter(kde_)->Apply({{right_, "/a.png"}}), WallpaperError,
+      msg::CallFailed("KDE Plasma", "org.kde.PlasmaShell.evaluateScript", "Timeout was reached"));
   EXPECT_GE(std::chrono::steady_clock::now() - start, kDesktopCallTimeout);
   EXPECT_EQ(shell.Scripts().size(), 1u);
 }
