@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "test_programs.h"
 
 namespace orvane::testing {
 
@@ -28,6 +29,9 @@ struct CliResult {
 };
 
 // LC_ALL values of the two languages: the plain C locale speaks Japanese.
+// The command-line program under test (see test_programs.h).
+inline std::string CliPath() { return TestProgram("ORVANE_TEST_CLI", CLI_RELATIVE); }
+
 inline const char* const kJapaneseLocale = "C";
 inline const char* const kEnglishLocale = "en_US.UTF-8";
 
@@ -70,7 +74,7 @@ inline std::string SlurpFile(const std::string& path) {
 // Runs the program with its output streams in files under `scratch` (so not a terminal).
 inline CliResult RunCli(const std::vector<std::string>& args, const std::string& locale,
                         const std::string& scratch) {
-  std::vector<std::string> argv = {ORVANE_CLI_PATH};
+  std::vector<std::string> argv = {CliPath()};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> env = EnvironmentWith(locale);
   const std::string out_path = scratch + "/cli-stdout", err_path = scratch + "/cli-stderr";
@@ -100,7 +104,7 @@ inline CliResult RunCli(const std::vector<std::string>& args, const std::string&
 inline CliResult RunCliOnTerminal(const std::vector<std::string>& args, const std::string& locale,
                                   const std::string& scratch,
                                   const std::function<void(const std::string&)>& on_output = {}) {
-  std::vector<std::string> argv = {ORVANE_CLI_PATH};
+  std::vector<std::string> argv = {CliPath()};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> env = EnvironmentWith(locale);
   const std::string out_path = scratch + "/cli-stdout";

@@ -19,11 +19,14 @@
 #include "core/messages.h"
 #include "io/picture_io.h"
 #include "picture_files.h"
+#include "test_programs.h"
 #include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string CliProgram() { return orvane::testing::TestProgram("ORVANE_TEST_CLI", CLI_RELATIVE); }
 using orvane::testing::Gradient;
 
 struct CliRun {
@@ -50,8 +53,7 @@ class CliTest : public ::testing::Test {
 
   CliRun Cli(const std::string& args) const {
     // A command of its own (one starting with "env") runs as given.
-    const std::string program =
-        args.rfind("env ", 0) == 0 ? "" : std::string(ORVANE_CLI_PATH) + " ";
+    const std::string program = args.rfind("env ", 0) == 0 ? "" : CliProgram() + " ";
     const std::string cmd =
         program + args + " >" + P("stdout") + " 2>" + P("stderr") + " </dev/null";
     const int raw = std::system(cmd.c_str());
@@ -108,8 +110,8 @@ TEST_F(CliTest, ErrorsSpeakTheUsersLanguage) {
       {"de_DE.UTF-8", "Unknown picture file extension (.xyz)"},
   };
   for (const Case& c : cases) {
-    const CliRun r = Cli("env LC_ALL=" + std::string(c.locale) + " " +
-                         std::string(ORVANE_CLI_PATH) + " -s 8x8 " + P("notes.xyz"));
+    const CliRun r = Cli("env LC_ALL=" + std::string(c.locale) + " " + CliProgram() + " -s 8x8 " +
+                         P("notes.xyz"));
     EXPECT_EQ(r.status, 1) << c.locale;
     EXPECT_NE(r.err.find(c.text), std::string::npos) << c.locale << ": " << r.err;
   }
@@ -138,8 +140,55 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.err.find("orvane-cli:"), std::string::npos) << args;
   }
-  EXPECT_EQ(Cli("--help").status, 0);
-  EXPECT_EQ(Cli("--version").status, 0);
+}
+
+// Help and version go to standard output, and succeed.
+TEST_F(CliTest, HelpNamesEveryOptionAndVersionIsTheBuilds) {
+  CliRun r = Cli("--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind("Usage: orvane-cli [options] SOURCE...\n", 0), 0u) << r.out;
+  for (const char* option :
+       {"--output", "--size", "--mode", "--fill", "--color", "--filter", "--warp", "--warp-boost",
+        "--sharp", "--always-filter", "--preset", "--report", "--no-auto-orient", "--jobs",
+        "--set-wallpaper", "--monitor", "--desktop", "--help", "--version"})
+    EXPECT_NE(r.out.find(std::string(option) + " "), std::string::npos) << option;
+  EXPECT_EQ(Cli("-h").out, r.out);
+  r = Cli("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "orvane-cli " ORVANE_VERSION "\n");
+}
+
+// "original" takes the source's own size, which must then be one the job can make.
+TEST_F(CliTest, OriginalSizeIsTheSourcesOwnWithinTheLimits) {
+  orvane::io::SaveImageByExtension(Gradient(37, 23), P("small.png"));
+  orvane::io::SaveImageByExtension(Gradient(4097, 2), P("wide.png"));
+  CliRun r = Cli("--size original -o " + P("same.png") + " " + P("small.png"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto same = orvane::io::LoadPicture(P("same.png"));
+  EXPECT_EQ(same.image.Width(), 37);
+  EXPECT_EQ(same.image.Height(), 23);
+  r = Cli("-s ORIGINAL -o " + P("too_wide.png") + " " + P("wide.png"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "orvane-cli: " + P("wide.png") +
+                       ": its own size 4097x2 is outside 1..4096; give --size\n");
+  EXPECT_FALSE(fs::exists(P("too_wide.png")));
+}
+
+// An output that cannot be created fails that source with the writer's message (the file
+// system's own reason after it), and leaves nothing behind.
+TEST_F(CliTest, OutputThatCannotBeWrittenIsAnError) {
+  orvane::io::SaveImageByExtension(Gradient(8, 8), P("a.png"));
+  // Nobody creates files in /proc, root included.
+  const std::string target = "/proc/orvane-cli-test-output.png";
+  const CliRun r =
+      Cli("env LC_ALL=C " + CliProgram() + " -s 16x16 -o " + target + " " + P("a.png"));
+  EXPECT_EQ(r.status, 1);
+  const std::string expected =
+      "orvane-cli: " + P("a.png") + ": " + orvane::core::msg::CannotCreateFile(target, "");
+  EXPECT_EQ(r.err.rfind(expected, 0), 0u) << r.err;
+  EXPECT_GT(r.err.size(), expected.size() + 1) << "the reason is missing";
+  EXPECT_FALSE(fs::exists(target));
 }
 
 TEST(CliOptions, DefaultsAreTheWindowsAndPresetsYieldToExplicitOptions) {
@@ -194,7 +243,7 @@ struct MeasuredRun {
   double peak_mib = 0;
 };
 MeasuredRun RunMeasured(std::vector<std::string> args) {
-  args.insert(args.begin(), ORVANE_CLI_PATH);
+  args.insert(args.begin(), CliProgram());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -227,22 +276,6 @@ TEST_F(CliTest, LargestJobWithBothFiltersStaysUnder400MiB) {
   std::printf("peak resident memory: %.1f MiB\n", peak_mib);
 }
 
-// A header claiming 100000 x 100000 pixels is refused by its size, in
-// bounded memory.
-TEST_F(CliTest, HugeDeclaredPictureFailsNamingItsSizeInLittleMemory) {
-  orvane::testing::WriteFile(P("bomb.png"), orvane::testing::PngHeaderOnly(100000, 100000));
-  const MeasuredRun run = RunMeasured({"-s", "100x100", "-o", P("out.png"), P("bomb.png")});
-  EXPECT_EQ(run.status, 1);
-  if (!orvane::testing::kSanitized) {
-    EXPECT_LT(run.peak_mib, 50.0);
-  }
-  const CliRun r = Cli("-s 100x100 -o " + P("out.png") + " " + P("bomb.png"));
-  EXPECT_NE(r.err.find(orvane::core::msg::PictureFileTooLarge(P("bomb.png"), 100000, 100000)),
-            std::string::npos)
-      << r.err;
-  EXPECT_FALSE(fs::exists(P("out.png")));
-}
-
 // Bad sources end in a clear error, in little memory, and nothing is written.
 TEST_F(CliTest, BadSourcesEndInAClearErrorInLittleMemory) {
   using orvane::testing::Bytes;
@@ -270,19 +303,24 @@ TEST_F(CliTest, BadSourcesEndInAClearErrorInLittleMemory) {
     const char* name;
     Bytes bytes;
     std::string error;
+    double peak_mib;  // the most resident memory the refusal may take
   } cases[] = {
-      {"icon.ico", icon, msg::PictureFileTooLarge(P("icon.ico"), 20000, 20000)},
-      {"text.png", text_chunk, P("text.png")},
-      {"not.gif", not_gif, msg::PictureContentMismatch(P("not.gif"), "GIF", "")},
-      {"cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 3), msg::PictureFileEndsEarly()},
-      {"cut.bmp", Bytes(bmp.begin(), bmp.begin() + bmp.size() / 3), msg::PictureFileEndsEarly()},
+      {"bomb.png", orvane::testing::PngHeaderOnly(100000, 100000),
+       msg::PictureFileTooLarge(P("bomb.png"), 100000, 100000), 50},
+      {"icon.ico", icon, msg::PictureFileTooLarge(P("icon.ico"), 20000, 20000), 200},
+      {"text.png", text_chunk, P("text.png"), 200},
+      {"not.gif", not_gif, msg::PictureContentMismatch(P("not.gif"), "GIF", ""), 200},
+      {"cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 3), msg::PictureFileEndsEarly(),
+       200},
+      {"cut.bmp", Bytes(bmp.begin(), bmp.begin() + bmp.size() / 3), msg::PictureFileEndsEarly(),
+       200},
   };
   for (const auto& c : cases) {
     orvane::testing::WriteFile(P(c.name), c.bytes);
     const MeasuredRun run = RunMeasured({"-s", "64x64", "-o", P("out.png"), P(c.name)});
     EXPECT_EQ(run.status, 1) << c.name;
     if (!orvane::testing::kSanitized) {
-      EXPECT_LT(run.peak_mib, 200.0) << c.name;
+      EXPECT_LT(run.peak_mib, c.peak_mib) << c.name;
     }
     const CliRun r = Cli("-s 64x64 -o " + P("out.png") + " " + P(c.name));
     EXPECT_NE(r.err.find(c.error), std::string::npos) << c.name << ": " << r.err;
@@ -299,7 +337,7 @@ TEST_F(CliTest, FileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
   // inherit that: the program must do it itself.
   std::signal(SIGXFSZ, SIG_DFL);
   // ulimit -f counts 512-byte blocks: 64 KiB, less than the 360 KB result.
-  const CliRun r = Cli("env sh -c 'ulimit -f 128 && exec " + std::string(ORVANE_CLI_PATH) +
+  const CliRun r = Cli("env sh -c 'ulimit -f 128 && exec " + CliProgram() +
                        " -s 400x300 -o " + P("out.bmp") + " " + P("src.png") + "'");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find(std::strerror(EFBIG)), std::string::npos) << r.err;

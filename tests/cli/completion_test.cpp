@@ -51,7 +51,7 @@ using Names = std::vector<std::string>;
 TEST(BashCompletion, OptionsAndTheNamesTheyTake) {
   const std::string presets = ::testing::TempDir() + "/orvane-completion-presets.ini";
   std::ofstream(presets) << "[Soft]\nUseWarp=1\n[Hard edges]\nUseSharp=1\n";
-  const std::string cli = ORVANE_CLI_PATH;
+  const std::string cli = orvane::testing::CliPath();
   // A SOURCE whose name has a space stays one name.
   const std::string photo = ::testing::TempDir() + "/orvane-completion my photo.jpg";
   std::ofstream{photo};
@@ -85,7 +85,7 @@ TEST(BashCompletion, OptionsAndTheNamesTheyTake) {
 
 // Every long option the help names is completed, so the two cannot drift apart.
 TEST(BashCompletion, OffersEveryOptionTheHelpNames) {
-  const Names offered = Complete({ORVANE_CLI_PATH, "--"});
+  const Names offered = Complete({orvane::testing::CliPath(), "--"});
   const std::string help = orvane::cli::HelpText();
   std::size_t checked = 0;
   for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {

@@ -104,10 +104,10 @@ TEST(OneLanguagePerRun, EveryErrorCaseSpeaksOnlyTheRunsLanguage) {
       {"-s", "8x8", "-o", P("out"), P("empty")},
       {"-s", "8x8", "-r", "-o", P("out"), P("tree")},
       {"env", "HOME=" + home, "XDG_DATA_HOME=" + home, "XDG_DATA_DIRS=" + P("empty"),
-       "QT_QPA_PLATFORM=offscreen", "GSETTINGS_BACKEND=memory", ORVANE_CLI_PATH, "-s", "8x8",
+       "QT_QPA_PLATFORM=offscreen", "GSETTINGS_BACKEND=memory", orvane::testing::CliPath(), "-s", "8x8",
        "--set-wallpaper", "--desktop", "gnome", P("a.png")},
       {"env", "HOME=" + home, "XDG_DATA_HOME=" + home, "QT_QPA_PLATFORM=offscreen",
-       "XDG_CURRENT_DESKTOP=LXQt", ORVANE_CLI_PATH, "-s", "8x8", "--set-wallpaper", P("a.png")},
+       "XDG_CURRENT_DESKTOP=LXQt", orvane::testing::CliPath(), "-s", "8x8", "--set-wallpaper", P("a.png")},
   };
   for (const auto& args : cases) {
     std::string line;

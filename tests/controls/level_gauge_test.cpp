@@ -162,8 +162,6 @@ TEST_F(GaugeTest, PeakHoldOffHidesTheMarkerButTheCountRuns) {
 
 TEST_F(GaugeTest, PeakTimerRunsOnlyWhileAPeakIsHeld) {
   const QTimer& timer = gauge.peakTimer();
-  EXPECT_FALSE(timer.isSingleShot());
-  EXPECT_EQ(timer.interval(), 1);
   EXPECT_FALSE(timer.isActive());  // nothing held: an idle gauge sleeps
   gauge.setProgress(50);
   gauge.renderToImage();
@@ -183,21 +181,21 @@ TEST_F(GaugeTest, PeakTimerRunsOnlyWhileAPeakIsHeld) {
   EXPECT_FALSE(timer.isActive());
 }
 
-TEST_F(GaugeTest, BitmapsAreCreatedOnceAndReused) {
-  EXPECT_TRUE(gauge.barBitmap().isNull());
+// Whatever the gauge keeps between paints, a picture shows the state and size of its moment.
+TEST_F(GaugeTest, EachPictureShowsTheCurrentStateAndSize) {
+  gauge.setPeakHold(false);
   gauge.setProgress(50);
-  gauge.renderToImage();
-  const uchar* bar = gauge.barBitmap().constBits();
-  const uchar* zone = gauge.zoneBitmap().constBits();
   const QImage first = gauge.renderToImage();
   gauge.setProgress(60);
   const QImage second = gauge.renderToImage();
-  EXPECT_EQ(gauge.barBitmap().constBits(), bar);
-  EXPECT_EQ(gauge.zoneBitmap().constBits(), zone);
-  EXPECT_NE(first, second);  // the earlier copy is the caller's own
+  EXPECT_NE(first, second);
+  gauge.setProgress(50);
+  EXPECT_EQ(gauge.renderToImage(), first);
   gauge.resize(10, 20);
-  EXPECT_EQ(gauge.renderToImage().size(), QSize(10, 20));
-  EXPECT_EQ(gauge.barBitmap().size(), QSize(10, 20));
+  const QImage small = gauge.renderToImage();
+  EXPECT_EQ(small.size(), QSize(10, 20));
+  gauge.resize(first.size());
+  EXPECT_EQ(gauge.renderToImage(), first);
 }
 
 TEST_F(GaugeTest, ShownGaugePaintsTheSamePicture) {

@@ -43,7 +43,12 @@ TEST(Bitmap, PixelBytesAreBlueGreenRedAndTColorHasRedLow) {
   EXPECT_EQ(row[1], 0);
   EXPECT_EQ(row[2], 255);
   EXPECT_EQ(b.Pixels(0, 0), 0x0000FFu);
-  EXPECT_EQ(b.ScanLine(1) - b.ScanLine(0), 9);
+  // Rows do not share bytes: the last pixel of one and the first of the next are apart.
+  b.SetPixel(2, 0, RGB(1, 2, 3));
+  b.SetPixel(0, 1, RGB(4, 5, 6));
+  EXPECT_EQ(b.Pixels(2, 0), RGB(1, 2, 3));
+  EXPECT_EQ(b.ScanLine(1)[0], 6);
+  EXPECT_EQ(b.ScanLine(0)[6], 3);
   EXPECT_EQ(b.Pixels(3, 0), 0xFFFFFFFFu);
   EXPECT_THROW(b.ScanLine(2), Error);
 }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <ostream>
 #include <random>
+#include <vector>
 
 #include "core/errors.h"
 #include "kernel_paths.h"
@@ -113,23 +117,72 @@ INSTANTIATE_TEST_SUITE_P(EveryPath, GBlurPaths,
                                            KernelPath::Avx512),
                          testing::PathCaseName);
 
-TEST(GBlur, RowsThenColumnsAsTheReferenceSays) {
-  // The reference path against the same passes written out with BlurLine.
-  Bitmap b = Noise(13, 11, 9);
-  Bitmap expected = b;
-  GaussKernel k;
-  BuildGaussKernel(k, 3, 255, 1);
-  std::vector<std::uint8_t> out(13 * 3);
-  for (int r = 0; r < 11; ++r) BlurLine(expected.ScanLine(r), 12, k, out.data());
-  std::vector<std::uint8_t> column(11 * 3), out2(11 * 3);
-  for (int c = 0; c < 13; ++c) {
-    for (int r = 0; r < 11; ++r) std::copy_n(expected.ScanLine(r) + c * 3, 3, &column[r * 3]);
-    BlurLine(column.data(), 10, k, out2.data());
-    for (int r = 0; r < 11; ++r) std::copy_n(&column[r * 3], 3, expected.ScanLine(r) + c * 3);
+// A single bright pixel on black, blurred: each row below is worked out from the Gaussian
+// itself. Tap j weighs exp(-(j / r)^2 / 2), the taps kept (out to the half-width, written out
+// here) scaled to sum to 1; bytes are truncated after each pass. The rows after the first pass:
+// Radius 1 keeps 2 taps a side (weights 0.0545, 0.2442, 0.4026, 0.2442, 0.0545), radius 2 keeps 5,
+// radius 3 keeps 8. Past the edges the outer pixel repeats, so an impulse on the edge collects
+// every tap on its side: 255 * (0.4026 + 0.2442 + 0.0545) = 178.8, 255 * (0.2442 + 0.0545) = 76.2,
+// 255 * 0.0545 = 13.9.
+struct ImpulseCase {
+  const char* name;
+  double radius;
+  int half_width;
+  int width, at;
+  std::vector<int> row;  // from x = 0
+  friend void PrintTo(const ImpulseCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class GBlurImpulse : public ::testing::TestWithParam<ImpulseCase> {};
+
+std::vector<double> GaussWeights(double radius, int half_width) {
+  std::vector<double> w;
+  double sum = 0;
+  for (int j = -half_width; j <= half_width; ++j) {
+    w.push_back(std::exp(-(j / radius) * (j / radius) / 2));
+    sum += w.back();
   }
-  GBlurWith(kScalar, b, 3);
-  EXPECT_EQ(b, expected);
+  for (double& v : w) v /= sum;
+  return w;
 }
+
+TEST_P(GBlurImpulse, RowsAndColumnsFollowTheGaussian) {
+  const ImpulseCase& c = GetParam();
+  std::vector<int> expected_row(std::size_t(c.width), 0);
+  std::copy(c.row.begin(), c.row.end(), expected_row.begin());
+  // The rows first; then each column spreads its byte by the same weights, truncating again.
+  const int height = 2 * c.half_width + 5, cy = c.half_width + 2;
+  Bitmap picture = Solid(c.width, height, 0, 0, 0);
+  picture.SetPixel(c.at, cy, RGB(0, 255, 0));
+  GBlurWith(kScalar, picture, c.radius);
+  const std::vector<double> w = GaussWeights(c.radius, c.half_width);
+  for (int y = 0; y < height; ++y) {
+    const int dy = y - cy;
+    std::vector<int> expected;
+    for (int x = 0; x < c.width; ++x)
+      expected.push_back(std::abs(dy) > c.half_width ? 0
+                                                     : int(expected_row[std::size_t(x)] *
+                                                           w[std::size_t(dy + c.half_width)]));
+    std::vector<int> got;
+    for (int x = 0; x < c.width; ++x) got.push_back(GetGValue(picture.Pixels(x, y)));
+    EXPECT_EQ(got, expected) << "row " << dy << " from the impulse";
+  }
+  EXPECT_EQ(picture.Pixels(c.at, cy) & 0xFF00FF, 0u) << "channels must stay apart";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GBlurImpulse,
+    ::testing::Values(
+        ImpulseCase{"RadiusOne", 1, 2, 9, 4, {0, 0, 13, 62, 102, 62, 13, 0, 0}},
+        ImpulseCase{"RadiusTwo", 2, 5, 15, 7, {0, 0, 2, 6, 16, 31, 45, 51, 45, 31, 16, 6, 2, 0, 0}},
+        ImpulseCase{"RadiusThree",
+                    3,
+                    8,
+                    19,
+                    9,
+                    {0, 0, 2, 4, 8, 14, 20, 27, 32, 34, 32, 27, 20, 14, 8, 4, 2, 0, 0}},
+        ImpulseCase{"RadiusOneOnTheEdge", 1, 2, 5, 0, {178, 76, 13, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class GBlurVectorPath : public ::testing::TestWithParam<KernelPath> {};
 

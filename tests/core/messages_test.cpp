@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scoped_state.h"
+
 namespace orvane::core::msg {
 namespace {
 
@@ -23,16 +25,18 @@ TEST(Messages, DesignedTextsAndTheirEnglish) {
   EXPECT_EQ(FloatZeroDivide(), "0 による浮動小数点数除算");
   EXPECT_EQ(NotAnInteger("abc"), "'abc' は整数ではありません");
   EXPECT_EQ(UnknownPictureExtension("xyz"), "拡張子 .xyz の画像形式は処理できません");
-  SetLanguage(Language::English);
-  EXPECT_EQ(FloatZeroDivide(), "Floating point division by zero");
-  EXPECT_EQ(FloatInvalidOp(), "Invalid floating point operation");
-  EXPECT_EQ(NotAnInteger("abc"), "'abc' is not a valid integer value");
-  EXPECT_EQ(UnknownPictureExtension("xyz"), "Unknown picture file extension (.xyz)");
-  EXPECT_EQ(CannotAssign("TIcon", "TBitmap"), "Cannot assign a TIcon to a TBitmap");
   // Texts designed in English are the same in both.
   EXPECT_EQ(SourceBitmapTooSmall(), "Source bitmap too small");
-  SetLanguage(Language::Japanese);
-  EXPECT_EQ(SourceBitmapTooSmall(), "Source bitmap too small");
+  {
+    const orvane::testing::ScopedLanguage english(Language::English);
+    EXPECT_EQ(FloatZeroDivide(), "Floating point division by zero");
+    EXPECT_EQ(FloatInvalidOp(), "Invalid floating point operation");
+    EXPECT_EQ(NotAnInteger("abc"), "'abc' is not a valid integer value");
+    EXPECT_EQ(UnknownPictureExtension("xyz"), "Unknown picture file extension (.xyz)");
+    EXPECT_EQ(CannotAssign("TIcon", "TBitmap"), "Cannot assign a TIcon to a TBitmap");
+    EXPECT_EQ(SourceBitmapTooSmall(), "Source bitmap too small");
+  }
+  EXPECT_EQ(CurrentLanguage(), Language::Japanese) << "the guard must restore the language";
 }
 
 }  // namespace

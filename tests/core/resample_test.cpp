@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <random>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/resample_internal.h"
@@ -103,27 +106,124 @@ TEST(Resample, AccumulatorTiesGoToEven) {
   EXPECT_EQ(Grey(Resample(Row({253, 254}), 3, 1, "Triangle"), 1), 254);
 }
 
+// Reductions and enlargements worked out by hand. Target pixel i sits at c = i / s in the
+// source, s = (D - 1) / (S - 1); it weighs source pixels j within the kernel's reach of c, by
+// kernel(c - j) when enlarging and by kernel((c - j) * s) * s when reducing (the kernel stretched
+// by 1 / s), each list scaled to sum to 1. Index -1 reads 1, index S reads S - 1. Sums round to
+// the nearest byte, ties to even.
+struct HandCase {
+  const char* name;
+  const char* filter;
+  std::vector<int> row;
+  std::vector<int> expected;
+  friend void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ResampleByHand : public ::testing::TestWithParam<HandCase> {};
+
+TEST_P(ResampleByHand, GivesTheWorkedOutRow) {
+  const HandCase& c = GetParam();
+  Bitmap src(int(c.row.size()), 1);
+  for (std::size_t x = 0; x < c.row.size(); ++x) {
+    const auto v = std::uint8_t(c.row[x]);
+    src.SetPixel(int(x), 0, RGB(v, v, v));
+  }
+  const int w = int(c.expected.size());
+  for (KernelPath path : {KernelPath::Scalar, KernelPath::Auto}) {
+    const Bitmap out = Resample(src, w, 1, c.filter, On(path));
+    std::vector<int> got;
+    for (int x = 0; x < w; ++x) got.push_back(Grey(out, x));
+    EXPECT_EQ(got, c.expected) << runtime::PathName(path);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ResampleByHand,
+    ::testing::Values(
+        // s = 2 / 1 = 2: c = 0, 0.5, 1. Middle: 0.5 * 10 + 0.5 * 200 = 105.
+        HandCase{"TriangleTwoToThree", "Triangle", {10, 200}, {10, 105, 200}},
+        // s = 3 / 2 = 1.5: c = 0, 2/3, 4/3, 2.
+        //   x1: 1/3 * 10 + 2/3 * 200 = 136.67 -> 137
+        //   x2: 2/3 * 200 + 1/3 * 40 = 146.67 -> 147
+        HandCase{"TriangleThreeToFour", "Triangle", {10, 200, 40}, {10, 137, 147, 40}},
+        // s = 2 / 4 = 0.5: c = 0, 2, 4; weights 1/4, 1/2, 1/4 on c - 1, c, c + 1.
+        //   x0: 1/4 * 50 (index -1 reads 1) + 1/2 * 10 + 1/4 * 50 = 30
+        //   x1: 1/4 * 50 + 1/2 * 200 + 1/4 * 30 = 120
+        //   x2: 1/4 * 30 + 1/2 * 100 + 1/4 * 100 (index 5 reads 4) = 82.5 -> 82 (tie to even)
+        HandCase{"TriangleFiveToThree", "Triangle", {10, 50, 200, 30, 100}, {30, 120, 82}},
+        // s = 2 / 5 = 0.4: the box stretched to half-width 1.25, c = 0, 2.5, 5.
+        //   x0: (c - j) * 0.4 in (-0.5, 0.5] for j = -1, 0, 1: (50 + 10 + 50) / 3 = 36.67 -> 37
+        //   x1: j = 2, 3 (0.2 and -0.2; 1 and 4 give +-0.6): (200 + 30) / 2 = 115
+        //   x2: j = 4, 5, 6 (index 6 reads 5): (100 + 7 + 7) / 3 = 38
+        HandCase{"BoxSixToThree", "Box", {10, 50, 200, 30, 100, 7}, {37, 115, 38}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The rule once more, in double precision and written out afresh, for pictures too big to work
+// out by hand; the resampler's single-precision sums may round a byte differently on each of its
+// two passes, so a pixel may differ by 2 at most.
+double Lanczos3(double x) {
+  if (x == 0) return 1;
+  if (std::abs(x) >= 3) return 0;
+  const double px = M_PI * x;
+  return std::sin(px) / px * std::sin(px / 3) / (px / 3);
+}
+
+std::vector<double> ReferenceLine(const std::vector<double>& src, int dst) {
+  const int n = int(src.size());
+  const double s = n == 1 ? double(dst) : double(dst - 1) / double(n - 1);
+  const double stretch = s < 1 ? 1 / s : 1;
+  std::vector<double> out(std::size_t(dst), 0.0);
+  for (int i = 0; i < dst; ++i) {
+    const double c = i / s;
+    double sum = 0, weights = 0;
+    for (long j = long(std::floor(c - 3 * stretch)); j <= long(std::ceil(c + 3 * stretch)); ++j) {
+      const double w = Lanczos3((c - double(j)) / stretch) / stretch;
+      const long k = std::clamp(j < 0 ? -j : j >= n ? 2L * n - 1 - j : j, 0L, long(n - 1));
+      sum += w * src[std::size_t(k)];
+      weights += w;
+    }
+    out[std::size_t(i)] = sum / weights;
+  }
+  return out;
+}
+
+double Clamped(double v) { return std::clamp(std::nearbyint(v), 0.0, 255.0); }
+
+// Green channel of a w x h picture through the reference, rows first and then columns, with the
+// bytes in between as the resampler keeps them.
+std::vector<std::vector<double>> Reference(const Bitmap& src, int w, int h) {
+  std::vector<std::vector<double>> rows;
+  for (int y = 0; y < src.Height(); ++y) {
+    std::vector<double> line;
+    for (int x = 0; x < src.Width(); ++x) line.push_back(GetGValue(src.Pixels(x, y)));
+    rows.push_back(ReferenceLine(line, w));
+  }
+  std::vector<std::vector<double>> out(std::size_t(h), std::vector<double>(std::size_t(w), 0.0));
+  for (int x = 0; x < w; ++x) {
+    std::vector<double> column;
+    for (const auto& r : rows) column.push_back(Clamped(r[std::size_t(x)]));
+    const std::vector<double> done = ReferenceLine(column, h);
+    for (int y = 0; y < h; ++y) out[std::size_t(y)][std::size_t(x)] = done[std::size_t(y)];
+  }
+  return out;
+}
+
 TEST(Resample, OvershootIsClampedAtBothEnds) {
-  // A hard step enlarged with Lanczos3: find sums beyond 0 .. 255 by the rule
-  // and check that they came out clamped.
+  // A hard step enlarged with Lanczos3 rings past black and white; the reference finds where.
   const Bitmap step = Row({0, 0, 0, 0, 255, 255, 255, 255});
   const Bitmap out = Resample(step, 29, 1, "Lanczos3");
-  const auto cols =
-      detail::BuildContributions(29, 8, detail::AxisScale(29, 8), KernelLanczos3, 3.0f);
+  const auto expected = ReferenceLine({0, 0, 0, 0, 255, 255, 255, 255}, 29);
   int above = 0, below = 0;
   for (int i = 0; i < 29; ++i) {
-    float acc = 0;
-    for (int k = 0; k < cols.count[i]; ++k) {
-      const auto& c = cols.items[cols.start[i] + k];
-      acc = detail::Accumulate(acc, std::uint8_t(Grey(step, c.source_index)), c.weight);
-    }
-    if (acc > 255) {
+    const int got = GetGValue(out.Pixels(i, 0));
+    if (expected[std::size_t(i)] > 255) {
       ++above;
-      EXPECT_EQ(Grey(out, i), 255);
-    }
-    if (acc < 0) {
+      EXPECT_EQ(got, 255) << i;
+    } else if (expected[std::size_t(i)] < 0) {
       ++below;
-      EXPECT_EQ(Grey(out, i), 0);
+      EXPECT_EQ(got, 0) << i;
+    } else {
+      EXPECT_NEAR(got, Clamped(expected[std::size_t(i)]), 1) << i;
     }
   }
   EXPECT_GT(above, 0);
@@ -132,10 +232,10 @@ TEST(Resample, OvershootIsClampedAtBothEnds) {
 
 TEST(Resample, ReflectionIsClampedForTinySourcesAndWideReach) {
   // Lanczos3 over 1 and 2 pixels, and a strong reduction: every index must
-  // land inside the source.
+  // land inside the source, and the pictures come out as the reference says.
   struct Case {
     int src, dst;
-  } cases[] = {{1, 7}, {2, 9}, {3, 2}, {40, 2}, {200, 3}};
+  } cases[] = {{1, 7}, {2, 9}, {3, 2}, {40, 2}, {200, 3}, {5, 17}};
   for (const auto& c : cases) {
     const auto table = detail::BuildContributions(c.dst, c.src, detail::AxisScale(c.dst, c.src),
                                                   KernelLanczos3, 3.0f);
@@ -143,8 +243,15 @@ TEST(Resample, ReflectionIsClampedForTinySourcesAndWideReach) {
       EXPECT_GE(item.source_index, 0);
       EXPECT_LT(item.source_index, c.src);
     }
-    Bitmap out = Resample(Noise(c.src, c.src, 5), c.dst, c.dst, "Lanczos3", On(KernelPath::Auto));
-    EXPECT_EQ(out.Width(), c.dst);
+    const Bitmap src = Noise(c.src, c.src, 5);
+    const Bitmap out = Resample(src, c.dst, c.dst, "Lanczos3", On(KernelPath::Auto));
+    ASSERT_EQ(out.Width(), c.dst);
+    const auto expected = Reference(src, c.dst, c.dst);
+    for (int y = 0; y < c.dst; ++y)
+      for (int x = 0; x < c.dst; ++x)
+        ASSERT_NEAR(GetGValue(out.Pixels(x, y)), Clamped(expected[std::size_t(y)][std::size_t(x)]),
+                    2)
+            << c.src << " -> " << c.dst << " at " << x << "," << y;
   }
   // Index -1 reads 1; index S reads S - 1.
   const auto table = detail::BuildContributions(3, 3, 1.0f, KernelBell, 1.5f);

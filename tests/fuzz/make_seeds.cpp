@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "color_profile_internal.h"
+#include "icc_profiles.h"
 #include "io/picture_io.h"
 #include "phone_pictures.h"
 #include "picture_files.h"
@@ -60,18 +61,9 @@ class Corpus {
 
 // ---- ICC profiles, made with Little CMS ----
 
-struct ProfileCloser {
-  void operator()(void* p) const { cmsCloseProfile(p); }
-};
-using Profile = std::unique_ptr<void, ProfileCloser>;
+using testing::Profile;
 
-Bytes Save(const Profile& profile) {
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile.get(), nullptr, &size);
-  Bytes bytes(size);
-  cmsSaveProfileToMem(profile.get(), bytes.data(), &size);
-  return bytes;
-}
+Bytes Save(const Profile& profile) { return testing::SaveProfile(profile); }
 
 Bytes SrgbProfile() { return Save(Profile(cmsCreate_sRGBProfile())); }
 
@@ -85,13 +77,8 @@ Bytes GrayProfile() {
 // Display P3's primaries with a plain gamma: a matrix-shaper profile that is not sRGB, so that
 // the pixels really go through a conversion.
 Bytes WideRgbProfile() {
-  const cmsCIExyY white = {0.3127, 0.3290, 1.0};
-  const cmsCIExyYTRIPLE primaries = {{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
-  cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  Profile profile(cmsCreateRGBProfile(&white, &primaries, curves));
-  cmsFreeToneCurve(curve);
-  return Save(profile);
+  return Save(testing::RgbProfile(testing::kD65, testing::kDisplayP3Primaries,
+                                  cmsBuildGamma(nullptr, 2.2)));
 }
 
 // A printer profile of the smallest kind: CMYK to Lab and back through lookup tables of two

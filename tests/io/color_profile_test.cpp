@@ -3,12 +3,12 @@
 // values exactly; profiles that cannot be used warn and leave the pixels as
 // stored. The profiles are made here with Little CMS.
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <cmath>
 
 #include "color_profile_internal.h"
 #include "core/messages.h"
+#include "icc_profiles.h"
 #include "io/picture_io.h"
 #include "picture_files.h"
 
@@ -17,20 +17,10 @@ namespace {
 
 using testing::Bytes;
 
-struct ProfileCloser {
-  void operator()(void* p) const { cmsCloseProfile(p); }
-};
-using Profile = std::unique_ptr<void, ProfileCloser>;
-
-Profile RgbProfile(cmsCIExyY white, cmsCIExyYTRIPLE primaries, cmsToneCurve* curve) {
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  Profile p(cmsCreateRGBProfile(&white, &primaries, curves));
-  cmsFreeToneCurve(curve);
-  return p;
-}
-
-const cmsCIExyY kD65 = {0.3127, 0.3290, 1.0};
-const cmsCIExyY kD50 = {0.3457, 0.3585, 1.0};
+using testing::kD50;
+using testing::kD65;
+using testing::Profile;
+using testing::RgbProfile;
 
 Profile AdobeRgb() {
   return RgbProfile(kD65, {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}},
@@ -42,17 +32,11 @@ Profile ProPhoto() {
 }
 Profile DisplayP3() {
   const double srgb_curve[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-  return RgbProfile(kD65, {{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}},
+  return RgbProfile(kD65, testing::kDisplayP3Primaries,
                     cmsBuildParametricToneCurve(nullptr, 4, srgb_curve));
 }
 
-Bytes Save(const Profile& profile) {
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile.get(), nullptr, &size);
-  Bytes bytes(size);
-  cmsSaveProfileToMem(profile.get(), bytes.data(), &size);
-  return bytes;
-}
+Bytes Save(const Profile& profile) { return testing::SaveProfile(profile); }
 
 // The sRGB picture as the profile's space encodes it, 8 bits a channel.
 core::Bitmap ConvertFromSrgb(const core::Bitmap& picture, const Profile& to) {

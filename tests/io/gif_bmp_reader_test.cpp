@@ -1,6 +1,6 @@
 // The GIF and BMP readers: the pixels Qt's readers gave for GIF screens,
 // frames, colour maps, transparency and interlacing and for the BMP
-// layouts programs write; truncated GIFs; BMPs left to Qt's reader.
+// layouts programs write; BMPs left to Qt's reader.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -108,32 +108,6 @@ TEST_F(GifBmpReader, GifsReadTheSamePixelsAsQtsReader) {
     EXPECT_EQ(ours.kind, core::GraphicClass::Gif) << c.name;
     EXPECT_EQ(ours.image, Qt(path, "gif")) << c.name;
   }
-}
-
-TEST_F(GifBmpReader, TruncatedGifsAreErrors) {
-  const Bytes good = EncodeGif({40, 30, 32, 0, {{0, 0, 40, 30}}});
-  for (const double keep : {0.5, 0.95}) {
-    testing::WriteFile(Path("cut.gif"),
-                       Bytes(good.begin(), good.begin() + long(double(good.size()) * keep)));
-    EXPECT_THROW_TEXT(
-        LoadPicture(Path("cut.gif")), core::GraphicError,
-        core::msg::CannotReadPicture("GIF", Path("cut.gif"), core::msg::PictureFileEndsEarly()));
-  }
-}
-
-// A small screen with a frame declaring 60000 x 60000 pixels: every row of a
-// frame is decoded, on the screen or not, so the frame's size is refused.
-TEST_F(GifBmpReader, HugeFramesAreRefusedByTheirSize) {
-  Bytes gif = EncodeGif({16, 16, 32, 0, {{0, 0, 1, 1}}});
-  const std::size_t descriptor = 13 + 3 * 32;  // after the header and the global map
-  ASSERT_EQ(gif[descriptor], 0x2C);
-  for (const std::size_t at : {descriptor + 5, descriptor + 7}) {
-    gif[at] = GifByteType(60000 & 0xFF);
-    gif[at + 1] = GifByteType(60000 >> 8);
-  }
-  testing::WriteFile(Path("frame.gif"), gif);
-  EXPECT_THROW_TEXT(LoadPicture(Path("frame.gif")), core::GraphicError,
-                    core::msg::PictureFileTooLarge(Path("frame.gif"), 60000, 60000));
 }
 
 // ---- BMP files made by hand ----

@@ -1,6 +1,6 @@
 // The JPEG reader: the pixels Qt's reader gave for every kind of JPEG, the
 // pipelined progressive decoder against the serial one (also on damaged
-// files, which the sanitizer pass runs), truncated files and huge headers.
+// files, which the sanitizer pass runs).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -186,23 +186,6 @@ TEST_F(JpegReader, DamagedProgressiveFilesDecodeAlikeOnBothPaths) {
   }
 }
 
-TEST_F(JpegReader, TruncatedFilesAreErrors) {
-  JpegOptions progressive;
-  progressive.progressive = true;
-  for (const JpegOptions& options : {JpegOptions{}, progressive}) {
-    const Bytes good = EncodeJpeg(Photo(120, 90), options);
-    for (const double keep : {0.5, 0.9, 0.999}) {
-      SCOPED_TRACE(std::string(options.progressive ? "progressive " : "baseline ") +
-                   std::to_string(keep));
-      const Bytes cut(good.begin(), good.begin() + long(double(good.size()) * keep));
-      testing::WriteFile(Path("cut.jpg"), cut);
-      EXPECT_THROW_TEXT(
-          LoadPicture(Path("cut.jpg")), core::GraphicError,
-          core::msg::CannotReadPicture("JPEG", Path("cut.jpg"), core::msg::PictureFileEndsEarly()));
-    }
-  }
-}
-
 // An end-of-image marker inside the scans ends the data as surely as the end
 // of the file: refused on both decoding paths, before the rest is decoded.
 TEST_F(JpegReader, EndOfImageBeforeTheLastRowIsAnError) {
@@ -317,21 +300,6 @@ TEST_F(JpegReader, DecodingStopsWhenTheTimeBudgetIsSpent) {
           core::msg::CannotReadPicture("JPEG", "slow.jpg", core::msg::PictureTakesTooLong(3)));
     }
   }
-}
-
-TEST_F(JpegReader, HugeDeclaredSizeIsRefusedBeforeDecoding) {
-  Bytes bytes = EncodeJpeg(Photo(16, 16), JpegOptions{});
-  // The frame header's height and width.
-  for (std::size_t i = 2; i + 9 < bytes.size(); ++i) {
-    if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
-      bytes[i + 5] = bytes[i + 7] = 0xFF;
-      bytes[i + 6] = bytes[i + 8] = 0xDC;  // 65500
-      break;
-    }
-  }
-  testing::WriteFile(Path("huge.jpg"), bytes);
-  EXPECT_THROW_TEXT(LoadPicture(Path("huge.jpg")), core::GraphicError,
-                    core::msg::PictureFileTooLarge(Path("huge.jpg"), 65500, 65500));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The PNG reader: the pixels Qt's reader and painter gave for every colour
-// type, depth, transparency and interlacing, truncated files and huge
-// headers.
+// type, depth, transparency and interlacing. (Truncated files and huge
+// headers are rows of refused_files_test.cpp.)
 #include <gtest/gtest.h>
 
 #include "core/errors.h"
@@ -64,22 +64,6 @@ TEST_F(PngReader, ReadsTheSamePixelsAsQtsReader) {
   }
 }
 
-TEST_F(PngReader, TruncatedFilesAreErrors) {
-  for (const bool interlaced : {false, true}) {
-    PngOptions options;
-    options.interlaced = interlaced;
-    const Bytes good = EncodePng(Photo(90, 70), options);
-    for (const double keep : {0.3, 0.8, 0.99}) {
-      SCOPED_TRACE(std::to_string(keep) + (interlaced ? " interlaced" : ""));
-      testing::WriteFile(Path("cut.png"),
-                         Bytes(good.begin(), good.begin() + long(double(good.size()) * keep)));
-      EXPECT_THROW_TEXT(
-          LoadPicture(Path("cut.png")), core::GraphicError,
-          core::msg::CannotReadPicture("PNG", Path("cut.png"), core::msg::PictureFileEndsEarly()));
-    }
-  }
-}
-
 // Qt's reader misread 16-bit pictures with a transparent colour (values
 // scaled wrongly, opaque pixels made transparent); ours reads them as
 // libpng defines them: the key colour transparent, the rest reduced to 8
@@ -108,17 +92,6 @@ TEST_F(PngReader, SixteenBitTransparentColourIsReadAsDefined) {
   EXPECT_EQ(picture.Pixels(0, 0), core::RGB(255, 255, 255));
   EXPECT_EQ(picture.Pixels(1, 0), core::RGB(128, 255, 0));
   EXPECT_EQ(picture.Pixels(2, 0), core::RGB(48, 48, 48));  // 0x3039 = 12345: 48.04
-}
-
-TEST_F(PngReader, HugeDeclaredSizesAreRefusedNamingTheSize) {
-  struct Case {
-    std::uint32_t w, h;
-  } cases[] = {{100000, 100000}, {70000, 10}, {20000, 20000}};
-  for (const Case& c : cases) {
-    testing::WriteFile(Path("huge.png"), testing::PngHeaderOnly(c.w, c.h));
-    EXPECT_THROW_TEXT(LoadPicture(Path("huge.png")), core::GraphicError,
-                      core::msg::PictureFileTooLarge(Path("huge.png"), c.w, c.h));
-  }
 }
 
 }  // namespace

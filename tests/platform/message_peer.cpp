@@ -3,7 +3,8 @@
 //   message_peer post TARGET MSG WPARAM LPARAM   post one message to TARGET, exit 0 if accepted
 //   message_peer serve TARGET    open a window endpoint, post WM_WAITWINDOW_HANDLE with its
 //                                handle to TARGET, answer messages until WM_QUIT arrives
-//   message_peer hang TARGET     the same, but never process events afterwards
+//   message_peer hang TARGET     the same, but then ask for TARGET's rectangle, print
+//                                "reported" and never process events again
 //
 // The endpoint's window rectangle is kPeerRect; message kDoubleMsg answers wparam * 2 and
 // WM_QUIT answers kQuitAnswer.
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -46,6 +48,12 @@ int main(int argc, char** argv) {
   if (!PostMessage(target, WM_WAITWINDOW_HANDLE, static_cast<std::uintptr_t>(endpoint.Handle()), 0))
     return 3;
   if (mode == u"hang") {
+    // The target serves its connections in order, so once it has answered this the report is
+    // queued there; the line tells a watching test so.
+    WindowRect ignored;
+    GetWindowRect(target, ignored);
+    std::puts("reported");
+    std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::seconds(60));
     return 4;
   }

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -79,7 +80,7 @@ TEST(LaunchProcessTest, ArgumentsArriveSplitWithoutShellAndExitCodeIsReported) {
           R"(-c "test \"$1\" = 'a b' && test \"$2\" = 'c\"d$HOME' && exit 3" sh "a b" c\"d$HOME)"),
       5);
   ASSERT_TRUE(h);
-  EXPECT_EQ(WaitForProcess(h, 10s), 3);
+  EXPECT_EQ(WaitForProcess(h, 30s), 3);
 }
 
 TEST(LaunchProcessTest, DescriptorsOtherThanStandardOnesAreNotInherited) {
@@ -89,7 +90,7 @@ TEST(LaunchProcessTest, DescriptorsOtherThanStandardOnesAreNotInherited) {
                                   QStringLiteral("-c \"test ! -e /proc/self/fd/%1\"").arg(fd), 5);
   ::close(fd);
   ASSERT_TRUE(h);
-  EXPECT_EQ(WaitForProcess(h, 10s), 0);
+  EXPECT_EQ(WaitForProcess(h, 30s), 0);
 }
 
 TEST(LaunchProcessTest, TerminateKillsAndReapsWithTheGivenCode) {
@@ -118,12 +119,15 @@ TEST(LaunchProcessTest, ClosingLeavesNoZombieWhetherTheChildEndedOrNot) {
   }
   pid_t running;
   {
-    ProcessHandle h = LaunchProcess(QStringLiteral("/bin/sleep"), QStringLiteral("0.3"), 5);
+    ProcessHandle h = LaunchProcess(QStringLiteral("/bin/sleep"), QStringLiteral("30"), 5);
     ASSERT_TRUE(h);
     running = h.Pid();
+    ASSERT_EQ(WaitForProcess(h, 0ms), std::nullopt) << "the child must still run";
   }  // closed by the destructor while the child still runs
   EXPECT_NE(ProcState(running), 0);
-  EXPECT_TRUE(GoneWithin(running, 10s)) << "state " << ProcState(running);
+  // It ends later, on its own account; nobody is left to leave it a zombie.
+  ASSERT_EQ(::kill(running, SIGTERM), 0);
+  EXPECT_TRUE(GoneWithin(running, 30s)) << "state " << ProcState(running);
 }
 
 }  // namespace

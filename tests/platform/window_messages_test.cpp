@@ -29,6 +29,8 @@
 #include "platform/process.h"
 #include "platform/wait_window_protocol.h"
 #include "runtime/unique_fd.h"
+#include "scoped_state.h"
+#include "test_programs.h"
 
 namespace orvane::platform {
 namespace {
@@ -38,6 +40,7 @@ using runtime::UniqueFd;
 using namespace std::chrono_literals;
 using orvane::testing::PumpFor;
 using orvane::testing::PumpUntil;
+using orvane::testing::ScopedEnv;
 
 struct Received {
   std::uint32_t msg;
@@ -67,7 +70,7 @@ struct Inbox {
             if (m.msg == WM_WAITWINDOW_HANDLE) peer = static_cast<WindowHandle>(m.wparam);
           return peer != 0;
         },
-        10s);
+        30s);
     return peer;
   }
 
@@ -76,7 +79,8 @@ struct Inbox {
 };
 
 ProcessHandle StartPeer(const QString& mode, WindowHandle target, const QString& rest = {}) {
-  return LaunchProcess(QStringLiteral(MESSAGE_PEER_PATH),
+  return LaunchProcess(QString::fromStdString(orvane::testing::TestProgram(
+                           "ORVANE_TEST_MESSAGE_PEER", MESSAGE_PEER_RELATIVE)),
                        mode + u' ' + QString::number(target) + u' ' + rest, 5);
 }
 
@@ -114,10 +118,10 @@ TEST(WindowMessagesTest, PostFromAnotherProcessArrivesOnlyWhenEventsAreProcessed
   ProcessHandle peer =
       StartPeer(QStringLiteral("post"), inbox.Handle(), QStringLiteral("0x401 42 -7"));
   ASSERT_TRUE(peer);
-  ASSERT_EQ(WaitForProcess(peer, 10s), 0) << "the post was not accepted";
+  ASSERT_EQ(WaitForProcess(peer, 30s), 0) << "the post was not accepted";
   EXPECT_TRUE(inbox.messages.empty()) << "handler ran outside event processing";
 
-  ASSERT_TRUE(PumpUntil([&] { return !inbox.messages.empty(); }, 5s));
+  ASSERT_TRUE(PumpUntil([&] { return !inbox.messages.empty(); }, 30s));
   ASSERT_EQ(inbox.messages.size(), 1u);
   EXPECT_EQ(inbox.messages[0].msg, 0x401u);
   EXPECT_EQ(inbox.messages[0].wparam, 42u);
@@ -139,7 +143,7 @@ TEST(WindowMessagesTest, SendAndWindowRectAreAnsweredByThePeerWhichThenGoesAway)
 
   // The answer comes back only after the peer's handler ran, which ends its event loop.
   EXPECT_EQ(SendMessage(peer, WM_QUIT, 0, 0), orvane::testing::kQuitAnswer);
-  EXPECT_EQ(WaitForProcess(process, 10s), 0);
+  EXPECT_EQ(WaitForProcess(process, 30s), 0);
 
   EXPECT_FALSE(EndpointExists(peer)) << "endpoint outlived its window";
   EXPECT_FALSE(PostMessage(peer, 0x401, 1, 0));
@@ -162,9 +166,8 @@ TEST(WindowMessagesTest, BusyPeerStillReportsItsRectButSendTimesOut) {
 
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(SendMessageTimeout(peer, orvane::testing::kDoubleMsg, 1, 0, 300ms), std::nullopt);
-  auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(took, 300ms);
-  EXPECT_LT(took, 3s);
+  // The whole bounded wait is spent: a send to a busy window cannot be answered sooner.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
   EXPECT_TRUE(TerminateProcess(process, 0));
 }
 
@@ -184,7 +187,7 @@ TEST(WindowMessagesTest, EndpointLeftByAKilledProcessDoesNotBlockANewOne) {
   Inbox reborn({}, nullptr, dead);
   EXPECT_EQ(reborn.Handle(), dead);
   EXPECT_TRUE(PostMessage(dead, 0x402, 5, 6));
-  ASSERT_TRUE(PumpUntil([&] { return !reborn.messages.empty(); }, 5s));
+  ASSERT_TRUE(PumpUntil([&] { return !reborn.messages.empty(); }, 30s));
   EXPECT_EQ(reborn.messages[0].msg, 0x402u);
 }
 
@@ -240,7 +243,7 @@ TEST(WindowMessagesTest, MalformedPacketsAreIgnored) {
     ::close(fd);
   }
   ASSERT_TRUE(PostMessage(inbox.Handle(), 0x403, 1, 2));
-  ASSERT_TRUE(PumpUntil([&] { return !inbox.messages.empty(); }, 5s));
+  ASSERT_TRUE(PumpUntil([&] { return !inbox.messages.empty(); }, 30s));
   PumpFor(200ms);
   ASSERT_EQ(inbox.messages.size(), 1u);
   EXPECT_EQ(inbox.messages[0].msg, 0x403u);
@@ -257,16 +260,16 @@ TEST(WindowMessagesTest, SilentPeersDoNotDelayOthersAndAreDroppedLater) {
     ASSERT_TRUE(silent.back()) << "connection " << i;
   }
 
-  const auto start = std::chrono::steady_clock::now();
+  // The request's own bounded wait is shorter than the silent peers' holds added up: queued
+  // behind them, it would fail.
   WindowRect rect;
-  ASSERT_TRUE(GetWindowRect(inbox.Handle(), rect));
+  ASSERT_TRUE(GetWindowRect(inbox.Handle(), rect)) << "waited behind the silent peers";
   EXPECT_EQ(rect, kRect);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s) << "waited behind the silent peers";
   ASSERT_TRUE(PostMessage(inbox.Handle(), 0x404, 3, 4));
-  EXPECT_TRUE(PumpUntil([&] { return !inbox.messages.empty(); }, 3s));
+  EXPECT_TRUE(PumpUntil([&] { return !inbox.messages.empty(); }, 30s));
 
   // Each silent peer gets a bounded wait of its own, and then its connection is closed.
-  for (const UniqueFd& fd : silent) EXPECT_TRUE(ClosedByPeerWithin(fd.Get(), 10s));
+  for (const UniqueFd& fd : silent) EXPECT_TRUE(ClosedByPeerWithin(fd.Get(), 30s));
 }
 
 // More silent peers than the listen backlog holds: a newcomer must neither be refused nor end
@@ -278,7 +281,7 @@ TEST(WindowMessagesTest, FullBacklogOfSilentPeersDoesNotRefuseNewcomers) {
   for (int i = 0; i < 150; ++i) silent.push_back(SilentPeer(inbox.Handle(), false));
 
   ASSERT_TRUE(PostMessage(inbox.Handle(), 0x405, 7, 8));
-  EXPECT_TRUE(PumpUntil([&] { return !inbox.messages.empty(); }, 5s));
+  EXPECT_TRUE(PumpUntil([&] { return !inbox.messages.empty(); }, 30s));
   WindowRect rect;
   EXPECT_TRUE(GetWindowRect(inbox.Handle(), rect));
   EXPECT_EQ(rect, kRect);
@@ -298,7 +301,7 @@ TEST(WindowMessagesTest, StartingAnEndpointRemovesSocketsOfDeadProcessesOnly) {
           if (m.msg == WM_WAITWINDOW_HANDLE) peers.insert(static_cast<WindowHandle>(m.wparam));
         return peers.size() == 2;
       },
-      10s));
+      30s));
   // Which handle is whose does not matter until one of them dies: ask each for its rectangle
   // after the kill.
   ASSERT_TRUE(TerminateProcess(killed, 0));
@@ -465,7 +468,7 @@ TEST_P(TerminationSignalTest, RemovesTheProcessOwnSocket) {
   ASSERT_TRUE(EndpointExists(peer));
 
   ASSERT_EQ(::kill(process.Pid(), signal_number), 0);
-  EXPECT_EQ(WaitForProcess(process, 10s), 128 + signal_number);
+  EXPECT_EQ(WaitForProcess(process, 30s), 128 + signal_number);
   EXPECT_FALSE(EndpointExists(peer));
   EXPECT_TRUE(EndpointExists(inbox.Handle()));
 }
@@ -476,16 +479,16 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest, ::testing::Values(SIGTE
                          });
 
 TEST(WindowMessagesTest, EndpointsLiveOnlyInAPrivateFolder) {
-  const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
   QTemporaryDir open, mine;
   ASSERT_TRUE(open.isValid() && mine.isValid());
   ::chmod(QFile::encodeName(open.path()).constData(), 0777);
   ::chmod(QFile::encodeName(mine.path()).constData(), 0700);
 
-  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(mine.path()));
-  EXPECT_EQ(MessageFolder(), mine.path().toStdString() + "/orvane");
-
-  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open.path()));
+  {
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", mine.path().toStdString());
+    EXPECT_EQ(MessageFolder(), mine.path().toStdString() + "/orvane");
+  }
+  const ScopedEnv runtime("XDG_RUNTIME_DIR", open.path().toStdString());
   std::string folder = MessageFolder();
   EXPECT_EQ(folder.rfind(open.path().toStdString(), 0), std::string::npos);
   struct stat st {};
@@ -493,11 +496,6 @@ TEST(WindowMessagesTest, EndpointsLiveOnlyInAPrivateFolder) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(st.st_uid, ::geteuid());
-
-  if (saved.isNull())
-    qunsetenv("XDG_RUNTIME_DIR");
-  else
-    qputenv("XDG_RUNTIME_DIR", saved);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/bitmap.h"
+#include "scoped_state.h"
 #include "test_support.h"
 
 namespace orvane::testing {
@@ -53,27 +54,9 @@ class ScratchDir : public ::testing::Test {
 };
 
 // Sets ORVANE_THREADS for the life of the object.
-class Workers {
+class Workers : public ScopedEnv {
  public:
-  explicit Workers(int n) {
-    const char* old = std::getenv("ORVANE_THREADS");
-    had_ = old != nullptr;
-    if (old) old_ = old;
-    setenv("ORVANE_THREADS", std::to_string(n).c_str(), 1);
-  }
-  ~Workers() {
-    if (had_) {
-      setenv("ORVANE_THREADS", old_.c_str(), 1);
-    } else {
-      unsetenv("ORVANE_THREADS");
-    }
-  }
-  Workers(const Workers&) = delete;
-  Workers& operator=(const Workers&) = delete;
-
- private:
-  std::string old_;
-  bool had_ = false;
+  explicit Workers(int n) : ScopedEnv("ORVANE_THREADS", std::to_string(n)) {}
 };
 
 // Something like a photograph: smooth light with fine detail on it (of

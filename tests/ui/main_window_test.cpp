@@ -1,6 +1,6 @@
 // The main window as a user meets it: start-up state, the preset lists,
 // loading pictures, panning, colour pick, the size boxes, the swap label,
-// saving and drag-out, the Draft View and the size tool. Widgets are found by
+// saving and drag-out, and the Draft View. Widgets are found by
 // their design names, and the buttons that start work are clicked.
 #include "ui/main_window.h"
 
@@ -45,8 +45,10 @@
 #include "controls/radio_group.h"
 #include "controls/spin_edit.h"
 #include "core/color.h"
+#include "main_window_fixture.h"
 #include "modal_answerer.h"
 #include "picture_files.h"
+#include "scoped_state.h"
 #include "ui/application.h"
 #include "ui/draft_view_popup.h"
 #include "ui/open_picture_dialog.h"
@@ -61,62 +63,17 @@ namespace {
 
 using controls::SpinEdit;
 
-// The widget of that design name under `root`; a missing one fails the test.
-template <class T>
-T* Find(const QWidget* root, const char* name) {
-  T* widget = root->findChild<T*>(QString::fromLatin1(name));
-  if (!widget) throw std::logic_error(std::string("no widget named ") + name);
-  return widget;
-}
-
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    Write("resize.ini", "Full HD=1920x1080\nsquare=100x100\n");
-    Write("filterpreset.ini",
-          "[soft]\nUseWarp=0\nUseSharp=1\nWarpX2=1\nWarpValue=2\nSharpValue=6\n"
-          "[empty]\n");
-  }
-
-  void Write(const QString& name, const QByteArray& text) {
-    QFile f(dir_.filePath(name));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  }
-
-  // A picture file of the given size: a gradient, with a known pixel at (2, 3).
-  QString PictureFile(const QString& name, int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, 128));
-    if (w > 3 && h > 4) image.setPixel(2, 3, qRgb(12, 34, 56));
-    const QString path = dir_.filePath(name);
-    EXPECT_TRUE(image.save(path));
-    return path;
-  }
-
-  std::unique_ptr<MainWindow> MakeWindow(ResultExport::DragLoop drag_loop = {}) {
-    return std::make_unique<MainWindow>(platform::ProgramFiles::InFolder(dir_.path().toStdString()),
-                                        core::RunResize, std::move(drag_loop));
-  }
-
-  QTemporaryDir dir_;
+// The window's language for the life of the object: English as under an English locale,
+// Japanese as under the plain C locale.
+class WindowLanguage : public orvane::testing::ScopedLanguage {
+ public:
+  explicit WindowLanguage(core::msg::Language language)
+      : ScopedLanguage(language, [](core::msg::Language l) {
+          ChooseLanguage(l == core::msg::Language::English
+                             ? QLocale(QLocale::English, QLocale::UnitedStates)
+                             : QLocale::c());
+        }) {}
 };
-
-SpinEdit* WidthBox(const QWidget* w) { return Find<SpinEdit>(w, "SpinWidth"); }
-SpinEdit* HeightBox(const QWidget* w) { return Find<SpinEdit>(w, "SpinHeight"); }
-controls::ImageView* SourceView(const QWidget* w) { return Find<controls::ImageView>(w, "Image1"); }
-
-void Click(QWidget* widget) {
-  QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-}
-
-int ComboIndexOf(QComboBox* combo, const QString& prefix) {
-  for (int i = 0; i < combo->count(); ++i)
-    if (combo->itemText(i).startsWith(prefix)) return i;
-  return -1;
-}
 
 TEST_F(MainWindowTest, OpensCentredAndFreelyResizable) {
   auto window = MakeWindow();
@@ -317,10 +274,8 @@ TEST_F(MainWindowTest, LoadButtonOpensTheDialogAndLoadsTheChosenFile) {
   testing::ModalAnswerer answer({}, [&](QDialog* dialog) {
     auto* files = qobject_cast<QFileDialog*>(dialog);
     ASSERT_NE(files, nullptr);
-    // The full path typed into the name box, as a user may do.
-    auto* name_box = files->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(name_box, nullptr);
-    name_box->setText(path);
+    // The full path chosen, as a user may type it.
+    files->selectFile(path);
     QMetaObject::invokeMethod(files, "accept");
   });
   Click(Find<controls::PictureButton>(window.get(), "PictureButtonLoad"));
@@ -514,13 +469,9 @@ TEST_F(MainWindowTest, SaveButtonSavesWhereTheDialogSays) {
       suggested = QFileInfo(files->selectedFiles().value(0)).fileName();
       start_folder = files->directory().absolutePath();
       // The file type chosen and the name typed, as a user does.
-      auto* types = files->findChild<QComboBox*>("fileTypeCombo");
-      ASSERT_NE(types, nullptr);
-      types->setCurrentIndex(c.filter);
-      emit types->activated(c.filter);
-      auto* name_box = files->findChild<QLineEdit*>("fileNameEdit");
-      ASSERT_NE(name_box, nullptr);
-      name_box->setText(c.typed);
+      ASSERT_GT(files->nameFilters().size(), c.filter);
+      files->selectNameFilter(files->nameFilters().at(c.filter));
+      files->selectFile(c.typed);
       QMetaObject::invokeMethod(files, "accept");
     });
     Click(save);
@@ -602,21 +553,26 @@ TEST(DraftViewPopup, FadesStepByStepWhileTheWindowGoesOn) {
   DraftViewPopup popup(/*fades=*/true);
   popup.showAt(QPoint(10, 10), QImage());
   QElapsedTimer clock;
-  clock.start();
   popup.fadeOut();
+  clock.start();
   EXPECT_TRUE(popup.isVisible());  // the fade runs from the event loop
   std::vector<int> levels;
-  int other_ticks = 0;
+  int ticks_mid_fade = 0;
   QTimer other;  // stands for the rest of the window, which must not freeze
-  QObject::connect(&other, &QTimer::timeout, [&] { ++other_ticks; });
+  QObject::connect(&other, &QTimer::timeout, [&] {
+    if (popup.fadeLevel() > 0 && popup.fadeLevel() < 255) ++ticks_mid_fade;
+  });
   other.start(5);
-  while (popup.isVisible() && clock.elapsed() < 10000) {
-    if (levels.empty() || levels.back() != popup.fadeLevel()) levels.push_back(popup.fadeLevel());
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-  }
-  EXPECT_FALSE(popup.isVisible());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (levels.empty() || levels.back() != popup.fadeLevel())
+          levels.push_back(popup.fadeLevel());
+        return !popup.isVisible();
+      },
+      60000));
+  // 256 steps of at least a millisecond each: a fade can be slowed down, never hurried.
   EXPECT_GE(clock.elapsed(), 256);
-  EXPECT_GT(other_ticks, 10);
+  EXPECT_GT(ticks_mid_fade, 0) << "the window froze while it faded";
   ASSERT_GE(levels.size(), 3u);
   EXPECT_TRUE(std::is_sorted(levels.rbegin(), levels.rend()));  // only ever falling
   EXPECT_EQ(popup.fadeLevel(), -1);
@@ -625,17 +581,21 @@ TEST(DraftViewPopup, FadesStepByStepWhileTheWindowGoesOn) {
   // Showing again in the middle of a fade stops it.
   popup.showAt(QPoint(10, 10), QImage());
   popup.fadeOut();
-  QTest::qWait(30);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return popup.fadeLevel() < 255; }, 60000));
+  ASSERT_GT(popup.fadeLevel(), 0) << "the fade ended before it could be interrupted";
   popup.showAt(QPoint(10, 10), QImage());
-  QTest::qWait(300);
+  EXPECT_EQ(popup.fadeLevel(), -1);
+  // Long enough for the 256 steps, had they gone on.
+  QTest::qWait(400);
   EXPECT_TRUE(popup.isVisible());
+  EXPECT_EQ(popup.fadeLevel(), -1);
   EXPECT_DOUBLE_EQ(popup.windowOpacity(), 1.0);
 }
 
 TEST_F(MainWindowTest, EnglishForEveryoneElse) {
   QImage english_button;
-  ChooseLanguage(QLocale(QLocale::English, QLocale::UnitedStates));
   {
+    const WindowLanguage english(core::msg::Language::English);
     auto window = MakeWindow();
     window->show();
     EXPECT_EQ(Find<QGroupBox>(window.get(), "GroupBox1")->title(), "Resize");
@@ -656,7 +616,7 @@ TEST_F(MainWindowTest, EnglishForEveryoneElse) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
   }
   // The plain C locale keeps the designed texts.
-  ChooseLanguage(QLocale::c());
+  const WindowLanguage c_locale(core::msg::Language::Japanese);
   auto window = MakeWindow();
   EXPECT_EQ(Find<QGroupBox>(window.get(), "GroupBox1")->title(), "リサイズ");
   EXPECT_EQ(Find<QCheckBox>(window.get(), "CheckBoxWarp")->text(), "ワープシャープ");
@@ -703,126 +663,6 @@ TEST(DraftViewPopup, ShrinksLargePicturesAndCentresSmallOnes) {
   EXPECT_EQ(popup.pictureArea()->pictureRect(), QRect(0, 46, 345, 92));
   popup.pictureArea()->setPicture(QImage(100, 50, QImage::Format_RGB32));
   EXPECT_EQ(popup.pictureArea()->pictureRect(), QRect(122, 67, 100, 50));
-}
-
-class SizeToolTest : public MainWindowTest {
- protected:
-  // Opens the tool with a click on its toggle, as a user does.
-  void Open(MainWindow& window) {
-    window.show();
-    Click(Find<QToolButton>(&window, "SpeedShowSizeAdv"));
-  }
-};
-
-TEST_F(SizeToolTest, StartsAtOneHundredPercentOnThePixelTab) {
-  auto window = MakeWindow();
-  SizeTool* tool = window->sizeTool();
-  EXPECT_EQ(tool->zoomText()->text(), "100");
-  EXPECT_EQ(tool->zoomSlider()->value(), 1000);
-  EXPECT_EQ(tool->widthBox()->readValue(), 1);
-  EXPECT_EQ(tool->heightBox()->readValue(), 1);
-  EXPECT_EQ(Find<QTabWidget>(tool, "PageControl1")->currentWidget(),
-            Find<QWidget>(tool, "TabSheet2"));
-  EXPECT_EQ(tool->size(), QSize(330, 150));
-}
-
-TEST_F(SizeToolTest, OpeningDerivesHeightFromTheSourceAspect) {
-  auto window = MakeWindow();
-  window->loadSourceFile(PictureFile("s.png", 800, 600));
-  window->settingsPanel()->setDestinationSize(1920, 1080);
-  Open(*window);
-  SizeTool* tool = window->sizeTool();
-  EXPECT_TRUE(tool->isVisible());
-  const QPoint p = Find<QToolButton>(window.get(), "SpeedShowSizeAdv")->mapToGlobal(QPoint(0, 0));
-  EXPECT_EQ(tool->pos(), QPoint(p.x() - 12, p.y() + 15));
-  EXPECT_EQ(tool->widthBox()->readValue(), 1920);
-  EXPECT_EQ(tool->heightBox()->readValue(), 1440);
-  EXPECT_EQ(tool->zoomSlider()->value(), 2400);
-  EXPECT_EQ(tool->zoomText()->text(), "240");
-  EXPECT_EQ(WidthBox(window.get())->readValue(), 1920);
-  EXPECT_EQ(HeightBox(window.get())->readValue(), 1440);
-
-  QTest::mouseClick(Find<controls::CloseCross>(tool, "Button1"), Qt::LeftButton);
-  EXPECT_FALSE(tool->isVisible());
-  EXPECT_FALSE(Find<QToolButton>(window.get(), "SpeedShowSizeAdv")->isChecked());
-}
-
-TEST_F(SizeToolTest, PercentTextRules) {
-  auto window = MakeWindow();
-  window->loadSourceFile(PictureFile("s.png", 800, 600));
-  SizeTool* tool = window->sizeTool();
-  struct Case {
-    const char* typed;
-    int position;
-    const char* text;
-    int width, height;
-  };
-  // Each row starts from the previous row's state.
-  const Case cases[] = {
-      {"350", 3000, "300", 2400, 1800},      // pulled to the maximum
-      {"abc", 1000, "100", 800, 600},        // not a number: 100 %
-      {"100.04", 1000, "100.04", 800, 600},  // same position: text kept, nothing else
-      {"0", 0, "0", 1, 1},                   // sizes pulled up to 1
-      {"12.34", 123, "12.3", 98, 74},
-  };
-  for (const Case& c : cases) {
-    tool->zoomText()->setText(c.typed);
-    QTest::keyClick(tool->zoomText(), Qt::Key_Return);
-    EXPECT_EQ(tool->zoomSlider()->value(), c.position) << c.typed;
-    EXPECT_EQ(tool->zoomText()->text(), c.text) << c.typed;
-    EXPECT_EQ(WidthBox(window.get())->readValue(), c.width) << c.typed;
-    EXPECT_EQ(HeightBox(window.get())->readValue(), c.height) << c.typed;
-  }
-  tool->show();
-  QTest::mouseClick(Find<QPushButton>(tool, "Button2"), Qt::LeftButton);
-  EXPECT_EQ(tool->zoomSlider()->value(), 1000);
-  EXPECT_EQ(WidthBox(window.get())->readValue(), 800);
-  EXPECT_EQ(HeightBox(window.get())->readValue(), 600);
-}
-
-TEST_F(SizeToolTest, PixelBoxesKeepTheAspect) {
-  auto window = MakeWindow();
-  window->loadSourceFile(PictureFile("wide.png", 5000, 2500));
-  SizeTool* tool = window->sizeTool();
-  tool->heightBox()->setClampedValue(1000);
-  EXPECT_EQ(tool->widthBox()->readValue(), 2000);
-  EXPECT_EQ(tool->zoomSlider()->value(), 400);
-  EXPECT_EQ(WidthBox(window.get())->readValue(), 2000);
-  EXPECT_EQ(HeightBox(window.get())->readValue(), 1000);
-
-  // Emptying a box leaves it empty and changes nothing else.
-  tool->widthBox()->setEditText("");
-  EXPECT_EQ(tool->widthBox()->editText(), "");
-  EXPECT_EQ(tool->heightBox()->readValue(), 1000);
-  EXPECT_EQ(WidthBox(window.get())->readValue(), 2000);
-
-  // Actual size: each box pulled into its range alone; the zoom stays.
-  tool->show();
-  Find<QTabWidget>(tool, "PageControl1")->setCurrentIndex(1);
-  QTest::mouseClick(Find<QPushButton>(tool, "Button3"), Qt::LeftButton);
-  EXPECT_EQ(tool->widthBox()->readValue(), 4096);
-  EXPECT_EQ(tool->heightBox()->readValue(), 2500);
-  EXPECT_EQ(WidthBox(window.get())->readValue(), 4096);
-  EXPECT_EQ(HeightBox(window.get())->readValue(), 2500);
-  EXPECT_EQ(tool->zoomSlider()->value(), 400);
-}
-
-TEST_F(SizeToolTest, WithoutAPictureTheBoxesStayEqual) {
-  auto window = MakeWindow();
-  SizeTool* tool = window->sizeTool();
-  tool->widthBox()->setClampedValue(640);
-  EXPECT_EQ(tool->heightBox()->readValue(), 640);
-  tool->heightBox()->setClampedValue(77);
-  EXPECT_EQ(tool->widthBox()->readValue(), 77);
-}
-
-TEST_F(SizeToolTest, OpeningHidesTheDraftView) {
-  auto window = MakeWindow();
-  window->show();
-  window->showDraftView();
-  ASSERT_TRUE(window->draftView()->isVisible());
-  Open(*window);
-  EXPECT_FALSE(window->draftView()->isVisible());
 }
 
 }  // namespace

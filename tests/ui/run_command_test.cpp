@@ -11,15 +11,20 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <chrono>
-#include <thread>
 
 #include "modal_answerer.h"
 #include "platform/window_messages.h"
+#include "poll_until.h"
+#include "test_programs.h"
 #include "ui/main_window.h"
 
 namespace orvane::ui {
 namespace {
+
+QString PendrelProgram() {
+  return QString::fromStdString(
+      orvane::testing::TestProgram("ORVANE_TEST_PENDREL", PENDREL_RELATIVE));
+}
 
 // Keeps what a job hands on.
 struct Sink : core::ResultSink {
@@ -51,7 +56,7 @@ class RunCommandTest : public ::testing::Test {
 
   void InstallPendrel() {
     ASSERT_TRUE(QDir(dir_.path()).mkpath("utils"));
-    ASSERT_TRUE(QFile::link(ORVANE_PENDREL_PATH, Program()));
+    ASSERT_TRUE(QFile::link(PendrelProgram(), Program()));
   }
 
   QTemporaryDir dir_;
@@ -59,34 +64,85 @@ class RunCommandTest : public ::testing::Test {
   Sink sink_;
 };
 
-// Endpoints in the private message folder: a new one appears when the wait
-// window has registered, just before it reports.
-int EndpointCount() {
-  return int(
-      QDir(QString::fromStdString(platform::MessageFolder())).entryList(QDir::System).size());
+// The handles of the endpoints in the private message folder, one per window that receives
+// messages.
+QStringList Endpoints() {
+  return QDir(QString::fromStdString(platform::MessageFolder())).entryList(QDir::System);
+}
+
+// Holds a job (without processing events, as a real job does) until the wait window started for
+// it has placed itself centred on `caller`. It asks for the caller's rectangle only after posting
+// its report, and the caller's endpoint serves connections in the order they came, so by then the
+// report is queued and the run's next event-processing point delivers it.
+bool AwaitPlacedWaitWindow(const QStringList& before, const QRect& caller) {
+  const platform::WindowRect centred{caller.left() + (caller.width() - 296) / 2,
+                                     caller.top() + (caller.height() - 64) / 2, 0, 0};
+  return orvane::testing::PollUntil([&] {
+    for (const QString& name : Endpoints()) {
+      platform::WindowRect rect;
+      if (!before.contains(name) && platform::GetWindowRect(name.toInt(), rect) &&
+          rect.left == centred.left && rect.top == centred.top)
+        return true;
+    }
+    return false;
+  });
 }
 
 TEST_F(RunCommandTest, LongJobClosesTheWaitWindowByMessage) {
   InstallPendrel();
-  int before = 0;
+  window_.setGeometry(100, 50, 800, 600);
+  QStringList before;
+  bool placed = false;
   RunCommand run(Program(), &window_, [&](const auto& settings, const auto& source, auto& sink) {
-    // Hold the job (without processing events, as a real job does) until the
-    // wait window has started and reported.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (EndpointCount() <= before && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    placed = AwaitPlacedWaitWindow(before, window_.frameGeometry());
     core::RunResize(settings, source, sink);
   });
   run.openEndpoint();
   ASSERT_NE(run.windowHandle(), 0);
-  before = EndpointCount();
+  before = Endpoints();
   EXPECT_EQ(run.run(To64x48(), SmallPicture(), sink_), std::nullopt);
+  ASSERT_TRUE(placed) << "the wait window never placed itself on the caller";
   EXPECT_TRUE(run.lastOutcome().launched);
   EXPECT_NE(run.lastOutcome().wait_window, 0);
   EXPECT_TRUE(run.lastOutcome().closed_by_message);
   EXPECT_FALSE(run.lastOutcome().terminated);
   EXPECT_EQ(run.lastOutcome().exit_code, 0);
+  EXPECT_EQ(sink_.result.Width(), 64);
+}
+
+// A wait window that reports and then stops answering (hung, or stopped by a debugger) is
+// asked to close, and when that times out it is terminated: the run never waits on it for good.
+TEST_F(RunCommandTest, WaitWindowThatReportsButIgnoresTheQuitMessageIsTerminated) {
+  ASSERT_TRUE(QDir(dir_.path()).mkpath("utils"));
+  // The peer reports, asks for the caller's rectangle (so the report is queued by the time it
+  // writes its line), then never handles another message.
+  const QString reported = dir_.filePath("reported");
+  QFile fake(Program());
+  ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+  fake.write(QStringLiteral("#!/bin/sh\nexec '%1' hang \"$2\" >'%2'\n")
+                 .arg(QString::fromStdString(orvane::testing::TestProgram(
+                          "ORVANE_TEST_MESSAGE_PEER", MESSAGE_PEER_RELATIVE)),
+                      reported)
+                 .toUtf8());
+  fake.close();
+  fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  bool seen = false;
+  RunCommand run(Program(), &window_, [&](const auto& settings, const auto& source, auto& sink) {
+    seen = orvane::testing::PollUntil([&] {
+      QFile marker(reported);
+      return marker.open(QIODevice::ReadOnly) && marker.readAll() == "reported\n";
+    });
+    core::RunResize(settings, source, sink);
+  });
+  run.openEndpoint();
+  EXPECT_EQ(run.run(To64x48(), SmallPicture(), sink_), std::nullopt);
+  ASSERT_TRUE(seen) << "the stand-in never reported";
+  EXPECT_NE(run.lastOutcome().wait_window, 0);
+  EXPECT_FALSE(run.lastOutcome().closed_by_message);
+  EXPECT_TRUE(run.lastOutcome().terminated);
+  platform::WindowRect rect;
+  EXPECT_FALSE(platform::GetWindowRect(run.lastOutcome().wait_window, rect))
+      << "the wait window outlived the run";
   EXPECT_EQ(sink_.result.Width(), 64);
 }
 

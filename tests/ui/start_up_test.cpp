@@ -16,12 +16,18 @@
 
 #include "modal_answerer.h"
 #include "platform/installation.h"
+#include "test_programs.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
 #include "ui/picture_pane.h"
 
 namespace orvane::ui {
 namespace {
+
+QString PendrelProgram() {
+  return QString::fromStdString(
+      orvane::testing::TestProgram("ORVANE_TEST_PENDREL", PENDREL_RELATIVE));
+}
 
 struct ArgumentsCase {
   const char* name;
@@ -73,7 +79,7 @@ class InstalledTreeTest : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     ASSERT_TRUE(QDir(dir_.path()).mkpath("usr/bin"));
     ASSERT_TRUE(QDir(dir_.path()).mkpath("usr/libexec/orvane"));
-    ASSERT_TRUE(QFile::link(ORVANE_PENDREL_PATH, Path("usr/libexec/orvane/pendrel")));
+    ASSERT_TRUE(QFile::link(PendrelProgram(), Path("usr/libexec/orvane/pendrel")));
     Write("usr/share/orvane/resize.ini", "installed=64x48\n");
     Write("usr/share/orvane/filterpreset.ini", "[installed]\nUseWarp=1\n");
   }
@@ -139,8 +145,8 @@ TEST_F(InstalledTreeTest, PictureNamedAtStartUpIsLoadedAsADropLoadsIt) {
   ASSERT_TRUE(picture.save(Path("named.png")));
   auto window = MakeWindow();
   LoadStartUpPicture(*window, {"orvane", Path("named.png")});
-  QTest::qWait(50);
-  EXPECT_EQ(window->sourcePath(), Path("named.png"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->sourcePath() == Path("named.png"); }, 60000))
+      << window->sourcePath().toStdString();
   EXPECT_EQ(window->sourcePane()->picture().image.Width(), 40);
 }
 
@@ -148,7 +154,7 @@ TEST_F(InstalledTreeTest, UnreadablePictureNamedAtStartUpShowsTheReadersError) {
   auto window = MakeWindow();
   testing::ModalAnswerer boxes;
   LoadStartUpPicture(*window, {"orvane", Path("notes.xyz")});
-  QTest::qWait(100);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.Boxes() > 0; }, 60000));
   EXPECT_EQ(boxes.Boxes(), 1);
   // The reader's own text, whichever language it is shown in, names the extension.
   EXPECT_TRUE(boxes.Shown().contains(".xyz")) << boxes.Shown().toStdString();

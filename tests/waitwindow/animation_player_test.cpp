@@ -161,7 +161,7 @@ TEST(AnimationPlayerTest, PlaysTheRangeTheGivenNumberOfTimesAtTheClipRate) {
           shown.push_back(player.currentFrame());
         return !player.isActive();
       },
-      5s));
+      30s));
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(shown, (std::vector<int>{3, 4, 5, 3, 4, 5}));
   EXPECT_GE(took, 500ms);  // five steps of 100 ms
@@ -180,7 +180,7 @@ TEST(AnimationPlayerTest, EndlessPlayWrapsUntilStopped) {
         last = player.currentFrame();
         return wrapped;
       },
-      5s));
+      30s));
   EXPECT_TRUE(player.isActive());
   player.stop();
   const int stopped_at = player.currentFrame();

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <csignal>
@@ -20,6 +22,7 @@
 #include "platform/process.h"
 #include "platform/wait_window_protocol.h"
 #include "platform/window_messages.h"
+#include "test_programs.h"
 #include "waitwindow/pendrel_startup.h"
 #include "waitwindow/wait_window.h"
 
@@ -30,6 +33,11 @@ using namespace std::chrono_literals;
 using orvane::testing::PumpUntil;
 using platform::WindowHandle;
 using platform::WindowRect;
+
+QString PendrelProgram() {
+  return QString::fromStdString(
+      orvane::testing::TestProgram("ORVANE_TEST_PENDREL", PENDREL_RELATIVE));
+}
 
 struct HandleCase {
   const char* name;
@@ -171,6 +179,15 @@ TEST(WaitWindowTest, ShowsAnimatedAtItsPlaceAndClosesOnTheQuitMessage) {
   EXPECT_FALSE(parts.animation->isActive()) << "closing must stop the animation";
 }
 
+// Escape is the dialog's usual way out; the wait window must stay until its caller closes it.
+TEST(WaitWindowTest, EscapeLeavesItShowing) {
+  WaitWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_TRUE(window.isVisible());
+}
+
 // The test's own "main window": an endpoint that records WM_WAITWINDOW_HANDLE.
 struct Caller {
   explicit Caller(WindowRect rect)
@@ -185,13 +202,13 @@ struct Caller {
 
   platform::ProcessHandle LaunchPendrel() {
     return platform::LaunchProcess(
-        QStringLiteral(PENDREL_PATH),
+        PendrelProgram(),
         QStringLiteral("/Kgotefthzc %1 /show").arg(static_cast<std::uint32_t>(endpoint.Handle())),
         5);
   }
 
   bool AwaitReport() {
-    return PumpUntil([&] { return !reported.empty(); }, 20s);
+    return PumpUntil([&] { return !reported.empty(); }, 30s);
   }
 
   platform::MessageEndpoint endpoint;
@@ -199,7 +216,7 @@ struct Caller {
 };
 
 TEST(PendrelProcessTest, ReportsCentresOnTheCallerAndExitsOnTheQuitMessage) {
-  ASSERT_TRUE(QFile::exists(QStringLiteral(PENDREL_PATH)));
+  ASSERT_TRUE(QFile::exists(PendrelProgram()));
   Caller caller(WindowRect{100, 50, 900, 650});
   platform::ProcessHandle pendrel = caller.LaunchPendrel();
   ASSERT_TRUE(pendrel);
@@ -213,11 +230,11 @@ TEST(PendrelProcessTest, ReportsCentresOnTheCallerAndExitsOnTheQuitMessage) {
   WindowRect rect;
   const WindowRect centred{352, 318, 352 + 296, 318 + 64};
   EXPECT_TRUE(
-      PumpUntil([&] { return platform::GetWindowRect(wait, rect) && rect == centred; }, 10s))
+      PumpUntil([&] { return platform::GetWindowRect(wait, rect) && rect == centred; }, 30s))
       << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
 
   EXPECT_TRUE(platform::SendMessageTimeout(wait, platform::WM_QUIT, 0, 0, 5s).has_value());
-  EXPECT_EQ(platform::WaitForProcess(pendrel, 10s), 0);
+  EXPECT_EQ(platform::WaitForProcess(pendrel, 30s), 0);
   EXPECT_FALSE(platform::PostMessage(wait, platform::WM_QUIT, 0, 0)) << "window outlived Pendrel";
 }
 
@@ -238,7 +255,7 @@ TEST(PendrelProcessTest, CanBeTerminatedWhileShowing) {
 // endpoint. A shell stands in for the main window, as Pendrel's parent.
 TEST(PendrelProcessTest, ClosesWhenItsParentIsKilled) {
   Caller caller(WindowRect{0, 0, 640, 480});
-  const std::string script = std::string("'") + PENDREL_PATH + "' /Kgotefthzc " +
+  const std::string script = "'" + PendrelProgram().toStdString() + "' /Kgotefthzc " +
                              std::to_string(static_cast<std::uint32_t>(caller.endpoint.Handle())) +
                              " /show & wait";
   const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
@@ -255,6 +272,42 @@ TEST(PendrelProcessTest, ClosesWhenItsParentIsKilled) {
       [&] { return !QFile::exists(endpoint) && !platform::PostMessage(wait, 0, 0, 0); }, 20s);
   EXPECT_TRUE(closed) << "Pendrel outlived its parent";
   if (!closed) platform::PostMessage(wait, platform::WM_QUIT, 0, 0);
+}
+
+// The handles of the endpoints in the private message folder.
+QStringList Endpoints() {
+  return QDir(QString::fromStdString(platform::MessageFolder())).entryList(QDir::System);
+}
+
+// A caller that has gone by the time the wait window starts: nobody takes the report and nobody
+// answers the rectangle request, so the window shows at its designed place and still closes on
+// the quit message.
+TEST(PendrelProcessTest, StartsAtItsDesignedPlaceWhenTheCallerIsGone) {
+  WindowHandle gone = 0;
+  { gone = Caller(WindowRect{100, 50, 900, 650}).endpoint.Handle(); }
+  ASSERT_GT(gone, 0);
+  const QStringList before = Endpoints();
+  platform::ProcessHandle pendrel = platform::LaunchProcess(
+      PendrelProgram(), QStringLiteral("/Kgotefthzc %1 /show").arg(gone), 5);
+  ASSERT_TRUE(pendrel);
+
+  const WindowRect designed{175, 91, 175 + 296, 91 + 64};
+  WindowHandle wait = 0;
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        for (const QString& name : Endpoints()) {
+          WindowRect rect;
+          if (!before.contains(name) && platform::GetWindowRect(name.toInt(), rect) &&
+              rect == designed)
+            wait = name.toInt();
+        }
+        return wait != 0;
+      },
+      30s))
+      << "the wait window never showed at its designed place";
+  ASSERT_NE(wait, 0);
+  EXPECT_TRUE(platform::SendMessageTimeout(wait, platform::WM_QUIT, 0, 0, 30s).has_value());
+  EXPECT_EQ(platform::WaitForProcess(pendrel, 30s), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -24,7 +25,10 @@ using namespace testing;
 // org.kde.plasmashell on the session bus: evaluateScript keeps the script and answers as told.
 class FakePlasmaShell {
  public:
-  explicit FakePlasmaShell(std::string error = {}) : error_(std::move(error)) {
+  // `error`: the error every call is answered with; `answers` false: calls are taken and never
+  // answered (until the shell ends).
+  explicit FakePlasmaShell(std::string error = {}, bool answers = true)
+      : error_(std::move(error)), answers_(answers) {
     thread_ = std::thread([this] { Run(); });
     std::unique_lock lock(mutex_);
     ready_.wait(lock, [this] { return started_; });
@@ -84,6 +88,8 @@ class FakePlasmaShell {
     }
     ready_.notify_all();
     g_main_loop_run(loop_);
+    for (GDBusMethodInvocation* invocation : unanswered_)
+      g_dbus_method_invocation_return_dbus_error(invocation, "org.kde.plasmashell.Error", "gone");
     if (connection) {
       g_dbus_connection_close_sync(connection, nullptr, nullptr);
       g_object_unref(connection);
@@ -103,7 +109,9 @@ class FakePlasmaShell {
       std::lock_guard lock(self->mutex_);
       self->scripts_.push_back(script);
     }
-    if (!self->error_.empty()) {
+    if (!self->answers_) {
+      self->unanswered_.push_back(invocation);  // the call's own reference, kept
+    } else if (!self->error_.empty()) {
       g_dbus_method_invocation_return_dbus_error(invocation, "org.kde.plasmashell.Error",
                                                  self->error_.c_str());
     } else {
@@ -112,6 +120,8 @@ class FakePlasmaShell {
   }
 
   std::string error_;
+  bool answers_ = true;
+  std::vector<GDBusMethodInvocation*> unanswered_;  // the service thread's only
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable ready_;
@@ -208,6 +218,22 @@ TEST_F(KdeSetterTest, ErrorsOfTheShellReachTheUser) {
                     "1920,0");
 }
 
+// A shell that takes the call and never answers: the setter gives up after its time limit
+// instead of waiting with it.
+TEST_F(KdeSetterTest, AShellThatNeverAnswersIsGivenUpOn) {
+  if (!Installed("dbus-daemon")) GTEST_SKIP() << "needs dbus-daemon (scripts/install-deps)";
+  PrivateBus bus(temp_.path(), false);
+  ASSERT_TRUE(bus.Running());
+  FakePlasmaShell shell({}, /*answers=*/false);
+  ASSERT_TRUE(shell.Owned());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW_TEXT(
+      MakeKdeSetter(kde_)->Apply({{right_, "/a.png"}}), WallpaperError,
+      msg::CallFailed("KDE Plasma", "org.kde.PlasmaShell.evaluateScript", "Timeout was reached"));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kDesktopCallTimeout);
+  EXPECT_EQ(shell.Scripts().size(), 1u);
+}
+
 class SwaySetterTest : public ::testing::Test {
  protected:
   SwaySetterTest() : swaymsg_(temp_.path(), "swaymsg") {
@@ -262,6 +288,15 @@ TEST_F(SwaySetterTest, NothingIsSentUnlessAllOfItIsSafeAndFound) {
   ScopedEnv path("PATH", "/nonexistent");
   EXPECT_THROW_TEXT(MakeSwaySetter(sway_)->Apply({{std::nullopt, "/w/a.png"}}), WallpaperError,
                     msg::ProgramMissing("sway", "swaymsg"));
+}
+
+// A swaymsg that never finishes is killed after the time limit, and the user told so.
+TEST_F(SwaySetterTest, AProgramThatHangsIsStoppedAfterItsTime) {
+  swaymsg_.Hang();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW_TEXT(MakeSwaySetter(sway_)->Apply({{std::nullopt, "/w/a.png"}}), WallpaperError,
+                    msg::ProgramTimedOut("sway", "swaymsg", int(kDesktopCallTimeout.count())));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kDesktopCallTimeout);
 }
 
 }  // namespace

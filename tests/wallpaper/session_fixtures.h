@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "scoped_state.h"
 #include "wallpaper/program_runner.h"
 #include "wallpaper/setter.h"
 
@@ -38,31 +39,7 @@ inline Screen TestScreen(std::string label, std::string connector, int x, int y,
   return screen;
 }
 
-// Sets (or with nullopt unsets) one environment variable until destroyed.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using orvane::testing::ScopedEnv;
 
 // A folder of the test's own, removed afterwards.
 class TempFolder {
@@ -184,12 +161,14 @@ class StandIn {
         log_(folder / (program + ".log")),
         answer_(folder / (program + ".answer")),
         exit_code_(folder / (program + ".exit")),
+        hang_(folder / (program + ".hang")),
         path_("PATH", bin_.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")) {
     fs::create_directories(bin_);
     const fs::path script = bin_ / program;
     std::ofstream(script) << "#!/bin/sh\n"
                           << "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << log_.string()
                           << "'; done\necho -- >> '" << log_.string() << "'\n"
+                          << "if [ -f '" << hang_.string() << "' ]; then exec sleep 600; fi\n"
                           << "if [ \"$1\" = -t ]; then cat '" << answer_.string()
                           << "'; exit 0; fi\n"
                           << "if [ -f '" << exit_code_.string()
@@ -199,6 +178,8 @@ class StandIn {
   }
   void Answer(const std::string& text) const { std::ofstream(answer_) << text; }
   void FailWith(int code) const { std::ofstream(exit_code_) << code; }
+  // From now on the program never finishes (until it is killed).
+  void Hang() const { std::ofstream(hang_) << "1"; }
   // Every call's arguments.
   std::vector<std::vector<std::string>> Calls() const {
     std::vector<std::vector<std::string>> calls(1);
@@ -215,7 +196,7 @@ class StandIn {
   }
 
  private:
-  fs::path bin_, log_, answer_, exit_code_;
+  fs::path bin_, log_, answer_, exit_code_, hang_;
   ScopedEnv path_;
 };
 

@@ -12,6 +12,7 @@
 
 #include "cli/cli_options.h"
 #include "io/picture_io.h"
+#include "test_programs.h"
 #include "test_support.h"
 #include "wallpaper/messages.h"
 
@@ -19,6 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace msg = orvane::wallpaper::msg;
+
+std::string CliProgram() { return orvane::testing::TestProgram("ORVANE_TEST_CLI", CLI_RELATIVE); }
 
 class SetWallpaperCliTest : public ::testing::Test {
  protected:
@@ -62,8 +65,7 @@ class SetWallpaperCliTest : public ::testing::Test {
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(P("stdout")), Slurp(P("stderr"))};
   }
   Run Cli(const std::string& args, const std::string& extra_env = "") const {
-    return Shell(Env(extra_env) + ORVANE_CLI_PATH + " " + P("beach.png") + " --set-wallpaper " +
-                 args);
+    return Shell(Env(extra_env) + CliProgram() + " " + P("beach.png") + " --set-wallpaper " + args);
   }
   std::string Get(const std::string& schema, const std::string& key) const {
     std::string out = Shell(Env("") + "gsettings get " + schema + " " + key).out;
@@ -187,7 +189,7 @@ TEST_F(SetWallpaperCliTest, FailuresNameTheDesktopAndLeaveItsSettingsAlone) {
   EXPECT_NE(r.err.find(": " + msg::NoSuchMonitor(3, 2) + "\n"), std::string::npos) << r.err;
 
   // No display to find the monitors on, and no size.
-  r = Shell(Env("") + "env -u QT_QPA_PLATFORM " + ORVANE_CLI_PATH + " " + P("beach.png") +
+  r = Shell(Env("") + "env -u QT_QPA_PLATFORM " + CliProgram() + " " + P("beach.png") +
             " --set-wallpaper --desktop gnome");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(msg::NoMonitorSize()), std::string::npos) << r.err;

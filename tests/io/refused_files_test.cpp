@@ -1,0 +1,340 @@
+// Files every reader must refuse, one table per way of going wrong and one row per format: files
+// that end early, and headers that declare more pixels than we open (tried at the exact limits
+// and just above them). Each row checks the exact message the user is shown. The pictures Qt
+// reads for us (TIFF, WebP) are loaded here too.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "core/errors.h"
+#include "core/messages.h"
+#include "io/picture_io.h"
+#include "picture_files.h"
+#include "test_support.h"
+
+namespace orvane::io {
+namespace {
+
+using testing::Bytes;
+
+// A picture file made with the given writer: ours (by extension), libjpeg's or libpng's.
+using MakeFile = Bytes (*)(const std::string& scratch);
+
+Bytes Saved(const std::string& path, const core::Bitmap& picture) {
+  SaveImageByExtension(picture, path);
+  return testing::ReadFile(path);
+}
+
+Bytes BaselineJpeg(const std::string&) {
+  return testing::EncodeJpeg(testing::Photo(120, 90), testing::JpegOptions{});
+}
+Bytes ProgressiveJpeg(const std::string&) {
+  testing::JpegOptions options;
+  options.progressive = true;
+  return testing::EncodeJpeg(testing::Photo(120, 90), options);
+}
+Bytes PlainPng(const std::string&) {
+  return testing::EncodePng(testing::Photo(90, 70), testing::PngOptions{});
+}
+Bytes InterlacedPng(const std::string&) {
+  testing::PngOptions options;
+  options.interlaced = true;
+  return testing::EncodePng(testing::Photo(90, 70), options);
+}
+Bytes OurGif(const std::string& scratch) {
+  return Saved(scratch + "/whole.gif", testing::Noise(40, 30, 3));
+}
+// Rows of 37 * 3 = 111 bytes, padded to 112.
+Bytes OurBmp(const std::string& scratch) {
+  return Saved(scratch + "/whole.bmp", testing::Noise(37, 23, 2));
+}
+
+// ---- Files that end early ----
+
+struct TruncatedCase {
+  const char* name;
+  const char* extension;
+  const char* format;  // as the message names it
+  MakeFile make;
+  std::size_t (*kept)(std::size_t whole);  // how many of the file's bytes remain
+  friend void PrintTo(const TruncatedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TruncatedFileTest : public testing::ScratchDir,
+                          public ::testing::WithParamInterface<TruncatedCase> {};
+
+TEST_P(TruncatedFileTest, IsRefusedAsEndingEarly) {
+  const TruncatedCase& c = GetParam();
+  const Bytes whole = c.make(dir_.string());
+  const std::size_t kept = c.kept(whole.size());
+  ASSERT_LT(kept, whole.size());
+  const std::string path = Path(std::string("cut.") + c.extension);
+  testing::WriteFile(path, Bytes(whole.begin(), whole.begin() + long(kept)));
+  EXPECT_THROW_TEXT(
+      LoadPicture(path), core::GraphicError,
+      core::msg::CannotReadPicture(c.format, path, core::msg::PictureFileEndsEarly()));
+}
+
+std::size_t Half(std::size_t n) { return n / 2; }
+std::size_t Third(std::size_t n) { return n / 3; }
+std::size_t MostOf(std::size_t n) { return n * 9 / 10; }
+std::size_t AllButTheLastFew(std::size_t n) { return n - n / 50 - 1; }
+std::size_t AllButTwo(std::size_t n) { return n - 2; }
+std::size_t BmpHeadersOnly(std::size_t) { return 54; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, TruncatedFileTest,
+    ::testing::Values(
+        TruncatedCase{"JpegHalf", "jpg", "JPEG", BaselineJpeg, Half},
+        TruncatedCase{"JpegMostOf", "jpg", "JPEG", BaselineJpeg, MostOf},
+        TruncatedCase{"JpegAllButTheEnd", "jpg", "JPEG", BaselineJpeg,
+                      [](std::size_t n) { return n - 2; }},
+        TruncatedCase{"ProgressiveJpegHalf", "jpg", "JPEG", ProgressiveJpeg, Half},
+        TruncatedCase{"ProgressiveJpegMostOf", "jpg", "JPEG", ProgressiveJpeg, MostOf},
+        TruncatedCase{"ProgressiveJpegAllButTheEnd", "jpg", "JPEG", ProgressiveJpeg,
+                      [](std::size_t n) { return n - 2; }},
+        TruncatedCase{"PngThird", "png", "PNG", PlainPng, Third},
+        TruncatedCase{"PngMostOf", "png", "PNG", PlainPng, MostOf},
+        TruncatedCase{"PngAllButTheLastFew", "png", "PNG", PlainPng, AllButTheLastFew},
+        TruncatedCase{"InterlacedPngThird", "png", "PNG", InterlacedPng, Third},
+        TruncatedCase{"InterlacedPngMostOf", "png", "PNG", InterlacedPng, MostOf},
+        TruncatedCase{"InterlacedPngAllButTheLastFew", "png", "PNG", InterlacedPng,
+                      AllButTheLastFew},
+        TruncatedCase{"GifHalf", "gif", "GIF", OurGif, Half},
+        TruncatedCase{"GifMostOf", "gif", "GIF", OurGif, MostOf},
+        // Only the last row's padding may be missing (see below); two bytes is a pixel short.
+        TruncatedCase{"BmpThird", "bmp", "BMP", OurBmp, Third},
+        TruncatedCase{"BmpAllButTwo", "bmp", "BMP", OurBmp, AllButTwo},
+        TruncatedCase{"BmpHeadersOnly", "bmp", "BMP", OurBmp, BmpHeadersOnly}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class RefusedFiles : public testing::ScratchDir {};
+
+// Some writers leave off the last row's padding; that alone is no damage.
+TEST_F(RefusedFiles, BmpWithoutItsLastRowsPaddingStillLoads) {
+  const Bytes whole = OurBmp(dir_.string());
+  testing::WriteFile(Path("unpadded.bmp"), Bytes(whole.begin(), whole.end() - 1));
+  EXPECT_EQ(LoadPicture(Path("unpadded.bmp")).image, LoadPicture(Path("whole.bmp")).image);
+}
+
+// ---- Declared sizes ----
+
+void PutLe16(Bytes& b, std::size_t at, std::uint32_t v) {
+  b[at] = std::uint8_t(v);
+  b[at + 1] = std::uint8_t(v >> 8);
+}
+void PutLe24(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 3; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+}
+void PutLe32(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+}
+
+// Headers alone, declaring `w` x `h` pixels: cheap to make and to refuse, at any size.
+Bytes BmpHeader(std::uint32_t w, std::uint32_t h) {
+  Bytes b(54, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  PutLe32(b, 2, 54);
+  PutLe32(b, 10, 54);
+  PutLe32(b, 14, 40);
+  PutLe32(b, 18, w);
+  PutLe32(b, 22, h);
+  b[26] = 1;
+  b[28] = 24;
+  return b;
+}
+
+// A whole small JPEG whose frame header is then made to declare w x h.
+Bytes JpegDeclaring(std::uint32_t w, std::uint32_t h) {
+  Bytes b = testing::EncodeJpeg(testing::Photo(16, 16), testing::JpegOptions{});
+  for (std::size_t i = 2; i + 9 < b.size(); ++i) {
+    if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+      b[i + 5] = std::uint8_t(h >> 8);
+      b[i + 6] = std::uint8_t(h);
+      b[i + 7] = std::uint8_t(w >> 8);
+      b[i + 8] = std::uint8_t(w);
+      break;
+    }
+  }
+  return b;
+}
+
+// A whole small GIF of ours whose first frame is then made to declare w x h (the screen stays
+// small: every row of a frame is decoded, on the screen or not).
+Bytes GifFrameDeclaring(std::uint32_t w, std::uint32_t h) {
+  const std::string path = ::testing::TempDir() + "gif_frame_declaring.gif";
+  SaveImageByExtension(testing::Noise(4, 4, 1), path);
+  Bytes gif = testing::ReadFile(path);
+  std::remove(path.c_str());
+  std::size_t at = 13;
+  if (gif[10] & 0x80) at += 3u * (2u << (gif[10] & 7));  // the global colour map
+  while (at < gif.size() && gif[at] == 0x21) {           // extensions before the frame
+    at += 2;
+    while (at < gif.size() && gif[at] != 0) at += gif[at] + 1u;
+    ++at;
+  }
+  if (at + 9 <= gif.size() && gif[at] == 0x2C) {
+    PutLe16(gif, at + 5, w);
+    PutLe16(gif, at + 7, h);
+  }
+  return gif;
+}
+
+// A little-endian TIFF of 8-bit grey in one strip, the strip itself missing.
+Bytes TiffHeader(std::uint32_t w, std::uint32_t h) {
+  return testing::TiffBlock({{256, 4, 1, w},
+                             {257, 4, 1, h},
+                             {258, 3, 1, 8},
+                             {259, 3, 1, 1},
+                             {262, 3, 1, 1},
+                             {273, 4, 1, 8},
+                             {277, 3, 1, 1},
+                             {278, 4, 1, h},
+                             {279, 4, 1, w * h}});
+}
+
+// An extended WebP header (its canvas up to 2^24 on a side) with no picture after it.
+Bytes WebpHeader(std::uint32_t w, std::uint32_t h) {
+  Bytes b(30, 0);
+  const char kTags[] = "RIFF....WEBPVP8X";
+  std::copy(kTags, kTags + 16, b.begin());
+  b[16] = 10;  // the VP8X chunk's size
+  PutLe24(b, 24, w - 1);
+  PutLe24(b, 27, h - 1);
+  PutLe32(b, 4, std::uint32_t(b.size() - 8));
+  return b;
+}
+
+struct DeclaredCase {
+  const char* name;
+  const char* extension;
+  Bytes (*make)(std::uint32_t w, std::uint32_t h);
+  std::uint32_t w, h;
+  friend void PrintTo(const DeclaredCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DeclaredSizeTest : public testing::ScratchDir,
+                         public ::testing::WithParamInterface<DeclaredCase> {
+ protected:
+  void SetUp() override {
+    ScratchDir::SetUp();
+    const std::string ext = GetParam().extension;
+    if ((ext == "tif" && !QImageReader::supportedImageFormats().contains("tiff")) ||
+        (ext == "webp" && !QImageReader::supportedImageFormats().contains("webp")))
+      GTEST_SKIP() << "Qt has no reader for ." << ext << " here";
+  }
+};
+
+// Above 65535 on a side or 2^28 pixels, refused by the declared size before any pixel memory is
+// taken, the message naming that size.
+TEST_P(DeclaredSizeTest, AboveTheLimitIsRefusedNamingTheSize) {
+  const DeclaredCase& c = GetParam();
+  const std::string path = Path(std::string("huge.") + c.extension);
+  testing::WriteFile(path, c.make(c.w, c.h));
+  EXPECT_THROW_TEXT(LoadPicture(path), core::GraphicError,
+                    core::msg::PictureFileTooLarge(path, c.w, c.h));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, DeclaredSizeTest,
+    ::testing::Values(
+        DeclaredCase{"Bmp40000Square", "bmp", BmpHeader, 40000, 40000},
+        DeclaredCase{"BmpOneColumnTooTall", "bmp", BmpHeader, 1, 65536},
+        DeclaredCase{"Jpeg65500Square", "jpg", JpegDeclaring, 65500, 65500},
+        DeclaredCase{"JpegJustAbove2To28Pixels", "jpg", JpegDeclaring, 32769, 8192},
+        DeclaredCase{"Png100000Square", "png", testing::PngHeaderOnly, 100000, 100000},
+        DeclaredCase{"PngWideAndShort", "png", testing::PngHeaderOnly, 70000, 10},
+        DeclaredCase{"Png20000Square", "png", testing::PngHeaderOnly, 20000, 20000},
+        DeclaredCase{"PngOneRowTooWide", "png", testing::PngHeaderOnly, 65536, 1},
+        DeclaredCase{"PngJustAbove2To28Pixels", "png", testing::PngHeaderOnly, 16385, 16384},
+        DeclaredCase{"GifFrame60000Square", "gif", GifFrameDeclaring, 60000, 60000},
+        DeclaredCase{"GifFrameJustAbove2To28Pixels", "gif", GifFrameDeclaring, 65535, 4097},
+        DeclaredCase{"TiffOneRowTooWide", "tif", TiffHeader, 65536, 1},
+        DeclaredCase{"TiffJustAbove2To28Pixels", "tif", TiffHeader, 16384, 16385},
+        DeclaredCase{"WebpOneRowTooWide", "webp", WebpHeader, 65536, 1},
+        DeclaredCase{"Webp20000Square", "webp", WebpHeader, 20000, 20000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class AtTheLimitTest : public DeclaredSizeTest {};
+
+// Exactly at the limits the size is no reason to refuse: these headers carry no pixels, so the
+// reader goes on and finds the file ending early instead (for the size at the pixel limit, the
+// cheap way: a reader must look at the file before it takes the memory).
+TEST_P(AtTheLimitTest, IsNotRefusedForItsSize) {
+  const DeclaredCase& c = GetParam();
+  const std::string path = Path(std::string("limit.") + c.extension);
+  testing::WriteFile(path, c.make(c.w, c.h));
+  try {
+    const core::Picture picture = LoadPicture(path);
+    EXPECT_EQ(picture.image.Width(), int(c.w));
+  } catch (const core::GraphicError& e) {
+    EXPECT_NE(std::string(e.what()), core::msg::PictureFileTooLarge(path, c.w, c.h));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, AtTheLimitTest,
+    ::testing::Values(DeclaredCase{"Bmp65535Wide", "bmp", BmpHeader, 65535, 1},
+                      DeclaredCase{"Bmp2To28Pixels", "bmp", BmpHeader, 16384, 16384},
+                      DeclaredCase{"Png65535Tall", "png", testing::PngHeaderOnly, 1, 65535},
+                      DeclaredCase{"Tiff65535Wide", "tif", TiffHeader, 65535, 1},
+                      DeclaredCase{"Webp65535Wide", "webp", WebpHeader, 65535, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Pictures Qt reads for us ----
+
+struct QtReadCase {
+  const char* name;
+  const char* extension;
+  const char* qt_format;
+  int quality;  // the writer's; 100 is lossless for WebP
+};
+
+class QtReadFormatTest : public testing::ScratchDir,
+                         public ::testing::WithParamInterface<QtReadCase> {};
+
+// The pixels come through unchanged, in our byte order, and the size limit is the same as for
+// our own readers.
+TEST_P(QtReadFormatTest, LoadsThePixelsAndHonoursTheLimit) {
+  const QtReadCase& c = GetParam();
+  if (!QImageWriter::supportedImageFormats().contains(c.qt_format))
+    GTEST_SKIP() << "Qt cannot write " << c.qt_format << " here";
+  QImage image(5, 3, QImage::Format_RGB32);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) image.setPixel(x, y, qRgb(40 * x, 80 * y, 10 + x * y));
+  const std::string path = Path(std::string("small.") + c.extension);
+  QImageWriter writer(QString::fromStdString(path), c.qt_format);
+  writer.setQuality(c.quality);
+  ASSERT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+
+  const core::Picture picture = LoadPicture(path);
+  ASSERT_EQ(picture.image.Width(), 5);
+  ASSERT_EQ(picture.image.Height(), 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x)
+      EXPECT_EQ(picture.image.Pixels(x, y),
+                core::RGB(std::uint8_t(40 * x), std::uint8_t(80 * y), std::uint8_t(10 + x * y)))
+          << x << "," << y;
+
+  LoadOptions options;
+  options.max_pixels = 14;
+  EXPECT_THROW_TEXT(LoadPicture(path, options), core::GraphicError,
+                    core::msg::PictureFileTooLarge(path, 5, 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, QtReadFormatTest,
+                         ::testing::Values(QtReadCase{"Tiff", "tif", "tiff", -1},
+                                           QtReadCase{"WebpLossless", "webp", "webp", 100}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orvane::io

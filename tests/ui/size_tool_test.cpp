@@ -1,0 +1,144 @@
+// The size tool: its percentage and pixel boxes, the aspect they keep, and how opening it
+// fits in with the main window.
+#include "ui/size_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "controls/close_cross.h"
+#include "controls/spin_edit.h"
+#include "main_window_fixture.h"
+#include "ui/draft_view_popup.h"
+#include "ui/resize_settings_panel.h"
+
+namespace orvane::ui {
+namespace {
+
+using controls::SpinEdit;
+
+class SizeToolTest : public MainWindowTest {
+ protected:
+  // Opens the tool with a click on its toggle, as a user does.
+  void Open(MainWindow& window) {
+    window.show();
+    Click(Find<QToolButton>(&window, "SpeedShowSizeAdv"));
+  }
+};
+
+TEST_F(SizeToolTest, StartsAtOneHundredPercentOnThePixelTab) {
+  auto window = MakeWindow();
+  SizeTool* tool = window->sizeTool();
+  EXPECT_EQ(tool->zoomText()->text(), "100");
+  EXPECT_EQ(tool->zoomSlider()->value(), 1000);
+  EXPECT_EQ(tool->widthBox()->readValue(), 1);
+  EXPECT_EQ(tool->heightBox()->readValue(), 1);
+  EXPECT_EQ(Find<QTabWidget>(tool, "PageControl1")->currentWidget(),
+            Find<QWidget>(tool, "TabSheet2"));
+  EXPECT_EQ(tool->size(), QSize(330, 150));
+}
+
+TEST_F(SizeToolTest, OpeningDerivesHeightFromTheSourceAspect) {
+  auto window = MakeWindow();
+  window->loadSourceFile(PictureFile("s.png", 800, 600));
+  window->settingsPanel()->setDestinationSize(1920, 1080);
+  Open(*window);
+  SizeTool* tool = window->sizeTool();
+  EXPECT_TRUE(tool->isVisible());
+  const QPoint p = Find<QToolButton>(window.get(), "SpeedShowSizeAdv")->mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(tool->pos(), QPoint(p.x() - 12, p.y() + 15));
+  EXPECT_EQ(tool->widthBox()->readValue(), 1920);
+  EXPECT_EQ(tool->heightBox()->readValue(), 1440);
+  EXPECT_EQ(tool->zoomSlider()->value(), 2400);
+  EXPECT_EQ(tool->zoomText()->text(), "240");
+  EXPECT_EQ(WidthBox(window.get())->readValue(), 1920);
+  EXPECT_EQ(HeightBox(window.get())->readValue(), 1440);
+
+  QTest::mouseClick(Find<controls::CloseCross>(tool, "Button1"), Qt::LeftButton);
+  EXPECT_FALSE(tool->isVisible());
+  EXPECT_FALSE(Find<QToolButton>(window.get(), "SpeedShowSizeAdv")->isChecked());
+}
+
+TEST_F(SizeToolTest, PercentTextRules) {
+  auto window = MakeWindow();
+  window->loadSourceFile(PictureFile("s.png", 800, 600));
+  SizeTool* tool = window->sizeTool();
+  struct Case {
+    const char* typed;
+    int position;
+    const char* text;
+    int width, height;
+  };
+  // Each row starts from the previous row's state.
+  const Case cases[] = {
+      {"350", 3000, "300", 2400, 1800},      // pulled to the maximum
+      {"abc", 1000, "100", 800, 600},        // not a number: 100 %
+      {"100.04", 1000, "100.04", 800, 600},  // same position: text kept, nothing else
+      {"0", 0, "0", 1, 1},                   // sizes pulled up to 1
+      {"12.34", 123, "12.3", 98, 74},
+  };
+  for (const Case& c : cases) {
+    tool->zoomText()->setText(c.typed);
+    QTest::keyClick(tool->zoomText(), Qt::Key_Return);
+    EXPECT_EQ(tool->zoomSlider()->value(), c.position) << c.typed;
+    EXPECT_EQ(tool->zoomText()->text(), c.text) << c.typed;
+    EXPECT_EQ(WidthBox(window.get())->readValue(), c.width) << c.typed;
+    EXPECT_EQ(HeightBox(window.get())->readValue(), c.height) << c.typed;
+  }
+  tool->show();
+  QTest::mouseClick(Find<QPushButton>(tool, "Button2"), Qt::LeftButton);
+  EXPECT_EQ(tool->zoomSlider()->value(), 1000);
+  EXPECT_EQ(WidthBox(window.get())->readValue(), 800);
+  EXPECT_EQ(HeightBox(window.get())->readValue(), 600);
+}
+
+TEST_F(SizeToolTest, PixelBoxesKeepTheAspect) {
+  auto window = MakeWindow();
+  window->loadSourceFile(PictureFile("wide.png", 5000, 2500));
+  SizeTool* tool = window->sizeTool();
+  tool->heightBox()->setClampedValue(1000);
+  EXPECT_EQ(tool->widthBox()->readValue(), 2000);
+  EXPECT_EQ(tool->zoomSlider()->value(), 400);
+  EXPECT_EQ(WidthBox(window.get())->readValue(), 2000);
+  EXPECT_EQ(HeightBox(window.get())->readValue(), 1000);
+
+  // Emptying a box leaves it empty and changes nothing else.
+  tool->widthBox()->setEditText("");
+  EXPECT_EQ(tool->widthBox()->editText(), "");
+  EXPECT_EQ(tool->heightBox()->readValue(), 1000);
+  EXPECT_EQ(WidthBox(window.get())->readValue(), 2000);
+
+  // Actual size: each box pulled into its range alone; the zoom stays.
+  tool->show();
+  Find<QTabWidget>(tool, "PageControl1")->setCurrentIndex(1);
+  QTest::mouseClick(Find<QPushButton>(tool, "Button3"), Qt::LeftButton);
+  EXPECT_EQ(tool->widthBox()->readValue(), 4096);
+  EXPECT_EQ(tool->heightBox()->readValue(), 2500);
+  EXPECT_EQ(WidthBox(window.get())->readValue(), 4096);
+  EXPECT_EQ(HeightBox(window.get())->readValue(), 2500);
+  EXPECT_EQ(tool->zoomSlider()->value(), 400);
+}
+
+TEST_F(SizeToolTest, WithoutAPictureTheBoxesStayEqual) {
+  auto window = MakeWindow();
+  SizeTool* tool = window->sizeTool();
+  tool->widthBox()->setClampedValue(640);
+  EXPECT_EQ(tool->heightBox()->readValue(), 640);
+  tool->heightBox()->setClampedValue(77);
+  EXPECT_EQ(tool->widthBox()->readValue(), 77);
+}
+
+TEST_F(SizeToolTest, OpeningHidesTheDraftView) {
+  auto window = MakeWindow();
+  window->show();
+  window->showDraftView();
+  ASSERT_TRUE(window->draftView()->isVisible());
+  Open(*window);
+  EXPECT_FALSE(window->draftView()->isVisible());
+}
+
+}  // namespace
+}  // namespace orvane::ui
