@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "scoped_state.h"
 #include "test_programs.h"
 
 namespace orvane::testing {
@@ -34,21 +35,6 @@ inline std::string CliPath() { return TestProgram("ORVANE_TEST_CLI", CLI_RELATIV
 
 inline const char* const kJapaneseLocale = "C";
 inline const char* const kEnglishLocale = "en_US.UTF-8";
-
-// Makes the test process's catalogue speak a language for as long as it lives, so that
-// expected texts come out as the program's would.
-class ScopedLanguage {
- public:
-  explicit ScopedLanguage(core::msg::Language language) : saved_(core::msg::CurrentLanguage()) {
-    core::msg::SetLanguage(language);
-  }
-  ~ScopedLanguage() { core::msg::SetLanguage(saved_); }
-  ScopedLanguage(const ScopedLanguage&) = delete;
-  ScopedLanguage& operator=(const ScopedLanguage&) = delete;
-
- private:
-  core::msg::Language saved_;
-};
 
 inline std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> pointers;

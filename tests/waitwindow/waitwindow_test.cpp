@@ -255,9 +255,12 @@ TEST(PendrelProcessTest, CanBeTerminatedWhileShowing) {
 // endpoint. A shell stands in for the main window, as Pendrel's parent.
 TEST(PendrelProcessTest, ClosesWhenItsParentIsKilled) {
   Caller caller(WindowRect{0, 0, 640, 480});
-  const std::string script = "'" + PendrelProgram().toStdString() + "' /Kgotefthzc " +
-                             std::to_string(static_cast<std::uint32_t>(caller.endpoint.Handle())) +
-                             " /show & wait";
+  // Appended piece by piece: GCC 12 warns wrongly about a chain of + on temporaries.
+  std::string script = "'";
+  script += PendrelProgram().toStdString();
+  script += "' /Kgotefthzc ";
+  script += std::to_string(static_cast<std::uint32_t>(caller.endpoint.Handle()));
+  script += " /show & wait";
   const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
   pid_t shell = 0;
   ASSERT_EQ(posix_spawn(&shell, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
