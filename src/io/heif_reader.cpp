@@ -23,6 +23,7 @@
 #include "core/messages.h"
 #include "reader_internal.h"
 #include "runtime/parallel.h"
+#include "runtime/text.h"
 #include "upright_rows_internal.h"
 
 namespace orvane::io::detail {
@@ -55,19 +56,24 @@ void InitLibheif() {
   (void)ready;
 }
 
+// The name the file's extension gives its format: an .avif is an AVIF picture to its owner,
+// though any HEIF file is read from it.
+std::string FormatName(const LoadContext& context) {
+  const std::string& path = context.path;
+  const std::size_t dot = path.find_last_of("./");
+  const bool avif = dot != std::string::npos && path[dot] == '.' &&
+                    runtime::AsciiLower(path.substr(dot + 1)) == "avif";
+  return avif ? "AVIF" : "HEIF";
+}
+
 [[noreturn]] void Fail(const LoadContext& context, const heif_error& error) {
-  // libheif names what is wrong with the file's structure in words a user
-  // can act on ("No 'meta' box"); the codecs' own complaints about the
-  // pixel data say nothing more than that it is damaged.
-  std::string reason;
-  if (error.subcode == heif_suberror_End_of_data) {
-    reason = core::msg::PictureFileEndsEarly();
-  } else if (error.code == heif_error_Decoder_plugin_error || !error.message || !*error.message) {
-    reason = core::msg::PictureDataDamaged();
-  } else {
-    reason = error.message;
-  }
-  throw core::GraphicError(core::msg::CannotReadPicture("HEIF", context.path, reason));
+  // libheif's own texts are English only and speak of boxes and limits; a run speaks one
+  // language, so its failures come down to the two the user can tell apart: the file ends too
+  // soon, or its content is damaged.
+  const std::string reason = error.subcode == heif_suberror_End_of_data
+                                 ? core::msg::PictureFileEndsEarly()
+                                 : core::msg::PictureDataDamaged();
+  throw core::GraphicError(core::msg::CannotReadPicture(FormatName(context), context.path, reason));
 }
 
 // ---- colours ----
@@ -338,8 +344,8 @@ core::Picture ReadHeif(const FileBytes& file, const LoadContext& context) {
   CheckDeclaredSize(context, heif_image_handle_get_ispe_width(handle.get()),
                     heif_image_handle_get_ispe_height(handle.get()));
   if (width <= 0 || height <= 0) {
-    throw core::GraphicError(
-        core::msg::CannotReadPicture("HEIF", context.path, core::msg::PictureHasNoPixels()));
+    throw core::GraphicError(core::msg::CannotReadPicture(FormatName(context), context.path,
+                                                          core::msg::PictureHasNoPixels()));
   }
 
   const std::unique_ptr<ColorConverter> converter = ProfileConverter(handle.get(), context);

@@ -144,7 +144,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
 
 // Help and version go to standard output, and succeed.
 TEST_F(CliTest, HelpNamesEveryOptionAndVersionIsTheBuilds) {
-  CliRun r = Cli("--help");
+  CliRun r = Cli("env LC_ALL=en_US.UTF-8 " + CliProgram() + " --help");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.rfind("Usage: orvane-cli [options] SOURCE...\n", 0), 0u) << r.out;
@@ -153,7 +153,7 @@ TEST_F(CliTest, HelpNamesEveryOptionAndVersionIsTheBuilds) {
         "--sharp", "--always-filter", "--preset", "--report", "--no-auto-orient", "--jobs",
         "--set-wallpaper", "--monitor", "--desktop", "--help", "--version"})
     EXPECT_NE(r.out.find(std::string(option) + " "), std::string::npos) << option;
-  EXPECT_EQ(Cli("-h").out, r.out);
+  EXPECT_EQ(Cli("env LC_ALL=en_US.UTF-8 " + CliProgram() + " -h").out, r.out);
   r = Cli("--version");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "orvane-cli " ORVANE_VERSION "\n");
@@ -168,7 +168,8 @@ TEST_F(CliTest, OriginalSizeIsTheSourcesOwnWithinTheLimits) {
   const auto same = orvane::io::LoadPicture(P("same.png"));
   EXPECT_EQ(same.image.Width(), 37);
   EXPECT_EQ(same.image.Height(), 23);
-  r = Cli("-s ORIGINAL -o " + P("too_wide.png") + " " + P("wide.png"));
+  r = Cli("env LC_ALL=en_US.UTF-8 " + CliProgram() + " -s ORIGINAL -o " + P("too_wide.png") + " " +
+          P("wide.png"));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "orvane-cli: " + P("wide.png") +
                        ": its own size 4097x2 is outside 1..4096; give --size\n");
@@ -337,8 +338,8 @@ TEST_F(CliTest, FileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
   // inherit that: the program must do it itself.
   std::signal(SIGXFSZ, SIG_DFL);
   // ulimit -f counts 512-byte blocks: 64 KiB, less than the 360 KB result.
-  const CliRun r = Cli("env sh -c 'ulimit -f 128 && exec " + CliProgram() +
-                       " -s 400x300 -o " + P("out.bmp") + " " + P("src.png") + "'");
+  const CliRun r = Cli("env sh -c 'ulimit -f 128 && exec " + CliProgram() + " -s 400x300 -o " +
+                       P("out.bmp") + " " + P("src.png") + "'");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find(std::strerror(EFBIG)), std::string::npos) << r.err;
   EXPECT_EQ(Slurp(P("out.bmp")), "precious");

@@ -207,7 +207,7 @@ TEST_F(PhoneReaders, CutFilesAreRefusedWithOurMessage) {
     Bytes bytes;
   } cases[] = {
       {"cut.heic", "HEIF", testing::EncodeHeif(source, Heif(false))},
-      {"cut.avif", "HEIF", testing::EncodeHeif(source, Heif(true))},
+      {"cut.avif", "AVIF", testing::EncodeHeif(source, Heif(true))},
       {"cut.jxl", "JPEG XL", testing::EncodeJxl(source, {})},
   };
   for (const auto& c : cases) {

@@ -18,6 +18,7 @@
 #include "core/job.h"
 #include "platform/installation.h"
 #include "ui/main_window.h"
+#include "ui/object_names.h"
 #include "ui/result_export.h"
 
 namespace orvane::ui {
@@ -66,13 +67,13 @@ class MainWindowTest : public ::testing::Test {
 };
 
 inline controls::SpinEdit* WidthBox(const QWidget* w) {
-  return Find<controls::SpinEdit>(w, "SpinWidth");
+  return Find<controls::SpinEdit>(w, names::kWidthEdit);
 }
 inline controls::SpinEdit* HeightBox(const QWidget* w) {
-  return Find<controls::SpinEdit>(w, "SpinHeight");
+  return Find<controls::SpinEdit>(w, names::kHeightEdit);
 }
 inline controls::ImageView* SourceView(const QWidget* w) {
-  return Find<controls::ImageView>(w, "Image1");
+  return Find<controls::ImageView>(w, names::kSourceView);
 }
 
 inline void Click(QWidget* widget) {

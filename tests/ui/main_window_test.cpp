@@ -51,6 +51,7 @@
 #include "scoped_state.h"
 #include "ui/application.h"
 #include "ui/draft_view_popup.h"
+#include "ui/object_names.h"
 #include "ui/open_picture_dialog.h"
 #include "ui/resize_settings_panel.h"
 #include "ui/result_export.h"
@@ -88,39 +89,40 @@ TEST_F(MainWindowTest, OpensCentredAndFreelyResizable) {
 
 TEST_F(MainWindowTest, PictureButtonsHaveTheGrooveLookAndTheGaugeNoPeakHold) {
   auto window = MakeWindow();
-  for (const char* name : {"PictureButtonGo", "PictureButtonLoad", "PictureButton2"}) {
+  for (const char* name : {names::kGoButton, names::kLoadButton, names::kSaveButton}) {
     EXPECT_EQ(Find<controls::PictureButton>(window.get(), name)->buttonStyle(),
               controls::ButtonStyle::Groove)
         << name;
   }
-  EXPECT_FALSE(Find<controls::LevelGauge>(window.get(), "MusicGauge1")->peakHold());
+  EXPECT_FALSE(Find<controls::LevelGauge>(window.get(), names::kGauge)->peakHold());
 }
 
 TEST_F(MainWindowTest, StartsWithTheDesignedSettings) {
   auto window = MakeWindow();
   EXPECT_EQ(window->windowTitle(), "Orvane");
-  EXPECT_EQ(Find<QLabel>(window.get(), "LabelVersion")->text(), "Version 1.00");
-  auto* filter_limit = Find<QToolButton>(window.get(), "SpeedFilterLimit");
+  EXPECT_EQ(Find<QLabel>(window.get(), names::kVersionLabel)->text(), "Version 1.00");
+  auto* filter_limit = Find<QToolButton>(window.get(), names::kFilterLimit);
   EXPECT_EQ(filter_limit->text(), "拡大・原寸のみ\r\nフィルタをかける");
   EXPECT_TRUE(filter_limit->isChecked());
-  EXPECT_EQ(Find<controls::RadioGroup>(window.get(), "RadioGroupWidth")->itemIndex(), 1);
-  EXPECT_EQ(Find<controls::RadioGroup>(window.get(), "RadioGroupWidthOpt")->itemIndex(), 1);
-  auto* method = Find<controls::RadioGroup>(window.get(), "RadioGroupMethod");
+  EXPECT_EQ(Find<controls::RadioGroup>(window.get(), names::kSizeMode)->itemIndex(), 1);
+  EXPECT_EQ(Find<controls::RadioGroup>(window.get(), names::kBoxFill)->itemIndex(), 1);
+  auto* method = Find<controls::RadioGroup>(window.get(), names::kFilterMethod);
   EXPECT_EQ(method->itemIndex(), 5);
   ASSERT_EQ(method->count(), 7);
   EXPECT_EQ(method->item(5)->text(), "Lanczos3");
   EXPECT_EQ(method->item(4)->text(), "B-Spline");
-  EXPECT_EQ(Find<controls::ColorBox>(window.get(), "ColorBoxWidth")->selectedColor(), core::kBlack);
-  auto* log = Find<QTableWidget>(window.get(), "ResultLog");
+  EXPECT_EQ(Find<controls::ColorBox>(window.get(), names::kBoxColor)->selectedColor(),
+            core::kBlack);
+  auto* log = Find<QTableWidget>(window.get(), names::kResultLog);
   EXPECT_EQ(log->rowCount(), 4);
   EXPECT_EQ(log->item(3, 0)->text(), "Scalling Ratio");
-  EXPECT_TRUE(Find<QLabel>(window.get(), "Image5")->isVisibleTo(window.get()));
-  EXPECT_EQ(Find<QLabel>(window.get(), "LabelSrcPath")->text(), "LabelSrcPath");
+  EXPECT_TRUE(Find<QLabel>(window.get(), names::kSourcePlaceholder)->isVisibleTo(window.get()));
+  EXPECT_EQ(Find<QLabel>(window.get(), names::kSourcePathLabel)->text(), "LabelSrcPath");
   EXPECT_EQ(SourceView(window.get())->size(), QSize(1, 1));
 
   // The first size entry (a monitor, or the first line of resize.ini) is
   // applied to the size boxes.
-  EXPECT_EQ(Find<QComboBox>(window.get(), "ComboDestSize")->currentIndex(), 0);
+  EXPECT_EQ(Find<QComboBox>(window.get(), names::kSizeList)->currentIndex(), 0);
   EXPECT_GT(WidthBox(window.get())->readValue(), 1);
   const core::ResizeSettings s = window->settingsPanel()->settings();
   EXPECT_EQ(s.size_mode, core::SizeMode::Box);
@@ -141,16 +143,16 @@ TEST_F(MainWindowTest, EverySettingsControlFeedsItsField) {
   const QWidget* w = window.get();
   WidthBox(w)->setClampedValue(1234);
   HeightBox(w)->setClampedValue(567);
-  Find<controls::RadioGroup>(w, "RadioGroupMethod")->setItemIndex(2);
-  Find<controls::RadioGroup>(w, "RadioGroupWidth")->setItemIndex(4);
-  Find<controls::RadioGroup>(w, "RadioGroupWidthOpt")->setItemIndex(0);
-  Find<controls::ColorBox>(w, "ColorBoxWidth")->setSelectedColor(core::RGB(1, 2, 3));
-  Find<QCheckBox>(w, "CheckBoxWarp")->setChecked(false);
-  Find<QSlider>(w, "TrackBarWarp")->setValue(7);
-  Find<QToolButton>(w, "SpeedWarpBoost")->setChecked(true);
-  Find<QCheckBox>(w, "CheckBoxSharp")->setChecked(true);
-  Find<QSlider>(w, "TrackBarSharp")->setValue(6);
-  Find<QToolButton>(w, "SpeedFilterLimit")->setChecked(false);
+  Find<controls::RadioGroup>(w, names::kFilterMethod)->setItemIndex(2);
+  Find<controls::RadioGroup>(w, names::kSizeMode)->setItemIndex(4);
+  Find<controls::RadioGroup>(w, names::kBoxFill)->setItemIndex(0);
+  Find<controls::ColorBox>(w, names::kBoxColor)->setSelectedColor(core::RGB(1, 2, 3));
+  Find<QCheckBox>(w, names::kWarpCheck)->setChecked(false);
+  Find<QSlider>(w, names::kWarpLevel)->setValue(7);
+  Find<QToolButton>(w, names::kWarpBoost)->setChecked(true);
+  Find<QCheckBox>(w, names::kSharpCheck)->setChecked(true);
+  Find<QSlider>(w, names::kSharpLevel)->setValue(6);
+  Find<QToolButton>(w, names::kFilterLimit)->setChecked(false);
 
   const core::ResizeSettings s = window->settingsPanel()->settings();
   EXPECT_EQ(s.dest_width, 1234);
@@ -176,17 +178,17 @@ TEST_F(MainWindowTest, FailedStartUpStepShowsItsErrorAndSkipsTheRest) {
     EXPECT_EQ(boxes.Shown(), "'abc' は整数ではありません");
   }
   // The window still opens, as designed before the later steps.
-  EXPECT_EQ(Find<QLabel>(window.get(), "LabelVersion")->text(), "Version");
-  EXPECT_EQ(Find<QToolButton>(window.get(), "SpeedFilterLimit")->text(), "拡大時のみ");
+  EXPECT_EQ(Find<QLabel>(window.get(), names::kVersionLabel)->text(), "Version");
+  EXPECT_EQ(Find<QToolButton>(window.get(), names::kFilterLimit)->text(), "拡大時のみ");
   EXPECT_EQ(SourceView(window.get())->size(), QSize(73, 73));
-  EXPECT_FALSE(Find<QScrollArea>(window.get(), "ScrollBox1")->viewport()->acceptDrops());
+  EXPECT_FALSE(Find<QScrollArea>(window.get(), names::kSourceScroll)->viewport()->acceptDrops());
   // The entries read before the bad line are listed.
-  EXPECT_GE(ComboIndexOf(Find<QComboBox>(window.get(), "ComboDestSize"), "Full HD"), 0);
+  EXPECT_GE(ComboIndexOf(Find<QComboBox>(window.get(), names::kSizeList), "Full HD"), 0);
 }
 
 TEST_F(MainWindowTest, SizeListEndsWithOriginalAndFillsTheSizeBoxes) {
   auto window = MakeWindow();
-  auto* combo = Find<QComboBox>(window.get(), "ComboDestSize");
+  auto* combo = Find<QComboBox>(window.get(), names::kSizeList);
   EXPECT_EQ(combo->itemText(combo->count() - 1), "原寸");
   const int square = ComboIndexOf(combo, "square");
   ASSERT_GE(square, 0);
@@ -205,11 +207,11 @@ TEST_F(MainWindowTest, SizeListEndsWithOriginalAndFillsTheSizeBoxes) {
 TEST_F(MainWindowTest, FilterPresetClickSetsTheFiveControls) {
   auto window = MakeWindow();
   window->show();
-  auto* list = Find<QListWidget>(window.get(), "ListFilterPreset");
+  auto* list = Find<QListWidget>(window.get(), names::kFilterPresets);
   ASSERT_EQ(list->count(), 2);
   // Tabbing into the list applies nothing, although Qt makes a row current.
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  Find<QCheckBox>(window.get(), "CheckBoxSharp")->setFocus();
+  Find<QCheckBox>(window.get(), names::kSharpCheck)->setFocus();
   for (int i = 0; i < 10 && QApplication::focusWidget() != list; ++i)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget(), list);
@@ -221,7 +223,7 @@ TEST_F(MainWindowTest, FilterPresetClickSetsTheFiveControls) {
   EXPECT_EQ(window->settingsPanel()->settings().warp_level, 1);
   QTest::keyClick(list, Qt::Key_Up);
   EXPECT_EQ(window->settingsPanel()->settings().warp_level, 2);
-  Find<QSlider>(window.get(), "TrackBarWarp")->setValue(4);
+  Find<QSlider>(window.get(), names::kWarpLevel)->setValue(4);
   auto click_item = [&](int row) {
     list->scrollToItem(list->item(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -249,7 +251,7 @@ TEST_F(MainWindowTest, LoadingShowsThePictureAndHidesThePlaceholderForGood) {
   const QString path = PictureFile("photo.png", 120, 90);
   window->loadSourceFile(path);
   EXPECT_EQ(window->sourcePath(), path);
-  EXPECT_FALSE(Find<QLabel>(window.get(), "Image5")->isVisibleTo(window.get()));
+  EXPECT_FALSE(Find<QLabel>(window.get(), names::kSourcePlaceholder)->isVisibleTo(window.get()));
   EXPECT_EQ(SourceView(window.get())->size(), QSize(120, 90));
 
   // A failed load: the path is taken, the old picture stays, the error
@@ -264,7 +266,7 @@ TEST_F(MainWindowTest, LoadingShowsThePictureAndHidesThePlaceholderForGood) {
   }
   EXPECT_EQ(window->sourcePath(), bad);
   EXPECT_EQ(SourceView(window.get())->size(), QSize(120, 90));
-  EXPECT_FALSE(Find<QLabel>(window.get(), "Image5")->isVisibleTo(window.get()));
+  EXPECT_FALSE(Find<QLabel>(window.get(), names::kSourcePlaceholder)->isVisibleTo(window.get()));
 }
 
 TEST_F(MainWindowTest, LoadButtonOpensTheDialogAndLoadsTheChosenFile) {
@@ -278,7 +280,7 @@ TEST_F(MainWindowTest, LoadButtonOpensTheDialogAndLoadsTheChosenFile) {
     files->selectFile(path);
     QMetaObject::invokeMethod(files, "accept");
   });
-  Click(Find<controls::PictureButton>(window.get(), "PictureButtonLoad"));
+  Click(Find<controls::PictureButton>(window.get(), names::kLoadButton));
   EXPECT_EQ(answer.Dialogs(), 1);
   EXPECT_EQ(window->sourcePath(), path);
   EXPECT_EQ(SourceView(window.get())->size(), QSize(33, 22));
@@ -293,7 +295,7 @@ TEST_F(MainWindowTest, PhotographsComeUprightUnlessAskedToStayAsStored) {
   auto window = MakeWindow();
   window->loadSourceFile(path);
   EXPECT_EQ(SourceView(window.get())->size(), QSize(20, 30));
-  auto* upright = window->findChild<QAction*>("AutoOrient");
+  auto* upright = window->findChild<QAction*>(names::kAutoOrientAction);
   ASSERT_NE(upright, nullptr);
   EXPECT_TRUE(SourceView(window.get())->actions().contains(upright));  // its context menu
   upright->trigger();
@@ -331,7 +333,7 @@ TEST_F(MainWindowTest, DroppingFilesLoadsTheFirst) {
   const QString second = PictureFile("second.png", 50, 40);
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
-  QWidget* target = Find<QScrollArea>(window.get(), "ScrollBox1")->viewport();
+  QWidget* target = Find<QScrollArea>(window.get(), names::kSourceScroll)->viewport();
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(target, &enter);
   EXPECT_TRUE(enter.isAccepted());
@@ -345,12 +347,12 @@ TEST_F(MainWindowTest, SwapLabelExchangesWidthAndHeight) {
   auto window = MakeWindow();
   window->show();
   window->settingsPanel()->setDestinationSize(1920, 1080);
-  Click(Find<QLabel>(window.get(), "Label8"));
+  Click(Find<QLabel>(window.get(), names::kSwapSizeLabel));
   EXPECT_EQ(WidthBox(window.get())->readValue(), 1080);
   EXPECT_EQ(HeightBox(window.get())->readValue(), 1920);
   // An emptied box reads as 1 and swaps as 1.
   WidthBox(window.get())->setEditText("");
-  Click(Find<QLabel>(window.get(), "Label8"));
+  Click(Find<QLabel>(window.get(), names::kSwapSizeLabel));
   EXPECT_EQ(WidthBox(window.get())->readValue(), 1920);
   EXPECT_EQ(HeightBox(window.get())->readValue(), 1);
 }
@@ -368,7 +370,7 @@ TEST_F(MainWindowTest, DraggingPansTheViewWithinItsRange) {
   window->show();
   window->loadSourceFile(PictureFile("wide.png", 1500, 900));
   QCoreApplication::processEvents();
-  auto* box = Find<QScrollArea>(window.get(), "ScrollBox1");
+  auto* box = Find<QScrollArea>(window.get(), names::kSourceScroll);
   QScrollBar* h = box->horizontalScrollBar();
   QScrollBar* v = box->verticalScrollBar();
   ASSERT_GT(h->maximum(), 100);
@@ -402,7 +404,7 @@ TEST_F(MainWindowTest, DoubleClickPicksTheColourUnderTheAnchor) {
   QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(2, 3));
   QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(2, 3));
   QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(2, 3));
-  EXPECT_EQ(Find<controls::ColorBox>(window.get(), "ColorBoxWidth")->selectedColor(),
+  EXPECT_EQ(Find<controls::ColorBox>(window.get(), names::kBoxColor)->selectedColor(),
             core::RGB(12, 34, 56));
 }
 
@@ -411,14 +413,14 @@ TEST_F(MainWindowTest, RunButtonFillsTheLogTheGaugeAndTheResultView) {
   window->show();
   window->loadSourceFile(PictureFile("run.png", 80, 60));
   window->settingsPanel()->setDestinationSize(192, 108);
-  Find<QCheckBox>(window.get(), "CheckBoxWarp")->setChecked(false);
-  Click(Find<controls::PictureButton>(window.get(), "PictureButtonGo"));
-  auto* log = Find<QTableWidget>(window.get(), "ResultLog");
+  Find<QCheckBox>(window.get(), names::kWarpCheck)->setChecked(false);
+  Click(Find<controls::PictureButton>(window.get(), names::kGoButton));
+  auto* log = Find<QTableWidget>(window.get(), names::kResultLog);
   EXPECT_EQ(log->item(0, 1)->text(), "(80,60)");
   EXPECT_EQ(log->item(1, 1)->text(), "(144,108)");
   EXPECT_EQ(log->item(2, 1)->text(), "(192,108)");
   EXPECT_EQ(log->item(3, 1)->text(), "1.80");
-  EXPECT_EQ(Find<controls::ImageView>(window.get(), "Image2")->size(), QSize(192, 108));
+  EXPECT_EQ(Find<controls::ImageView>(window.get(), names::kResultView)->size(), QSize(192, 108));
   EXPECT_EQ(window->resultPicture().Width(), 192);
 }
 
@@ -426,17 +428,17 @@ TEST_F(MainWindowTest, RunWithoutAPictureShowsTheJobsErrorAndAHint) {
   auto window = MakeWindow();
   window->show();
   testing::ModalAnswerer boxes;
-  Click(Find<controls::PictureButton>(window.get(), "PictureButtonGo"));
+  Click(Find<controls::PictureButton>(window.get(), names::kGoButton));
   EXPECT_EQ(boxes.Shown(), "不正な浮動小数点数演算命令");
   EXPECT_EQ(boxes.Icon(), QMessageBox::Critical);
-  EXPECT_EQ(Find<QLabel>(window.get(), "StatusBar1")->text(),
+  EXPECT_EQ(Find<QLabel>(window.get(), names::kStatusBar)->text(),
             "先に「イメージを開く」で画像を読み込んでください");
 }
 
 TEST_F(MainWindowTest, SaveButtonSavesWhereTheDialogSays) {
   auto window = MakeWindow();
   window->show();
-  auto* save = Find<controls::PictureButton>(window.get(), "PictureButton2");
+  auto* save = Find<controls::PictureButton>(window.get(), names::kSaveButton);
   {
     // Before any result: a message instead of a dialog.
     testing::ModalAnswerer answer;
@@ -447,7 +449,7 @@ TEST_F(MainWindowTest, SaveButtonSavesWhereTheDialogSays) {
   window->loadSourceFile(PictureFile("beach.jpg.png", 40, 30));
   window->settingsPanel()->setDestinationSize(64, 48);
   window->runResize();
-  auto* status = Find<QLabel>(window.get(), "StatusBar1");
+  auto* status = Find<QLabel>(window.get(), names::kStatusBar);
   // Each row: what is typed, the file type chosen, the file that appears
   // (none for a type we cannot write), and a word the status line shows.
   struct Case {
@@ -497,7 +499,7 @@ TEST_F(MainWindowTest, SaveAndDragOutWriteThroughTheExtension) {
   ResultExport* exporter = window->resultExport();
   EXPECT_FALSE(exporter->save(window->resultPicture(), dir_.filePath("none.png")));
   EXPECT_FALSE(QFile::exists(dir_.filePath("none.png")));
-  auto* handle = Find<QLabel>(window.get(), "Image4");
+  auto* handle = Find<QLabel>(window.get(), names::kDragOutHandle);
   QTest::mousePress(handle, Qt::LeftButton);  // no result yet: nothing happens
   EXPECT_TRUE(dragged.isEmpty());
 
@@ -528,7 +530,7 @@ TEST_F(MainWindowTest, WebSiteButtonAsksFirst) {
   auto window = MakeWindow();
   window->show();
   testing::ModalAnswerer answer;  // answers No: nothing is opened
-  Click(Find<QToolButton>(window.get(), "BitGoHP"));
+  Click(Find<QToolButton>(window.get(), names::kWebSiteButton));
   EXPECT_EQ(answer.Shown(), "作者のWebサイトを開きますか？");
   EXPECT_EQ(answer.Icon(), QMessageBox::Information);
 }
@@ -536,7 +538,7 @@ TEST_F(MainWindowTest, WebSiteButtonAsksFirst) {
 TEST_F(MainWindowTest, DraftViewShowsTheResultAndHides) {
   auto window = MakeWindow();
   window->show();
-  auto* tag = Find<QLabel>(window.get(), "Panel8");
+  auto* tag = Find<QLabel>(window.get(), names::kDraftViewTag);
   window->showDraftView();
   DraftViewPopup* popup = window->draftView();
   EXPECT_TRUE(popup->isVisible());
@@ -598,17 +600,17 @@ TEST_F(MainWindowTest, EnglishForEveryoneElse) {
     const WindowLanguage english(core::msg::Language::English);
     auto window = MakeWindow();
     window->show();
-    EXPECT_EQ(Find<QGroupBox>(window.get(), "GroupBox1")->title(), "Resize");
-    EXPECT_EQ(Find<QCheckBox>(window.get(), "CheckBoxWarp")->text(), "Warp sharp");
-    EXPECT_EQ(Find<controls::RadioGroup>(window.get(), "RadioGroupWidth")->item(2)->text(),
+    EXPECT_EQ(Find<QGroupBox>(window.get(), names::kSizeGroup)->title(), "Resize");
+    EXPECT_EQ(Find<QCheckBox>(window.get(), names::kWarpCheck)->text(), "Warp sharp");
+    EXPECT_EQ(Find<controls::RadioGroup>(window.get(), names::kSizeMode)->item(2)->text(),
               "Side cut");
-    EXPECT_EQ(Find<QToolButton>(window.get(), "SpeedFilterLimit")->text(),
+    EXPECT_EQ(Find<QToolButton>(window.get(), names::kFilterLimit)->text(),
               "Filters only\r\nat 100 % or up");
-    EXPECT_EQ(Find<QToolButton>(window.get(), "BitGoHP")->statusTip(),
+    EXPECT_EQ(Find<QToolButton>(window.get(), names::kWebSiteButton)->statusTip(),
               "Open the author's web site");
-    EXPECT_EQ(Find<QTabWidget>(window->sizeTool(), "PageControl1")->tabText(0), "Zoom");
+    EXPECT_EQ(Find<QTabWidget>(window->sizeTool(), names::kSizeToolTabs)->tabText(0), "Zoom");
     EXPECT_EQ(WallpaperMenu::entryText(), "Set as wallpaper");
-    english_button = Find<controls::PictureButton>(window.get(), "PictureButtonLoad")->picture();
+    english_button = Find<controls::PictureButton>(window.get(), names::kLoadButton)->picture();
     // The engine's errors and Qt's own buttons follow.
     testing::ModalAnswerer boxes;
     window->runResize();
@@ -618,11 +620,11 @@ TEST_F(MainWindowTest, EnglishForEveryoneElse) {
   // The plain C locale keeps the designed texts.
   const WindowLanguage c_locale(core::msg::Language::Japanese);
   auto window = MakeWindow();
-  EXPECT_EQ(Find<QGroupBox>(window.get(), "GroupBox1")->title(), "リサイズ");
-  EXPECT_EQ(Find<QCheckBox>(window.get(), "CheckBoxWarp")->text(), "ワープシャープ");
+  EXPECT_EQ(Find<QGroupBox>(window.get(), names::kSizeGroup)->title(), "リサイズ");
+  EXPECT_EQ(Find<QCheckBox>(window.get(), names::kWarpCheck)->text(), "ワープシャープ");
   // Pictures that carry text come in the window's language too.
   const QImage japanese_button =
-      Find<controls::PictureButton>(window.get(), "PictureButtonLoad")->picture();
+      Find<controls::PictureButton>(window.get(), names::kLoadButton)->picture();
   EXPECT_EQ(english_button.size(), japanese_button.size());
   EXPECT_NE(english_button, japanese_button);
 }

@@ -13,6 +13,7 @@
 #include "controls/spin_edit.h"
 #include "main_window_fixture.h"
 #include "ui/draft_view_popup.h"
+#include "ui/object_names.h"
 #include "ui/resize_settings_panel.h"
 
 namespace orvane::ui {
@@ -25,7 +26,7 @@ class SizeToolTest : public MainWindowTest {
   // Opens the tool with a click on its toggle, as a user does.
   void Open(MainWindow& window) {
     window.show();
-    Click(Find<QToolButton>(&window, "SpeedShowSizeAdv"));
+    Click(Find<QToolButton>(&window, names::kSizeToolButton));
   }
 };
 
@@ -36,8 +37,8 @@ TEST_F(SizeToolTest, StartsAtOneHundredPercentOnThePixelTab) {
   EXPECT_EQ(tool->zoomSlider()->value(), 1000);
   EXPECT_EQ(tool->widthBox()->readValue(), 1);
   EXPECT_EQ(tool->heightBox()->readValue(), 1);
-  EXPECT_EQ(Find<QTabWidget>(tool, "PageControl1")->currentWidget(),
-            Find<QWidget>(tool, "TabSheet2"));
+  EXPECT_EQ(Find<QTabWidget>(tool, names::kSizeToolTabs)->currentWidget(),
+            Find<QWidget>(tool, names::kPixelTab));
   EXPECT_EQ(tool->size(), QSize(330, 150));
 }
 
@@ -48,7 +49,8 @@ TEST_F(SizeToolTest, OpeningDerivesHeightFromTheSourceAspect) {
   Open(*window);
   SizeTool* tool = window->sizeTool();
   EXPECT_TRUE(tool->isVisible());
-  const QPoint p = Find<QToolButton>(window.get(), "SpeedShowSizeAdv")->mapToGlobal(QPoint(0, 0));
+  const QPoint p =
+      Find<QToolButton>(window.get(), names::kSizeToolButton)->mapToGlobal(QPoint(0, 0));
   EXPECT_EQ(tool->pos(), QPoint(p.x() - 12, p.y() + 15));
   EXPECT_EQ(tool->widthBox()->readValue(), 1920);
   EXPECT_EQ(tool->heightBox()->readValue(), 1440);
@@ -57,9 +59,9 @@ TEST_F(SizeToolTest, OpeningDerivesHeightFromTheSourceAspect) {
   EXPECT_EQ(WidthBox(window.get())->readValue(), 1920);
   EXPECT_EQ(HeightBox(window.get())->readValue(), 1440);
 
-  QTest::mouseClick(Find<controls::CloseCross>(tool, "Button1"), Qt::LeftButton);
+  QTest::mouseClick(Find<controls::CloseCross>(tool, names::kSizeToolClose), Qt::LeftButton);
   EXPECT_FALSE(tool->isVisible());
-  EXPECT_FALSE(Find<QToolButton>(window.get(), "SpeedShowSizeAdv")->isChecked());
+  EXPECT_FALSE(Find<QToolButton>(window.get(), names::kSizeToolButton)->isChecked());
 }
 
 TEST_F(SizeToolTest, PercentTextRules) {
@@ -89,7 +91,7 @@ TEST_F(SizeToolTest, PercentTextRules) {
     EXPECT_EQ(HeightBox(window.get())->readValue(), c.height) << c.typed;
   }
   tool->show();
-  QTest::mouseClick(Find<QPushButton>(tool, "Button2"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>(tool, names::kZoomActualSize), Qt::LeftButton);
   EXPECT_EQ(tool->zoomSlider()->value(), 1000);
   EXPECT_EQ(WidthBox(window.get())->readValue(), 800);
   EXPECT_EQ(HeightBox(window.get())->readValue(), 600);
@@ -113,8 +115,8 @@ TEST_F(SizeToolTest, PixelBoxesKeepTheAspect) {
 
   // Actual size: each box pulled into its range alone; the zoom stays.
   tool->show();
-  Find<QTabWidget>(tool, "PageControl1")->setCurrentIndex(1);
-  QTest::mouseClick(Find<QPushButton>(tool, "Button3"), Qt::LeftButton);
+  Find<QTabWidget>(tool, names::kSizeToolTabs)->setCurrentIndex(1);
+  QTest::mouseClick(Find<QPushButton>(tool, names::kPixelsActualSize), Qt::LeftButton);
   EXPECT_EQ(tool->widthBox()->readValue(), 4096);
   EXPECT_EQ(tool->heightBox()->readValue(), 2500);
   EXPECT_EQ(WidthBox(window.get())->readValue(), 4096);

@@ -19,6 +19,7 @@
 #include "test_programs.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
+#include "ui/object_names.h"
 #include "ui/picture_pane.h"
 
 namespace orvane::ui {
@@ -114,11 +115,12 @@ class InstalledTreeTest : public ::testing::Test {
 
 TEST_F(InstalledTreeTest, ReadsTheInstalledDefaultsAndStartsTheInstalledWaitWindow) {
   auto window = MakeWindow();
-  auto* sizes = window->findChild<QComboBox*>("ComboDestSize");
+  auto* sizes = window->findChild<QComboBox*>(names::kSizeList);
   const int installed = Items(sizes).indexOf("installed [64×48]");
   ASSERT_GE(installed, 0) << Items(sizes).join(", ").toStdString();
   sizes->setCurrentIndex(installed);
-  EXPECT_EQ(Items(window->findChild<QListWidget*>("ListFilterPreset")), QStringList{"installed"});
+  EXPECT_EQ(Items(window->findChild<QListWidget*>(names::kFilterPresets)),
+            QStringList{"installed"});
 
   QImage picture(32, 24, QImage::Format_RGB32);
   picture.fill(Qt::darkCyan);
@@ -135,8 +137,8 @@ TEST_F(InstalledTreeTest, ReadsTheInstalledDefaultsAndStartsTheInstalledWaitWind
 TEST_F(InstalledTreeTest, UsersOwnPresetsReplaceTheInstalledOnesFileByFile) {
   Write("config/orvane/filterpreset.ini", "[mine]\nUseSharp=1\n");
   auto window = MakeWindow();
-  EXPECT_EQ(Items(window->findChild<QListWidget*>("ListFilterPreset")), QStringList{"mine"});
-  EXPECT_TRUE(Items(window->findChild<QComboBox*>("ComboDestSize")).contains("installed [64×48]"));
+  EXPECT_EQ(Items(window->findChild<QListWidget*>(names::kFilterPresets)), QStringList{"mine"});
+  EXPECT_TRUE(Items(window->findChild<QComboBox*>(names::kSizeList)).contains("installed [64×48]"));
 }
 
 TEST_F(InstalledTreeTest, PictureNamedAtStartUpIsLoadedAsADropLoadsIt) {

@@ -15,6 +15,7 @@
 #include "modal_answerer.h"
 #include "test_support.h"
 #include "ui/main_window.h"
+#include "ui/object_names.h"
 #include "ui/picture_pane.h"
 #include "wallpaper/wallpaper_error.h"
 
@@ -136,7 +137,7 @@ TEST(MainWindowWallpaperMenuTest, TheResultViewAndTheDraftViewTagOfferIt) {
   }
   MainWindow window(platform::ProgramFiles::InFolder(dir.path().toStdString()));
   QWidget* view = window.resultPane()->view();
-  QWidget* tag = window.findChild<QLabel*>("Panel8");
+  QWidget* tag = window.findChild<QLabel*>(names::kDraftViewTag);
   ASSERT_NE(tag, nullptr);
   for (QWidget* widget : {view, tag}) {
     EXPECT_EQ(widget->contextMenuPolicy(), Qt::CustomContextMenu);
