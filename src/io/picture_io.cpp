@@ -1,8 +1,7 @@
 // Loading by extension, through our own readers for the formats people feed
 // us most (JPEG, PNG, GIF, BMP, and the HEIF, AVIF and JPEG XL of phones)
-// and Qt's for the rest; saving through our
-// own writers into a temporary file that is renamed over the target only
-// once it is complete.
+// and Qt's for the rest; saving through our own writers into a temporary
+// file that is renamed over the target only once it is complete.
 #include "picture_io.h"
 
 #include <fcntl.h>
