@@ -24,12 +24,13 @@ namespace orvane::fuzz {
 namespace {
 
 // The loader runs with the product's limits (side, time budget, the readers' own counts), with
-// one exception: pictures are allowed 2^26 pixels, 192 MiB at 24 bits, not 2^28. A legitimate
-// picture then fits the memory the loader promises for everything but the largest pictures
-// (200 MiB), and the run's memory limits (scripts/fuzz: -malloc_limit_mb=256,
-// -rss_limit_mb=512) catch any input that costs more than its picture: a bomb is a failure.
-// Allowing 2^28 would only let 64 KB of a one-bit PNG take 805 MB legitimately.
-constexpr long long kMaxPixels = 1LL << 26;
+// one exception: pictures are allowed 2^24 pixels, 48 MiB at 24 bits, not 2^28. Under the
+// sanitizers a legitimate picture costs nearly three times its size (the shadow memory, and the
+// freed blocks kept in quarantine), so that the run's memory limits (scripts/fuzz:
+// -malloc_limit_mb=256, -rss_limit_mb=512) are met by every honest picture and still catch any
+// input that costs far more than its picture: a bomb is a failure. (At 2^26 an RLE8 BMP of
+// 23328 x 2835, a 107-byte file, reached 546 MB.)
+constexpr long long kMaxPixels = 1LL << 24;
 
 // Qt's readers warn on stderr about much of what they are fed here, which would bury the run's
 // own report and slow it down; only Qt's errors are let through.
