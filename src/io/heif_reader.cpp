@@ -287,8 +287,8 @@ std::vector<Box> BoxesIn(const std::uint8_t* data, std::size_t begin, std::size_
 // depth planes) declares its size in an image spatial extents property of
 // the top-level meta box. Each is checked against the longest side we take
 // before libheif sees the file, so that a long side is refused with the
-// size in our message; the pixel count is checked later for the primary
-// image, as a whole.
+// size in our message, and against the pixel count any picture may have;
+// the primary image is checked again later, as a whole.
 void CheckDeclaredSides(const FileBytes& file, const LoadContext& context) {
   const std::uint8_t* data = file.Data();
   const auto find = [](const std::vector<Box>& boxes, const char* type) -> const Box* {
@@ -313,6 +313,9 @@ void CheckDeclaredSides(const FileBytes& file, const LoadContext& context) {
     if (width > kMaxSourceSide || height > kMaxSourceSide) {
       throw core::GraphicError(core::msg::PictureFileTooLarge(context.path, width, height));
     }
+    // No part of the picture (a tile, an alpha or depth plane) is larger than the picture may
+    // be; libheif decodes tiles on threads of its own, each into a plane of the tile's size.
+    CheckDeclaredSize(context, width, height);
   }
 }
 
