@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,139 @@ std::vector<Box> BoxesIn(const std::uint8_t* data, std::size_t begin, std::size_
   return boxes;
 }
 
+// A reader of big-endian fields that stops, rather than reads past, at the end of its range.
+class FieldReader {
+ public:
+  FieldReader(const std::uint8_t* data, std::size_t begin, std::size_t end)
+      : data_(data), at_(begin), end_(end) {}
+  bool ok() const { return ok_; }
+  std::size_t at() const { return at_; }
+  // An unsigned field of `bytes` bytes (0 to 8); 0 once the range has run out.
+  std::uint64_t Read(unsigned bytes) {
+    if (!ok_ || bytes > 8 || end_ - at_ < bytes) {
+      ok_ = false;
+      return 0;
+    }
+    std::uint64_t value = 0;
+    for (unsigned i = 0; i < bytes; ++i) value = value << 8 | data_[at_ + i];
+    at_ += bytes;
+    return value;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t at_;
+  std::size_t end_;
+  bool ok_ = true;
+};
+
+// The ids of the items of type `type` listed in an item information box.
+std::vector<std::uint32_t> ItemsOfType(const std::uint8_t* data, const Box& iinf,
+                                       const char* type) {
+  std::vector<std::uint32_t> ids;
+  FieldReader header(data, iinf.begin, iinf.end);
+  const unsigned version = unsigned(header.Read(1));
+  header.Read(3);
+  header.Read(version == 0 ? 2 : 4);  // the entry count; the boxes themselves are counted
+  if (!header.ok()) return ids;
+  for (const Box& infe : BoxesIn(data, header.at(), iinf.end)) {
+    if (std::memcmp(infe.type, "infe", 4) != 0) continue;
+    FieldReader entry(data, infe.begin, infe.end);
+    const unsigned infe_version = unsigned(entry.Read(1));
+    entry.Read(3);
+    if (infe_version < 2) continue;  // no item type before version 2
+    const std::uint32_t id = std::uint32_t(entry.Read(infe_version == 2 ? 2 : 4));
+    entry.Read(2);  // protection index
+    if (entry.ok() && entry.at() + 4 <= infe.end && std::memcmp(data + entry.at(), type, 4) == 0)
+      ids.push_back(id);
+  }
+  return ids;
+}
+
+// Where an item's data begins, from the item location box: the file offset (construction
+// method 0) or an offset into the item data box (method 1); nullopt when it is elsewhere or the
+// box cannot be read.
+struct ItemPlace {
+  int method;
+  std::uint64_t offset;
+};
+std::optional<ItemPlace> ItemData(const std::uint8_t* data, const Box& iloc, std::uint32_t item) {
+  FieldReader r(data, iloc.begin, iloc.end);
+  const unsigned version = unsigned(r.Read(1));
+  r.Read(3);
+  const unsigned sizes = unsigned(r.Read(1));
+  const unsigned offset_size = sizes >> 4, length_size = sizes & 15;
+  const unsigned more = unsigned(r.Read(1));
+  const unsigned base_offset_size = more >> 4;
+  const unsigned index_size = version >= 1 ? (more & 15) : 0;
+  const std::uint64_t count = r.Read(version < 2 ? 2 : 4);
+  for (std::uint64_t i = 0; i < count && r.ok(); ++i) {
+    const std::uint32_t id = std::uint32_t(r.Read(version < 2 ? 2 : 4));
+    const int method = version >= 1 ? int(r.Read(2) & 15) : 0;
+    r.Read(2);  // data reference index
+    const std::uint64_t base = r.Read(base_offset_size);
+    const std::uint64_t extents = r.Read(2);
+    std::uint64_t first = 0;
+    for (std::uint64_t e = 0; e < extents && r.ok(); ++e) {
+      r.Read(index_size);
+      const std::uint64_t offset = r.Read(offset_size);
+      r.Read(length_size);
+      if (e == 0) first = offset;
+    }
+    if (r.ok() && id == item && extents > 0) return ItemPlace{method, base + first};
+  }
+  return std::nullopt;
+}
+
+// The derived images' own descriptions of the picture they make up, which libheif assembles at
+// that size whatever their image extents say: a grid of tiles and an overlay of images. Checked
+// against the limits like every size.
+void CheckDerivedImageSizes(const std::uint8_t* data, std::size_t size,
+                            const std::vector<Box>& in_meta, const LoadContext& context) {
+  const Box* iinf = nullptr;
+  const Box* iloc = nullptr;
+  const Box* idat = nullptr;
+  for (const Box& box : in_meta) {
+    if (std::memcmp(box.type, "iinf", 4) == 0) iinf = &box;
+    if (std::memcmp(box.type, "iloc", 4) == 0) iloc = &box;
+    if (std::memcmp(box.type, "idat", 4) == 0) idat = &box;
+  }
+  if (!iinf || !iloc) return;
+  // Before the output size: a grid has its rows and columns (two bytes), an overlay its canvas
+  // fill colour (four values of two bytes).
+  const struct {
+    const char* type;
+    unsigned skip;
+  } kDerived[] = {{"grid", 2}, {"iovl", 8}};
+  for (const auto& derived : kDerived) {
+    for (const std::uint32_t item : ItemsOfType(data, *iinf, derived.type)) {
+      const std::optional<ItemPlace> place = ItemData(data, *iloc, item);
+      if (!place) continue;
+      std::size_t begin = 0, end = size;
+      if (place->method == 1) {
+        if (!idat) continue;
+        begin = idat->begin;
+        end = idat->end;
+      } else if (place->method != 0) {
+        continue;
+      }
+      if (place->offset > end - begin) continue;
+      FieldReader r(data, begin + std::size_t(place->offset), end);
+      r.Read(1);  // version
+      const unsigned flags = unsigned(r.Read(1));
+      r.Read(derived.skip);
+      const unsigned field = (flags & 1) ? 4 : 2;
+      const long long width = (long long)r.Read(field);
+      const long long height = (long long)r.Read(field);
+      if (!r.ok()) continue;
+      if (width > kMaxSourceSide || height > kMaxSourceSide) {
+        throw core::GraphicError(core::msg::PictureFileTooLarge(context.path, width, height));
+      }
+      CheckDeclaredSize(context, width, height);
+    }
+  }
+}
+
 // Every image of the file (the primary, its tiles, thumbnails, alpha and
 // depth planes) declares its size in an image spatial extents property of
 // the top-level meta box. Each is checked against the longest side we take
@@ -301,6 +435,7 @@ void CheckDeclaredSides(const FileBytes& file, const LoadContext& context) {
   // meta is a full box: a version and flags come before its children.
   if (!meta || meta->end - meta->begin < 4) return;
   const std::vector<Box> in_meta = BoxesIn(data, meta->begin + 4, meta->end);
+  CheckDerivedImageSizes(data, file.Size(), in_meta, context);
   const Box* iprp = find(in_meta, "iprp");
   if (!iprp) return;
   const std::vector<Box> in_iprp = BoxesIn(data, iprp->begin, iprp->end);

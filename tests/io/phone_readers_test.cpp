@@ -269,3 +269,73 @@ TEST_F(PhoneReaders, SizesBeyondTheLimitsAreRefusedBeforeDecoding) {
 
 }  // namespace
 }  // namespace orvane::io
+
+namespace orvane::io {
+namespace {
+
+// An ISO base media box: its size, its type, its content. (Each buffer is made at its final
+// size: GCC 12 misreads inserts into a short vector as writes out of bounds.)
+Bytes MakeBox(const char* type, const Bytes& content) {
+  Bytes box(8 + content.size());
+  const std::uint32_t size = std::uint32_t(box.size());
+  for (int i = 0; i < 4; ++i) box[std::size_t(i)] = std::uint8_t(size >> (24 - 8 * i));
+  std::copy(type, type + 4, box.begin() + 4);
+  std::copy(content.begin(), content.end(), box.begin() + 8);
+  return box;
+}
+
+Bytes Joined(std::initializer_list<Bytes> parts) {
+  std::size_t total = 0;
+  for (const Bytes& part : parts) total += part.size();
+  Bytes out(total);
+  auto at = out.begin();
+  for (const Bytes& part : parts) at = std::copy(part.begin(), part.end(), at);
+  return out;
+}
+
+// A HEIF file whose one item is a derived image (`type` "grid" or "iovl") described in the item
+// data box as `descriptor`: the size a derived image is assembled at comes from there, not from
+// its image extents, and a file of a few hundred bytes may name billions of pixels.
+Bytes DerivedImageFile(const char* type, const Bytes& descriptor) {
+  const Bytes ftyp = MakeBox(
+      "ftyp", Joined({{'h', 'e', 'i', 'c', 0, 0, 0, 0}, {'m', 'i', 'f', '1', 'h', 'e', 'i', 'c'}}));
+  const Bytes hdlr = MakeBox("hdlr", Joined({Bytes(8, 0), {'p', 'i', 'c', 't'}, Bytes(13, 0)}));
+  const Bytes pitm = MakeBox("pitm", {0, 0, 0, 0, 0, 1});
+  const Bytes infe =
+      MakeBox("infe", Joined({{2, 0, 0, 0, 0, 1, 0, 0}, Bytes(type, type + 4), Bytes(1, 0)}));
+  const Bytes iinf = MakeBox("iinf", Joined({{0, 0, 0, 0, 0, 1}, infe}));
+  // Version 1, four-byte offsets and lengths; item 1 lies in the item data box (method 1).
+  const std::uint8_t length = std::uint8_t(descriptor.size());
+  const Bytes iloc = MakeBox(
+      "iloc", {1, 0, 0, 0, 0x44, 0x00, 0, 1, 0, 1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, length});
+  const Bytes idat = MakeBox("idat", descriptor);
+  const Bytes meta = MakeBox("meta", Joined({{0, 0, 0, 0}, hdlr, pitm, iinf, iloc, idat}));
+  return Joined({ftyp, meta});
+}
+
+TEST_F(PhoneReaders, DerivedImagesAreHeldToTheLimitsByTheirOwnDescription) {
+  const struct {
+    const char* name;
+    Bytes bytes;
+    long long width, height;
+  } cases[] = {
+      // Version, flags, one row and one column, then the output size in 16 bits.
+      {"grid.heic", DerivedImageFile("grid", {0, 0, 0, 0, 0xEA, 0x60, 0xEA, 0x60}), 60000, 60000},
+      // With flag 1 the size takes 32 bits.
+      {"wide-grid.heic", DerivedImageFile("grid", {0, 1, 0, 0, 0, 1, 0x11, 0x70, 0, 0, 0, 16}),
+       70000, 16},
+      // Version, flags, the canvas colour (four 16-bit values), the output size, one offset.
+      {"overlay.heic",
+       DerivedImageFile("iovl", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xEA, 0x60, 0xEA, 0x60, 0, 0, 0, 0}),
+       60000, 60000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteFile(Path(c.name), c.bytes);
+    EXPECT_THROW_TEXT(LoadPicture(Path(c.name)), core::GraphicError,
+                      core::msg::PictureFileTooLarge(Path(c.name), c.width, c.height));
+  }
+}
+
+}  // namespace
+}  // namespace orvane::io
