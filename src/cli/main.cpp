@@ -89,15 +89,6 @@ Outcome Process(const cli::Options& options, const std::string& source, const st
   return outcome;
 }
 
-// The locale the user's messages follow: LC_ALL, then LC_MESSAGES, then LANG.
-std::string MessagesLocale() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && value[0] != '\0') return value;
-  }
-  return std::string();
-}
-
 // Names of failed sources the summary lists; more are left to the lines above.
 constexpr std::size_t kFailuresListed = 10;
 
@@ -105,7 +96,7 @@ constexpr std::size_t kFailuresListed = 10;
 
 int main(int argc, char** argv) {
   // Every text of the run, the engine's and our own, speaks the user's language.
-  core::msg::SetLanguage(core::msg::LanguageForLocale(MessagesLocale()));
+  core::msg::SetLanguage(core::msg::LanguageFromEnvironment());
   cli::Options options;
   std::string problem;
   switch (cli::ParseOptions(argc, argv, options, problem)) {
