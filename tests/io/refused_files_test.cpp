@@ -12,7 +12,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+
+#include <unistd.h>
 
 #include "core/errors.h"
 #include "core/messages.h"
@@ -171,10 +174,14 @@ Bytes JpegDeclaring(std::uint32_t w, std::uint32_t h) {
 // A whole small GIF of ours whose first frame is then made to declare w x h (the screen stays
 // small: every row of a frame is decoded, on the screen or not).
 Bytes GifFrameDeclaring(std::uint32_t w, std::uint32_t h) {
-  const std::string path = ::testing::TempDir() + "gif_frame_declaring.gif";
+  // A name of this process's own: ctest runs the rows of this table side by side, and a file one
+  // row removes while another reads it would leave that row a cut-short GIF.
+  const std::string path =
+      ::testing::TempDir() + "gif_frame_declaring." + std::to_string(getpid()) + ".gif";
   SaveImageByExtension(testing::Noise(4, 4, 1), path);
   Bytes gif = testing::ReadFile(path);
   std::remove(path.c_str());
+  if (gif.size() < 13) throw std::runtime_error("our GIF writer wrote no header");
   std::size_t at = 13;
   if (gif[10] & 0x80) at += 3u * (2u << (gif[10] & 7));  // the global colour map
   while (at < gif.size() && gif[at] == 0x21) {           // extensions before the frame
