@@ -6,13 +6,14 @@
 // zlib's time at the same level and writes slightly smaller files, but it
 // compresses whole buffers only: it can neither continue a stream nor take a
 // dictionary, and it always ends with a final block at a bit position it
-// does not report. Bands deflated apart could therefore only be joined by
-// decoding each band's last block to find where it ends. Instead the rows are
-// filtered in bands on all cores into one buffer, and that buffer is
-// deflated in one call: on two cores this is faster than zlib in parallel
-// bands, jobs of several files already keep every core busy with a file
-// each, and the stream is the one the library writes for the whole picture,
-// so the file is the same on any number of cores.
+// does not report. So a large picture's filtered rows are cut into bands of
+// a fixed size, each deflated on its own core as a whole stream; zlib's
+// inflate, stopping at every block boundary, then finds where each band's
+// final block starts and where the band ends, the band's final flag is
+// cleared and an empty stored block brings the next band to a byte boundary.
+// The bands are the same on any number of cores, and so is the file. Each
+// band starts without the history of the one before, which costs a few
+// hundred bytes in megabytes; a picture of one band is deflated in one call.
 #include <libdeflate.h>
 
 #include <algorithm>
@@ -22,6 +23,8 @@
 #include <memory>
 #include <new>
 #include <vector>
+
+#include <zlib.h>
 
 #include "core/errors.h"
 #include "core/messages.h"
@@ -36,6 +39,10 @@ namespace {
 // Filtered bytes each worker takes at least: below this, starting a thread
 // costs more than filtering.
 constexpr std::size_t kBandBytes = std::size_t(256) << 10;
+// Filtered bytes deflated as one band. Bands are cut by size alone, so that
+// the stream does not depend on the number of cores; a 1920 x 1080 picture
+// (6.2 MB) stays one band, as a folder's files already keep every core busy.
+constexpr std::size_t kDeflateBandBytes = std::size_t(8) << 20;
 // The largest IDAT chunk written: one large write each, and far below any
 // reader's chunk limit.
 constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
@@ -117,6 +124,137 @@ void FilterRows(const core::Bitmap& picture, int first, int last, std::uint8_t* 
 struct CompressorDeleter {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
+
+using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
+
+Compressor NewCompressor(int level) {
+  Compressor compressor(libdeflate_alloc_compressor(level));
+  if (!compressor) throw std::bad_alloc();
+  return compressor;
+}
+
+// One band's raw deflate stream, and what joining it to the next needs.
+struct Band {
+  runtime::ScratchBlock bytes;
+  std::size_t size = 0;
+  std::uint32_t adler = 1;
+  std::size_t final_header_bit = 0;  // the final block's BFINAL bit
+  int end_bits = 0;                  // bits of the last byte past the stream's end
+  bool joinable = false;
+};
+
+// Finds where the band's final block starts and how many bits of its last
+// byte are padding, by inflating it and stopping at every block boundary.
+// False when the stream is not what libdeflate writes (it never is).
+bool FindFinalBlock(Band& band) {
+  z_stream inflater{};
+  if (inflateInit2(&inflater, -15) != Z_OK) throw std::bad_alloc();
+  struct Ender {
+    z_stream* s;
+    ~Ender() { inflateEnd(s); }
+  } ender{&inflater};
+  thread_local std::vector<unsigned char> sink(std::size_t(256) << 10);
+  inflater.next_in = band.bytes.Data();
+  inflater.avail_in = uInt(band.size);
+  std::size_t block_start = 0;  // the first block's header is the stream's first bit
+  int end_bits = -1;
+  for (;;) {
+    inflater.next_out = sink.data();
+    inflater.avail_out = uInt(sink.size());
+    const int status = inflate(&inflater, Z_BLOCK);
+    const std::size_t consumed = band.size - inflater.avail_in;
+    if (status == Z_STREAM_END) {
+      // Every byte belongs to the stream, and the stop after the final
+      // block told how much of the last one is padding (at the end itself
+      // zlib has already dropped those bits).
+      if (inflater.avail_in != 0 || end_bits < 0) return false;
+      band.final_header_bit = block_start;
+      band.end_bits = end_bits;
+      return true;
+    }
+    if (status != Z_OK && status != Z_BUF_ERROR) return false;
+    if (status == Z_BUF_ERROR && inflater.avail_in == 0) return false;  // ended early
+    // Stopped just after a block (fewer than 8 bits then wait unused): after
+    // one that was not the final one, the next block's header starts here;
+    // after the final one, this is the stream's end.
+    if (inflater.data_type & 128) {
+      const int unused = inflater.data_type & 7;
+      if (inflater.data_type & 64)
+        end_bits = consumed == band.size ? unused : -1;
+      else
+        block_start = consumed * 8 - std::size_t(unused);
+    }
+  }
+}
+
+// The zlib stream of `length` filtered bytes, deflated in bands on all cores.
+// Returns its size in `stream`; false if a band could not be joined, and the
+// caller deflates the whole in one call instead.
+bool DeflateInBands(const unsigned char* filtered, std::size_t length, int level,
+                    runtime::ScratchBlock& stream, std::size_t& stream_size) {
+  const std::size_t count = (length + kDeflateBandBytes - 1) / kDeflateBandBytes;
+  std::vector<Band> bands(count);
+  auto band_begin = [&](std::size_t i) { return length / count * i; };
+  auto band_end = [&](std::size_t i) { return i + 1 == count ? length : band_begin(i + 1); };
+  runtime::ParallelFor(int(count), 1, 0, [&](int first, int last) {
+    const Compressor compressor = NewCompressor(level);
+    for (int i = first; i < last; ++i) {
+      Band& band = bands[std::size_t(i)];
+      const unsigned char* in = filtered + band_begin(std::size_t(i));
+      const std::size_t in_size = band_end(std::size_t(i)) - band_begin(std::size_t(i));
+      band.bytes =
+          runtime::ScratchBlock(libdeflate_deflate_compress_bound(compressor.get(), in_size));
+      band.size = libdeflate_deflate_compress(compressor.get(), in, in_size, band.bytes.Data(),
+                                              band.bytes.Size());
+      band.adler = libdeflate_adler32(1, in, in_size);
+      band.joinable = band.size != 0 && (std::size_t(i) + 1 == count || FindFinalBlock(band));
+    }
+  });
+  for (const Band& band : bands)
+    if (!band.joinable) return false;
+
+  // 2 bytes of zlib header; per band but the last, up to 5 bytes for the
+  // empty stored block; 4 bytes of Adler-32.
+  std::size_t bound = 2 + 4;
+  for (const Band& band : bands) bound += band.size + 5;
+  stream = runtime::ScratchBlock(bound);
+  unsigned char* out = stream.Data();
+  // Deflate with a 32 KiB window; the level field as libdeflate sets it.
+  const unsigned level_field = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+  out[0] = 0x78;
+  out[1] = std::uint8_t(level_field << 6);
+  out[1] = std::uint8_t(out[1] + (31 - (out[0] * 256u + out[1]) % 31) % 31);
+  std::size_t at = 2;
+  std::uint32_t adler = 1;
+  std::size_t length_so_far = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    Band& band = bands[i];
+    std::memcpy(out + at, band.bytes.Data(), band.size);
+    const std::size_t band_length = band_end(i) - band_begin(i);
+    adler = i == 0 ? band.adler
+                   : std::uint32_t(adler32_combine(adler, band.adler, z_off_t(band_length)));
+    length_so_far += band_length;
+    if (i + 1 < count) {
+      out[at + band.final_header_bit / 8] &= std::uint8_t(~(1u << (band.final_header_bit % 8)));
+      at += band.size;
+      // An empty stored block: three zero bits after the stream's end, zeros
+      // to the byte boundary, then LEN 0 and NLEN 0xFFFF. The three bits fit
+      // in the last byte's padding when it has three or more.
+      const int used = (8 - band.end_bits) % 8;
+      if (used != 0) out[at - 1] &= std::uint8_t((1u << used) - 1);
+      if (band.end_bits < 3) out[at++] = 0;
+      const unsigned char stored[4] = {0x00, 0x00, 0xFF, 0xFF};
+      std::memcpy(out + at, stored, 4);
+      at += 4;
+    } else {
+      at += band.size;
+    }
+    band.bytes = runtime::ScratchBlock();
+  }
+  Put32(out + at, adler);
+  stream_size = at + 4;
+  return true;
+}
 
 }  // namespace
 
@@ -213,14 +351,15 @@ void WritePng(const core::Bitmap& picture, std::FILE* out, const std::string& na
                          [&](int first, int last) {
                            FilterRows(picture, first, last, filtered.Data());
                          });
-    const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-        libdeflate_alloc_compressor(level));
-    if (!compressor) throw std::bad_alloc();
-    deflated = runtime::ScratchBlock(libdeflate_zlib_compress_bound(compressor.get(), length));
-    deflated_size = libdeflate_zlib_compress(compressor.get(), filtered.Data(), length,
-                                             deflated.Data(), deflated.Size());
-    // The bound holds for any input, so only a broken library gets here.
-    if (deflated_size == 0) throw std::bad_alloc();
+    if (length <= kDeflateBandBytes ||
+        !DeflateInBands(filtered.Data(), length, level, deflated, deflated_size)) {
+      const Compressor compressor = NewCompressor(level);
+      deflated = runtime::ScratchBlock(libdeflate_zlib_compress_bound(compressor.get(), length));
+      deflated_size = libdeflate_zlib_compress(compressor.get(), filtered.Data(), length,
+                                               deflated.Data(), deflated.Size());
+      // The bound holds for any input, so only a broken library gets here.
+      if (deflated_size == 0) throw std::bad_alloc();
+    }
   } catch (const std::bad_alloc&) {
     throw core::OutOfMemoryError(core::msg::OutOfMemory());
   }
