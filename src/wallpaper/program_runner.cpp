@@ -1,5 +1,6 @@
 // posix_spawnp with pipes for the two output streams, read with poll so that neither can fill
-// up and stall the child while we wait on the other.
+// up and stall the child while we wait on the other. The program leads a process group of its
+// own, so that a timeout kills whatever it started too, not only the program itself.
 #include "program_runner.h"
 
 #include <fcntl.h>
@@ -64,9 +65,14 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, std::chrono::mill
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  const int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   out.CloseWrite();
   err.CloseWrite();
   if (spawned != 0) return result;
@@ -97,7 +103,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, std::chrono::mill
   }
   int status = 0;
   if (result.timed_out) {
-    kill(pid, SIGKILL);
+    kill(-pid, SIGKILL);
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     result.exit_code = StatusToCode(status);
@@ -110,7 +116,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, std::chrono::mill
     if (done < 0 && errno != EINTR) return result;
     if (std::chrono::steady_clock::now() >= deadline) {
       result.timed_out = true;
-      kill(pid, SIGKILL);
+      kill(-pid, SIGKILL);
       while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
       break;

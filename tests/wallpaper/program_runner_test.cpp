@@ -1,13 +1,19 @@
 // Running a desktop's tool: its output collected, and a tool that does not finish killed at the
-// time allowed, whether it holds its output streams itself or has left a child holding them.
+// time allowed, whether it holds its output streams itself or has left a child holding them,
+// and the children it started killed with it.
 #include "wallpaper/program_runner.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
 
 #include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "poll_until.h"
 
 namespace orvane::wallpaper {
 namespace {
@@ -38,6 +44,25 @@ INSTANTIATE_TEST_SUITE_P(
                       // The child keeps the output pipes open after the program is killed.
                       HangCase{"ThroughAChild", {"sh", "-c", "echo started; sleep 600; true"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Gone: no such process, or a zombie that nobody has reaped yet.
+bool ProcessIsGone(int pid) {
+  if (kill(pid, 0) != 0) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto state = line.rfind(") ");
+  return state == std::string::npos || line.compare(state + 2, 1, "Z") == 0;
+}
+
+TEST(RunProgramTest, ATimeoutKillsWhatTheProgramStartedToo) {
+  const ProgramResult r = RunProgram({"sh", "-c", "sleep 600 & echo $!; wait"}, 300ms);
+  ASSERT_TRUE(r.timed_out);
+  const int child = std::stoi(r.output);
+  EXPECT_TRUE(testing::PollUntil([&] { return ProcessIsGone(child); }))
+      << "the program's child " << child << " lives on";
+  if (!ProcessIsGone(child)) kill(child, SIGKILL);
+}
 
 TEST(RunProgramTest, CollectsBothStreamsAndTheExitCode) {
   const ProgramResult r = RunProgram({"sh", "-c", "echo out; echo err >&2; exit 3"}, 30s);
