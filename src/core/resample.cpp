@@ -3,6 +3,7 @@
 #include "resample.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +77,11 @@ float AxisScale(int dst_size, int src_size) {
 
 ContributionTable BuildContributions(int dst_size, int src_size, float scale, KernelFunc kernel,
                                      float support) {
+  return BuildContributionRange(0, dst_size, src_size, scale, kernel, support);
+}
+
+ContributionTable BuildContributionRange(int first, int dst_size, int src_size, float scale,
+                                         KernelFunc kernel, float support) {
   ContributionTable table;
   const float s = scale;
   const bool reducing = s < 1.0f;
@@ -100,7 +106,7 @@ ContributionTable BuildContributions(int dst_size, int src_size, float scale, Ke
 
   for (int i = 0; i < dst_size; ++i) {
     const std::size_t start = table.items.size();
-    const float centre = Single(ext(i) / s);
+    const float centre = Single(ext(first + i) / s);
     const long long left = (long long)std::floor(ext(centre) - reach);
     const long long right = (long long)std::ceil(ext(centre) + reach);
     for (long long j = left; j <= right; ++j) {
@@ -251,6 +257,56 @@ void ResampleBitmapWith(const runtime::Execution& exec, const Bitmap& src, Bitma
 
 void ResampleBitmap(const Bitmap& src, Bitmap& dst, KernelFunc kernel, float support) {
   ResampleBitmapWith({}, src, dst, kernel, support);
+}
+
+void ResampleWindowWith(const runtime::Execution& exec, const Bitmap& src, Bitmap& dst,
+                        int full_width, int full_height, int left, int top, KernelFunc kernel,
+                        float support) {
+  using namespace detail;
+  const int dst_w = dst.Width();
+  const int dst_h = dst.Height();
+  if (src.Width() < 1 || src.Height() < 1) throw Error(msg::SourceBitmapTooSmall());
+  assert(left >= 0 && top >= 0 && left + dst_w <= full_width && top + dst_h <= full_height);
+  dst.SetFormat(PixelFormat::Bits24);
+  if (dst_w <= 0 || dst_h <= 0) return;
+  const bool fast =
+      runtime::ResolvePath(exec.path, kWidestResamplePath) == runtime::KernelPath::Avx2;
+
+  // A list depends only on its own index and the axis' scale, so the window's lists are those
+  // of the whole picture; the horizontal pass then only needs the source rows they read.
+  const ContributionTable cols = BuildContributionRange(
+      left, dst_w, src.Width(), AxisScale(full_width, src.Width()), kernel, support);
+  ContributionTable rows = BuildContributionRange(
+      top, dst_h, src.Height(), AxisScale(full_height, src.Height()), kernel, support);
+  int first_row = src.Height() - 1;
+  int last_row = 0;
+  for (const Contribution& c : rows.items) {
+    first_row = std::min(first_row, int(c.source_index));
+    last_row = std::max(last_row, int(c.source_index));
+  }
+  if (rows.items.empty()) first_row = last_row = 0;
+  for (Contribution& c : rows.items) c.source_index -= first_row;
+
+  const Bitmap* band = &src;
+  Bitmap copied;
+  if (first_row > 0 || last_row < src.Height() - 1) {
+    copied = Bitmap::Uninitialized(src.Width(), last_row - first_row + 1);
+    std::memcpy(copied.Data(), src.ScanLine(first_row), copied.ByteSize());
+    band = &copied;
+  }
+  Bitmap work = Bitmap::Uninitialized(dst_w, band->Height());
+  if (fast) {
+    HorizontalPassAvx2(*band, work, cols, exec.workers);
+    VerticalPassAvx2(work, dst, rows, exec.workers);
+  } else {
+    HorizontalPassScalar(*band, work, cols);
+    VerticalPassScalar(work, dst, rows);
+  }
+}
+
+void ResampleWindow(const Bitmap& src, Bitmap& dst, int full_width, int full_height, int left,
+                    int top, KernelFunc kernel, float support) {
+  ResampleWindowWith({}, src, dst, full_width, full_height, left, top, kernel, support);
 }
 
 }  // namespace orvane::core
