@@ -273,25 +273,31 @@ void ResampleWindowWith(const runtime::Execution& exec, const Bitmap& src, Bitma
       runtime::ResolvePath(exec.path, kWidestResamplePath) == runtime::KernelPath::Avx2;
 
   // A list depends only on its own index and the axis' scale, so the window's lists are those
-  // of the whole picture; the horizontal pass then only needs the source rows they read.
-  const ContributionTable cols = BuildContributionRange(
+  // of the whole picture; the passes then only need the source rectangle they read.
+  ContributionTable cols = BuildContributionRange(
       left, dst_w, src.Width(), AxisScale(full_width, src.Width()), kernel, support);
   ContributionTable rows = BuildContributionRange(
       top, dst_h, src.Height(), AxisScale(full_height, src.Height()), kernel, support);
-  int first_row = src.Height() - 1;
-  int last_row = 0;
-  for (const Contribution& c : rows.items) {
-    first_row = std::min(first_row, int(c.source_index));
-    last_row = std::max(last_row, int(c.source_index));
-  }
-  if (rows.items.empty()) first_row = last_row = 0;
-  for (Contribution& c : rows.items) c.source_index -= first_row;
+  const auto span_of = [](ContributionTable& table, int size) {
+    int first = size - 1, last = 0;
+    for (const Contribution& c : table.items) {
+      first = std::min(first, int(c.source_index));
+      last = std::max(last, int(c.source_index));
+    }
+    if (table.items.empty()) first = last = 0;
+    for (Contribution& c : table.items) c.source_index -= first;
+    return std::pair{first, last - first + 1};
+  };
+  const auto [first_col, band_w] = span_of(cols, src.Width());
+  const auto [first_row, band_h] = span_of(rows, src.Height());
 
   const Bitmap* band = &src;
   Bitmap copied;
-  if (first_row > 0 || last_row < src.Height() - 1) {
-    copied = Bitmap::Uninitialized(src.Width(), last_row - first_row + 1);
-    std::memcpy(copied.Data(), src.ScanLine(first_row), copied.ByteSize());
+  if (band_w < src.Width() || band_h < src.Height()) {
+    copied = Bitmap::Uninitialized(band_w, band_h);
+    for (int r = 0; r < band_h; ++r)
+      std::memcpy(copied.ScanLine(r), src.ScanLine(first_row + r) + std::size_t(first_col) * 3,
+                  copied.Stride());
     band = &copied;
   }
   Bitmap work = Bitmap::Uninitialized(dst_w, band->Height());

@@ -23,8 +23,9 @@ using ext = long double;
 // Two reported sides whose densities differ by more than this are not a real panel's.
 constexpr ext kDensityAgreement = 1.25L;
 // Pixels resampled beyond a part's edges before the post-filters run, so that the filters see
-// the same neighbourhood as over the whole picture (their reach is a few pixels).
-constexpr int kFilterMargin = 64;
+// the same neighbourhood as over the whole picture. Their reach is bounded (a few smoothing
+// passes, a displacement of under two pixels, a small blur): a test finds 8 pixels enough.
+constexpr int kFilterMargin = 16;
 
 struct Box {
   long long left, top, right, bottom;

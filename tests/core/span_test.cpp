@@ -12,6 +12,7 @@
 #include "core/kernels.h"
 #include "core/messages.h"
 #include "core/resample.h"
+#include "core/sharpen.h"
 #include "test_support.h"
 
 namespace orvane::core {
@@ -175,6 +176,30 @@ TEST(SpanJobTest, BoxShowsTheWholePictureWithMarginsWhereTheSpanIsLeftBare) {
   expected.FillRect({0, 0, 150, 200}, 0x0000FF);
   expected.Draw(0, 20, Crop(Resampled(source, 360, 160), 210, 0, 150, 160));
   EXPECT_TRUE(parts[1] == expected);
+}
+
+TEST(SpanJobTest, PostFiltersSeeTheWholePicturesNeighbourhoodAtEveryPartsEdge) {
+  // Two monitors side by side, enlarged with both post-filters at full strength: each part is
+  // filtered on its own, and must still be the crop of the whole filtered picture.
+  const std::vector<Monitor> layout = {MakeMonitor("A", 0, 0, 160, 120, 160, 120),
+                                       MakeMonitor("B", 160, 0, 120, 120, 120, 120)};
+  const Bitmap source = Noise(70, 30, 12);
+  SpanSettings settings;
+  settings.resize.warp_level = 7;
+  settings.resize.warp_boost = true;
+  settings.resize.sharp_on = true;
+  settings.resize.sharp_level = 7;
+  const std::vector<SpanWindow> windows =
+      SpanWindows(layout, PlanSpan(layout, 0), 70, 30, SpanMode::Fill);
+  ASSERT_EQ(windows[0].scaled_width, 280);
+  ASSERT_EQ(windows[1].left, 160);
+  Bitmap whole = Resampled(source, 280, 120);
+  Bitmap warped, sharpened;
+  WarpSharpBitmap(whole, warped, WarpStrength(7, true), 3, WarpStrength(7, true), -0.6f);
+  SharpenBitmap(warped, sharpened, 19, SharpStrength(7), true, false);
+  const std::vector<Bitmap> parts = SpanPictures(settings, source, layout);
+  EXPECT_TRUE(parts[0] == Crop(sharpened, 0, 0, 160, 120));
+  EXPECT_TRUE(parts[1] == Crop(sharpened, 160, 0, 120, 120));
 }
 
 // A dark line across the picture, 5 pixels thick.
