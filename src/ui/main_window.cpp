@@ -218,7 +218,11 @@ void MainWindow::buildResultPane(QWidget* parent) {
     watched->installEventFilter(this);
   auto* wallpaper_menu =
       new WallpaperMenu(this, {[this]() -> const core::Bitmap& { return resultPicture(); },
-                               [this] { return sourcePath(); }, platform::Monitors});
+                               [this] { return sourcePath(); }, platform::Monitors,
+                               [this]() -> const core::Bitmap& {
+                                 return source_pane_->picture().image;
+                               },
+                               [this] { return settings_panel_->settings(); }});
   wallpaper_menu->attachTo(result_pane_->view());
   wallpaper_menu->attachTo(draft_view_tag_);
 }
