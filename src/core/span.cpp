@@ -373,10 +373,13 @@ std::vector<SpanWindow> SpanWindows(const std::vector<Monitor>& monitors, const 
     window.scaled_height = int(sh);
     window.span_width = RoundHalfTowardZero(extent_w);
     window.span_height = RoundHalfTowardZero(extent_h);
-    window.left =
-        RoundHalfTowardZero(Snap(place.left_mm / place.mm_per_pixel) - (extent_w - ext(sw)) / 2);
-    window.top =
-        RoundHalfTowardZero(Snap(place.top_mm / place.mm_per_pixel) - (extent_h - ext(sh)) / 2);
+    // The picture's place in the span is rounded once, as the job rounds it on its canvas, and
+    // the monitor's own place apart: monitors of one density meet without a column shown twice
+    // or skipped.
+    window.left = RoundHalfTowardZero(Snap(place.left_mm / place.mm_per_pixel)) -
+                  RoundHalfTowardZero((extent_w - ext(sw)) / 2);
+    window.top = RoundHalfTowardZero(Snap(place.top_mm / place.mm_per_pixel)) -
+                 RoundHalfTowardZero((extent_h - ext(sh)) / 2);
   }
   for (std::size_t j = 0; j < n; ++j) {
     const int i = layout.places[j].shown_inside;

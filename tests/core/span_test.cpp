@@ -116,6 +116,55 @@ INSTANTIATE_TEST_SUITE_P(
                                      BoxFill::FrostedGlass, 3, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct SplitCase {
+  const char* name;
+  SpanMode mode;
+  BoxFill fill;
+  int source_w, source_h;
+  bool filters;
+  friend void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SpanSplitTest : public ::testing::TestWithParam<SplitCase> {};
+
+// Three monitors of one density side by side, without a bezel, are one monitor cut in three:
+// their parts put together are the job of the whole size, with no column shown twice or lost
+// at the seams.
+TEST_P(SpanSplitTest, MonitorsOfOneDensityShowTheJobOfTheirWholeSizeCutAtTheSeams) {
+  const SplitCase& c = GetParam();
+  const std::vector<Monitor> layout = {MakeMonitor("A", 0, 0, 101, 90, 101, 90),
+                                       MakeMonitor("B", 101, 0, 60, 90, 60, 90),
+                                       MakeMonitor("C", 161, 0, 80, 90, 80, 90)};
+  const Bitmap source = Noise(c.source_w, c.source_h, 21);
+  SpanSettings span;
+  span.mode = c.mode;
+  span.resize.box_fill = c.fill;
+  span.resize.box_color = 0x00FFFF;
+  span.resize.warp_on = span.resize.sharp_on = c.filters;
+  span.resize.only_when_enlarging = !c.filters;
+  ResizeSettings job = span.resize;
+  job.dest_width = 241;
+  job.dest_height = 90;
+  job.size_mode = c.mode == SpanMode::Fill ? SizeMode::SideCut : SizeMode::Box;
+  KeepResult sink;
+  RunResize(job, Picture{GraphicClass::Bitmap, source}, sink);
+  const std::vector<Bitmap> parts = SpanPictures(span, source, layout);
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    EXPECT_TRUE(parts[i] == Crop(sink.result_, layout[i].x, 0, layout[i].width, 90))
+        << layout[i].connector;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpanSplitTest,
+    ::testing::Values(
+        SplitCase{"FilledOddOverflow", SpanMode::Fill, BoxFill::Color, 100, 51, false},
+        SplitCase{"FilledTallSource", SpanMode::Fill, BoxFill::Color, 50, 70, false},
+        SplitCase{"BoxedInColour", SpanMode::Box, BoxFill::Color, 50, 33, false},
+        SplitCase{"BoxedFrosted", SpanMode::Box, BoxFill::FrostedGlass, 50, 33, false},
+        SplitCase{"FilledWithFilters", SpanMode::Fill, BoxFill::Color, 60, 21, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A at (0, 50), 400 x 300 px on 200 x 150 mm (0.5 mm a pixel); B, a portrait monitor at
 // (400, 0), 150 x 200 px on 150 x 200 mm (1 mm a pixel); a 10 mm bezel between them.
 // Physically A covers [0, 200] x [25, 175] and B [210, 360] x [0, 200]: a 360 x 200 mm span.
