@@ -277,8 +277,8 @@ std::string SpanBadBezel(double bezel_mm) {
 
 std::string SpanBezelTooWide(double bezel_mm, std::string_view monitor, double side_mm) {
   if (English()) {
-    return Join({"A bezel of ", Millimetres(bezel_mm), " mm is not narrower than monitor ",
-                 monitor, " (", Millimetres(side_mm), " mm on its shorter side)"});
+    return Join({"A bezel of ", Millimetres(bezel_mm), " mm is not narrower than monitor ", monitor,
+                 " (", Millimetres(side_mm), " mm on its shorter side)"});
   }
   return Join({"ベゼル幅 ", Millimetres(bezel_mm), " mm がモニター ", monitor, " の短い辺 (",
                Millimetres(side_mm), " mm) 以上です"});
