@@ -233,5 +233,9 @@ at 100 % or up</translation>
         <source>すべてのモニターに設定</source>
         <translation>Set on every monitor</translation>
     </message>
+    <message>
+        <source>全モニターにまたがって壁紙に設定</source>
+        <translation>Spread across all monitors as wallpaper</translation>
+    </message>
 </context>
 </TS>

@@ -78,6 +78,36 @@ std::string WallpaperTakesOneSource() {
                    : "--set-wallpaper に指定できる SOURCE は 1 つだけです";
 }
 
+std::string SpanExcludes(std::string_view option) {
+  if (English()) return "--span sizes every monitor itself; it does not go with " + S(option);
+  return "--span はモニターごとの大きさで作るため、" + S(option) + " と一緒には使えません";
+}
+
+std::string SpanTakesOneSource() {
+  return English() ? "--span takes one SOURCE" : "--span に指定できる SOURCE は 1 つだけです";
+}
+
+std::string SpanNeedsTarget() {
+  return English() ? "--span goes with --set-wallpaper or -o FOLDER"
+                   : "--span は --set-wallpaper か -o フォルダと一緒に使います";
+}
+
+std::string SpanMode() {
+  return English()
+             ? "--span takes --mode sidecut (fill every monitor) or box (the whole picture)"
+             : "--span で使える --mode は sidecut (すべてのモニターを埋める) か box (画像全体)"
+               " です";
+}
+
+std::string BezelWithoutSpan() {
+  return English() ? "--bezel goes with --span" : "--bezel は --span と一緒に使います";
+}
+
+std::string BadBezel(std::string_view value) {
+  if (English()) return "--bezel wants millimetres, 0..10000: " + S(value);
+  return "--bezel にはミリメートルを 0..10000 で指定してください: " + S(value);
+}
+
 std::string SizeRequired() {
   return English() ? "--size is required" : "--size を指定してください";
 }
@@ -229,6 +259,14 @@ reads (by their extension), in name order. A picture is read by its extension:
       --desktop NAME   set it the way this desktop takes it instead of the one
                        detected: gnome, unity, budgie, pantheon, cinnamon, mate,
                        xfce, kde, sway or x11
+      --span           spread the one SOURCE over every monitor as one picture:
+                       each monitor shows the part behind it, at its own pixel
+                       density. With --set-wallpaper, and with -o FOLDER (a file
+                       per monitor named by its output, and one of the whole
+                       desktop). --mode sidecut fills them all (default),
+                       --mode box shows the whole picture
+      --bezel MM       with --span: millimetres of frame between neighbouring
+                       monitors, left out of the picture           (default 0)
   -h, --help           this text
       --version        the program's version
 
@@ -286,6 +324,13 @@ any source failed (or the wallpaper could not be set), 2 for bad usage.
       --desktop NAME   検出したデスクトップではなくこのデスクトップの方法で設定
                        する: gnome, unity, budgie, pantheon, cinnamon, mate,
                        xfce, kde, sway, x11
+      --span           SOURCE 1 つをすべてのモニターにまたがる 1 枚の画像にする:
+                       各モニターには後ろにある部分をそのモニターの画素密度で
+                       出す。--set-wallpaper と、-o フォルダ (モニターごとに出力名
+                       を付けたファイルと、デスクトップ全体のファイル) で使う。
+                       --mode sidecut ですべてを埋め (既定)、--mode box で画像全体
+      --bezel MM       --span で、隣り合うモニターの枠の幅 (ミリメートル)。その
+                       分は画像から除く                            (既定 0)
   -h, --help           この説明
       --version        プログラムのバージョン
 

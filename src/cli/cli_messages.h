@@ -27,6 +27,14 @@ std::string EmptySource();
 std::string WallpaperOptionsAlone();
 std::string WallpaperTakesOneSource();
 std::string SizeRequired();
+// --span's rules: another option it cannot go with, one SOURCE only, somewhere to put the
+// pictures, the two modes it has; --bezel without it, and a --bezel value that is no length.
+std::string SpanExcludes(std::string_view option);
+std::string SpanTakesOneSource();
+std::string SpanNeedsTarget();
+std::string SpanMode();
+std::string BezelWithoutSpan();
+std::string BadBezel(std::string_view value);
 std::string OutputMustBeFolder(std::string_view output);
 // `extensions` with their dots, in the order they are offered.
 std::string OutputExtension(const std::vector<std::string>& extensions, std::string_view output);

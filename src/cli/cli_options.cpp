@@ -7,6 +7,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -74,7 +75,20 @@ enum LongOnly {
   kNoAutoOrient,
   kQuality,
   kCompleteList,
+  kSpan,
+  kBezel,
 };
+
+// Millimetres as typed: digits with at most one decimal point, 0 up to 10 metres.
+std::optional<double> ParseMillimetres(const std::string& text) {
+  if (text.empty() || text.size() > 12 || text == ".") return std::nullopt;
+  if (std::count(text.begin(), text.end(), '.') > 1) return std::nullopt;
+  for (char c : text)
+    if ((c < '0' || c > '9') && c != '.') return std::nullopt;
+  const double value = std::strtod(text.c_str(), nullptr);
+  if (value > 10000) return std::nullopt;
+  return value;
+}
 
 }  // namespace
 
@@ -111,6 +125,8 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
       {"set-wallpaper", no_argument, nullptr, kSetWallpaper},
       {"monitor", required_argument, nullptr, kMonitor},
       {"desktop", required_argument, nullptr, kDesktop},
+      {"span", no_argument, nullptr, kSpan},
+      {"bezel", required_argument, nullptr, kBezel},
       {nullptr, 0, nullptr, 0},
   };
   const unsigned hw = std::thread::hardware_concurrency();
@@ -147,6 +163,7 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
         break;
       }
       case 'm': {
+        line.mode_given = true;
         const std::string m = runtime::AsciiLower(arg);
         if (m == "none") {
           options.settings.size_mode = core::SizeMode::None;
@@ -266,6 +283,16 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
         }
         options.desktop = runtime::AsciiLower(arg);
         break;
+      case kSpan:
+        options.span = true;
+        break;
+      case kBezel: {
+        const auto mm = ParseMillimetres(arg);
+        if (!mm) return fail(msg::BadBezel(arg));
+        options.bezel_mm = *mm;
+        line.bezel_given = true;
+        break;
+      }
       case 'h':
         return ParseResult::kHelp;
       case kVersion:
@@ -297,6 +324,23 @@ std::string CheckCommandLine(CommandLine& line) {
   if (!options.set_wallpaper && (line.monitor_given || !options.desktop.empty()))
     return msg::WallpaperOptionsAlone();
   const bool several = options.sources.size() > 1 || AnySourceIsFolder(options.sources);
+  if (line.bezel_given && !options.span) return msg::BezelWithoutSpan();
+  if (options.span) {
+    // Every monitor gets its own size and its share of the one picture.
+    if (line.monitor_given) return msg::SpanExcludes("--monitor");
+    if (options.size_given) return msg::SpanExcludes("--size");
+    if (several) return msg::SpanTakesOneSource();
+    if (!options.set_wallpaper && options.output.empty()) return msg::SpanNeedsTarget();
+    const core::SizeMode mode = options.settings.size_mode;
+    if (line.mode_given && mode != core::SizeMode::Box && mode != core::SizeMode::SideCut)
+      return msg::SpanMode();
+    options.span_mode =
+        line.mode_given && mode == core::SizeMode::Box ? core::SpanMode::Box : core::SpanMode::Fill;
+    std::error_code error;
+    if (!options.output.empty() && !std::filesystem::is_directory(options.output, error))
+      return msg::OutputMustBeFolder(options.output);
+    return std::string();
+  }
   if (options.set_wallpaper && several) return msg::WallpaperTakesOneSource();
   // A wallpaper takes its size from the monitor unless told otherwise.
   if (!options.size_given && !options.set_wallpaper) return msg::SizeRequired();

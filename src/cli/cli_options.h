@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/job.h"
+#include "core/span.h"
 #include "io/picture_io.h"
 #include "settings/ini_file.h"
 
@@ -26,8 +27,13 @@ struct Options {
   bool set_wallpaper = false;
   // --monitor: 1-based, in the size list's order; 0 for every monitor.
   int monitor = 1;
-  std::string desktop;   // --desktop, a name wallpaper::DesktopFromName knows; empty: detect
-  io::LoadOptions load;  // --no-auto-orient turns load.auto_orient off
+  std::string desktop;  // --desktop, a name wallpaper::DesktopFromName knows; empty: detect
+  // --span: the one SOURCE spread over every monitor (set with --set-wallpaper, written to the
+  // -o folder), filled (--mode sidecut, the default) or boxed (--mode box).
+  bool span = false;
+  core::SpanMode span_mode = core::SpanMode::Fill;
+  double bezel_mm = 0;                          // --bezel, with --span
+  io::LoadOptions load;                         // --no-auto-orient turns load.auto_orient off
   int jpeg_quality = io::kDesignedJpegQuality;  // --quality, for .jpg/.jpeg results
   bool quiet = false;                           // -q: no progress line and no summary
   bool recursive = false;  // -r: folders given as sources are searched to the bottom
@@ -50,6 +56,8 @@ bool AnySourceIsFolder(const std::vector<std::string>& sources);
 struct CommandLine {
   Options options;
   bool monitor_given = false;
+  bool mode_given = false;
+  bool bezel_given = false;
   std::string preset_name;  // --preset; empty: none
   std::string preset_file;  // --presets; empty: the installed or the user's filterpreset.ini
   // The explicit filter options, put over any preset.

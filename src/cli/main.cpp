@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
     case cli::ParseResult::kRun:
       break;
   }
+  if (options.span) return cli::RunSpan(options, argc, argv);
   if (options.set_wallpaper) return cli::RunSetWallpaper(options, argc, argv);
 
   const cli::SourceList list =

@@ -7,17 +7,22 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "cli_messages.h"
 #include "core/job.h"
+#include "core/span.h"
 #include "io/picture_io.h"
 #include "platform/monitors.h"
+#include "wallpaper/composite.h"
 #include "wallpaper/desktop.h"
 #include "wallpaper/messages.h"
 #include "wallpaper/set_wallpaper.h"
 #include "wallpaper/wallpaper_error.h"
+#include "wallpaper/wallpaper_store.h"
 
 namespace orvane::cli {
 namespace {
@@ -102,6 +107,61 @@ int RunSetWallpaper(const Options& options, int& argc, char** argv) {
       return made.emplace(key, std::move(sink.result_)).first->second;
     };
 
+    const wallpaper::Outcome outcome = wallpaper::SetWallpaper(
+        request, desktop, setter.get(),
+        wallpaper::WallpaperStore(wallpaper::WallpaperFolder(wallpaper::ProcessEnvironment())));
+    for (const std::string& file : outcome.files)
+      std::printf("%s\n", msg::WallpaperSet(desktop.name, file).c_str());
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "orvane-cli: %s: %s\n", source.c_str(), e.what());
+    return 1;
+  }
+}
+
+int RunSpan(const Options& options, int& argc, char** argv) {
+  const std::string& source = options.sources.front();
+  try {
+    const core::Picture picture = io::LoadPicture(source);
+    const std::vector<wallpaper::Screen> screens =
+        wallpaper::ScreensInListOrder(FindMonitors(argc, argv));
+    core::SpanSettings span;
+    span.resize = options.settings;
+    span.mode = options.span_mode;
+    span.bezel_mm = options.bezel_mm;
+    const std::vector<core::Monitor> monitors(screens.begin(), screens.end());
+    const std::vector<core::Bitmap> parts = core::SpanPictures(span, picture.image, monitors);
+
+    if (!options.output.empty()) {
+      const std::filesystem::path folder = options.output;
+      const std::string stem = std::filesystem::path(source).stem().string();
+      std::set<std::string> names;
+      for (std::size_t i = 0; i < screens.size(); ++i) {
+        const std::string number = std::to_string(i + 1);
+        std::string fallback = "monitor";
+        fallback += number;
+        std::string slot = wallpaper::SafeNamePart(screens[i].connector, 40, fallback);
+        if (!names.insert(slot).second) slot.append("-").append(number);
+        std::string name = stem;
+        name.append("_").append(slot).append(".png");
+        io::SaveImageByExtension(parts[i], (folder / name).string(), options.jpeg_quality);
+      }
+      io::SaveImageByExtension(
+          wallpaper::ComposeDesktop(screens, parts, options.settings.box_color),
+          (folder / std::string(stem).append("_desktop.png")).string(), options.jpeg_quality);
+    }
+    if (!options.set_wallpaper) return 0;
+
+    const wallpaper::Desktop desktop =
+        options.desktop.empty() ? wallpaper::DetectDesktop(wallpaper::ProcessEnvironment(),
+                                                           wallpaper::RunningProgramNames())
+                                : *wallpaper::DesktopFromName(options.desktop);
+    const auto setter = wallpaper::MakeSetter(desktop);
+    wallpaper::Request request;
+    request.source_path = source;
+    request.screens = screens;
+    request.uncovered = options.settings.box_color;
+    request.make_parts = [&](const std::vector<wallpaper::Screen>&) { return parts; };
     const wallpaper::Outcome outcome = wallpaper::SetWallpaper(
         request, desktop, setter.get(),
         wallpaper::WallpaperStore(wallpaper::WallpaperFolder(wallpaper::ProcessEnvironment())));

@@ -23,10 +23,6 @@ namespace {
 
 using ext = long double;
 
-// Largest scaled picture we allocate: beyond this a run would take gigabytes.
-constexpr long long kMaxScaledPixels = 1LL << 28;
-constexpr int kMaxScaledSide = 65535;
-
 // Integer quotient as the run time computes it: 0 / 0 is an invalid
 // operation, x / 0 a division by zero.
 double Quotient(int numerator, int denominator) {
@@ -44,13 +40,16 @@ bool DoublesEqual(double a, double b) {
 
 int RoundToInt(ext value) { return int(std::nearbyint(value)); }
 
+}  // namespace
+
 void CheckScaledSize(long long width, long long height) {
+  // Largest scaled picture we allocate: beyond this a run would take gigabytes.
+  constexpr long long kMaxScaledPixels = 1LL << 28;
+  constexpr int kMaxScaledSide = 65535;
   if (width > kMaxScaledSide || height > kMaxScaledSide || width * height > kMaxScaledPixels) {
     throw OutOfMemoryError(msg::PictureTooLarge(width, height));
   }
 }
-
-}  // namespace
 
 std::string FormatSize(int width, int height) {
   char text[48];

@@ -58,6 +58,9 @@ class ResultSink {
 // pixels or 65535 on a side (checked before allocating).
 void RunResize(const ResizeSettings& settings, const Picture& source, ResultSink& sink);
 
+// Throws OutOfMemoryError when a scaled picture of width x height is more than the job makes.
+void CheckScaledSize(long long width, long long height);
+
 // The result log's value texts.
 std::string FormatSize(int width, int height);  // "(%d,%d)"
 // Fixed notation with two decimals: the value reduced to 18 significant

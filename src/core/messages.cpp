@@ -2,6 +2,7 @@
 #include "messages.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -234,6 +235,53 @@ std::string PictureTooLarge(long long width, long long height) {
   }
   return Join({"拡大縮小した画像は ", std::to_string(width), " x ", std::to_string(height),
                " ピクセルになり、Orvane がメモリに置ける大きさを超えます"});
+}
+
+namespace {
+
+// Millimetres as people write them: up to one decimal, none when whole.
+std::string Millimetres(double mm) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.1f", mm);
+  std::string out = text;
+  if (out.size() > 2 && out.compare(out.size() - 2, 2, ".0") == 0) out.resize(out.size() - 2);
+  return out;
+}
+
+}  // namespace
+
+std::string SpanNoMonitors() {
+  return English() ? "There is no monitor to spread the picture over"
+                   : "壁紙を広げるモニターがありません";
+}
+
+std::string SpanMonitorWithoutPixels(std::string_view monitor) {
+  if (English()) return Join({"Monitor ", monitor, " reports no size in pixels"});
+  return Join({"モニター ", monitor, " の大きさ (ピクセル数) が分かりません"});
+}
+
+std::string SpanMonitorsOverlap(std::string_view first, std::string_view second) {
+  if (English()) {
+    return Join({"Monitors ", first, " and ", second,
+                 " partly cover the same desktop area; one picture cannot be spread over them"});
+  }
+  return Join({"モニター ", first, " と ", second,
+               " がデスクトップの一部で重なっているため、1 枚の画像を広げられません"});
+}
+
+std::string SpanBadBezel(double bezel_mm) {
+  if (English())
+    return Join({"The bezel must be 0 mm or more (given: ", Millimetres(bezel_mm), ")"});
+  return Join({"ベゼル幅は 0 mm 以上で指定してください (指定値: ", Millimetres(bezel_mm), ")"});
+}
+
+std::string SpanBezelTooWide(double bezel_mm, std::string_view monitor, double side_mm) {
+  if (English()) {
+    return Join({"A bezel of ", Millimetres(bezel_mm), " mm is not narrower than monitor ", monitor,
+                 " (", Millimetres(side_mm), " mm on its shorter side)"});
+  }
+  return Join({"ベゼル幅 ", Millimetres(bezel_mm), " mm がモニター ", monitor, " の短い辺 (",
+               Millimetres(side_mm), " mm) 以上です"});
 }
 
 std::string WindowUsage(std::string_view program) {

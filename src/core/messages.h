@@ -91,6 +91,15 @@ std::string FramePictureMissing();
 // A scaled picture we refuse to allocate (too many pixels or too long a side).
 std::string PictureTooLarge(long long width, long long height);
 
+// Spreading one picture over several monitors: no monitor at all, a monitor without pixels,
+// two monitors that partly cover the same desktop area, a bezel below 0 (or not a number), and
+// a bezel not shorter than a monitor's shorter side (`side_mm`).
+std::string SpanNoMonitors();
+std::string SpanMonitorWithoutPixels(std::string_view monitor);
+std::string SpanMonitorsOverlap(std::string_view first, std::string_view second);
+std::string SpanBadBezel(double bezel_mm);
+std::string SpanBezelTooWide(double bezel_mm, std::string_view monitor, double side_mm);
+
 // The window program's command line: its usage (for --help, and after an error), and the
 // error for an option it does not know.
 std::string WindowUsage(std::string_view program);

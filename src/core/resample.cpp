@@ -3,6 +3,7 @@
 #include "resample.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +77,11 @@ float AxisScale(int dst_size, int src_size) {
 
 ContributionTable BuildContributions(int dst_size, int src_size, float scale, KernelFunc kernel,
                                      float support) {
+  return BuildContributionRange(0, dst_size, src_size, scale, kernel, support);
+}
+
+ContributionTable BuildContributionRange(int first, int dst_size, int src_size, float scale,
+                                         KernelFunc kernel, float support) {
   ContributionTable table;
   const float s = scale;
   const bool reducing = s < 1.0f;
@@ -100,7 +106,7 @@ ContributionTable BuildContributions(int dst_size, int src_size, float scale, Ke
 
   for (int i = 0; i < dst_size; ++i) {
     const std::size_t start = table.items.size();
-    const float centre = Single(ext(i) / s);
+    const float centre = Single(ext(first + i) / s);
     const long long left = (long long)std::floor(ext(centre) - reach);
     const long long right = (long long)std::ceil(ext(centre) + reach);
     for (long long j = left; j <= right; ++j) {
@@ -251,6 +257,62 @@ void ResampleBitmapWith(const runtime::Execution& exec, const Bitmap& src, Bitma
 
 void ResampleBitmap(const Bitmap& src, Bitmap& dst, KernelFunc kernel, float support) {
   ResampleBitmapWith({}, src, dst, kernel, support);
+}
+
+void ResampleWindowWith(const runtime::Execution& exec, const Bitmap& src, Bitmap& dst,
+                        int full_width, int full_height, int left, int top, KernelFunc kernel,
+                        float support) {
+  using namespace detail;
+  const int dst_w = dst.Width();
+  const int dst_h = dst.Height();
+  if (src.Width() < 1 || src.Height() < 1) throw Error(msg::SourceBitmapTooSmall());
+  assert(left >= 0 && top >= 0 && left + dst_w <= full_width && top + dst_h <= full_height);
+  dst.SetFormat(PixelFormat::Bits24);
+  if (dst_w <= 0 || dst_h <= 0) return;
+  const bool fast =
+      runtime::ResolvePath(exec.path, kWidestResamplePath) == runtime::KernelPath::Avx2;
+
+  // A list depends only on its own index and the axis' scale, so the window's lists are those
+  // of the whole picture; the passes then only need the source rectangle they read.
+  ContributionTable cols = BuildContributionRange(
+      left, dst_w, src.Width(), AxisScale(full_width, src.Width()), kernel, support);
+  ContributionTable rows = BuildContributionRange(
+      top, dst_h, src.Height(), AxisScale(full_height, src.Height()), kernel, support);
+  const auto span_of = [](ContributionTable& table, int size) {
+    int first = size - 1, last = 0;
+    for (const Contribution& c : table.items) {
+      first = std::min(first, int(c.source_index));
+      last = std::max(last, int(c.source_index));
+    }
+    if (table.items.empty()) first = last = 0;
+    for (Contribution& c : table.items) c.source_index -= first;
+    return std::pair{first, last - first + 1};
+  };
+  const auto [first_col, band_w] = span_of(cols, src.Width());
+  const auto [first_row, band_h] = span_of(rows, src.Height());
+
+  const Bitmap* band = &src;
+  Bitmap copied;
+  if (band_w < src.Width() || band_h < src.Height()) {
+    copied = Bitmap::Uninitialized(band_w, band_h);
+    for (int r = 0; r < band_h; ++r)
+      std::memcpy(copied.ScanLine(r), src.ScanLine(first_row + r) + std::size_t(first_col) * 3,
+                  copied.Stride());
+    band = &copied;
+  }
+  Bitmap work = Bitmap::Uninitialized(dst_w, band->Height());
+  if (fast) {
+    HorizontalPassAvx2(*band, work, cols, exec.workers);
+    VerticalPassAvx2(work, dst, rows, exec.workers);
+  } else {
+    HorizontalPassScalar(*band, work, cols);
+    VerticalPassScalar(work, dst, rows);
+  }
+}
+
+void ResampleWindow(const Bitmap& src, Bitmap& dst, int full_width, int full_height, int left,
+                    int top, KernelFunc kernel, float support) {
+  ResampleWindowWith({}, src, dst, full_width, full_height, left, top, kernel, support);
 }
 
 }  // namespace orvane::core

@@ -20,6 +20,12 @@ namespace orvane::core {
 // Error("Source bitmap too small") for an empty source, before anything else.
 void ResampleBitmap(const Bitmap& src, Bitmap& dst, KernelFunc kernel, float support);
 
+// The dst.Width() x dst.Height() window at (left, top) of what ResampleBitmap would make of src
+// at full_width x full_height, byte for byte, at the cost of the window alone. The window must
+// lie inside the full picture. Throws as ResampleBitmap does.
+void ResampleWindow(const Bitmap& src, Bitmap& dst, int full_width, int full_height, int left,
+                    int top, KernelFunc kernel, float support);
+
 // The widest vector path the resampler has.
 constexpr runtime::KernelPath kWidestResamplePath = runtime::KernelPath::Avx2;
 
@@ -27,5 +33,8 @@ constexpr runtime::KernelPath kWidestResamplePath = runtime::KernelPath::Avx2;
 // benchmarks); see runtime::ResolvePath.
 void ResampleBitmapWith(const runtime::Execution& exec, const Bitmap& src, Bitmap& dst,
                         KernelFunc kernel, float support);
+void ResampleWindowWith(const runtime::Execution& exec, const Bitmap& src, Bitmap& dst,
+                        int full_width, int full_height, int left, int top, KernelFunc kernel,
+                        float support);
 
 }  // namespace orvane::core

@@ -43,6 +43,10 @@ float AxisScale(int dst_size, int src_size);
 // scale is 0.
 ContributionTable BuildContributions(int dst_size, int src_size, float scale, KernelFunc kernel,
                                      float support);
+// Lists first .. first + count - 1 of the same axis, numbered from 0: the part of the table a
+// window of the scaled picture reads.
+ContributionTable BuildContributionRange(int first, int count, int src_size, float scale,
+                                         KernelFunc kernel, float support);
 
 // Byte of an accumulator: clamp to 0 .. 255, otherwise round, ties to even.
 std::uint8_t AccumulatorToByte(float acc);

@@ -216,9 +216,11 @@ void MainWindow::buildResultPane(QWidget* parent) {
   for (QObject* watched : {static_cast<QObject*>(title), static_cast<QObject*>(draft_view_tag_),
                            static_cast<QObject*>(drag_out_handle_)})
     watched->installEventFilter(this);
-  auto* wallpaper_menu =
-      new WallpaperMenu(this, {[this]() -> const core::Bitmap& { return resultPicture(); },
-                               [this] { return sourcePath(); }, platform::Monitors});
+  auto* wallpaper_menu = new WallpaperMenu(
+      this, {[this]() -> const core::Bitmap& { return resultPicture(); },
+             [this] { return sourcePath(); }, platform::Monitors,
+             [this]() -> const core::Bitmap& { return source_pane_->picture().image; },
+             [this] { return settings_panel_->settings(); }});
   wallpaper_menu->attachTo(result_pane_->view());
   wallpaper_menu->attachTo(draft_view_tag_);
 }

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "core/span.h"
 #include "error_box.h"
 #include "wallpaper/desktop.h"
 #include "wallpaper/setter.h"
@@ -32,6 +33,8 @@ QString WallpaperMenu::monitorEntryText(const QString& monitor_label) {
 }
 
 QString WallpaperMenu::everyMonitorEntryText() { return tr("すべてのモニターに設定"); }
+
+QString WallpaperMenu::spanEntryText() { return tr("全モニターにまたがって壁紙に設定"); }
 
 WallpaperMenu::WallpaperMenu(QWidget* window, Sources sources, Apply apply)
     : QObject(window),
@@ -67,7 +70,36 @@ std::unique_ptr<QMenu> WallpaperMenu::makeMenu(QWidget* parent) {
   monitors->addSeparator();
   QAction* every = monitors->addAction(everyMonitorEntryText());
   connect(every, &QAction::triggered, this, [this] { setWallpaper(std::nullopt); });
+  if (sources_.source && sources_.settings) {
+    QAction* span = menu->addAction(spanEntryText());
+    span->setEnabled(!sources_.source().Empty());
+    connect(span, &QAction::triggered, this, [this] { setSpannedWallpaper(); });
+  }
   return menu;
+}
+
+void WallpaperMenu::setSpannedWallpaper() {
+  Guarded(window_, [&] {
+    const core::Bitmap& source = sources_.source();
+    if (source.Empty()) return;
+    core::SpanSettings span;
+    span.resize = sources_.settings();
+    span.mode =
+        span.resize.size_mode == core::SizeMode::Box ? core::SpanMode::Box : core::SpanMode::Fill;
+    wallpaper::Request request;
+    request.source_path = sources_.source_path().toStdString();
+    request.screens = wallpaper::ScreensInListOrder(sources_.monitors());
+    request.uncovered = span.resize.box_color;
+    request.make_parts = [&](const std::vector<wallpaper::Screen>& screens) {
+      return core::SpanPictures(span, source,
+                                std::vector<core::Monitor>(screens.begin(), screens.end()));
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+      ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    apply_(request);
+  });
 }
 
 void WallpaperMenu::setWallpaper(std::optional<int> monitor) {

@@ -1,8 +1,10 @@
 // WallpaperMenu: the "壁紙に設定" context menu of the widgets that show the result. With one
 // monitor it is one entry; with several, a submenu with an entry per monitor, named as the size
-// list names it, and one for every monitor. The entries are disabled until there is a result.
-// Choosing one saves the result in the wallpaper folder and has the desktop show it; a failure is
-// shown in the standard error box.
+// list names it, and one for every monitor, and beside it "全モニターにまたがって壁紙に設定",
+// which spreads the source picture over all monitors with the window's settings. The entries are
+// disabled until there is a result (a source, for the spread). Choosing one saves the pictures
+// in the wallpaper folder and has the desktop show them; a failure is shown in the standard
+// error box.
 #pragma once
 
 #include <QObject>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "core/bitmap.h"
+#include "core/job.h"
 #include "core/monitor.h"
 #include "wallpaper/set_wallpaper.h"
 
@@ -27,9 +30,13 @@ class WallpaperMenu : public QObject {
  public:
   // What the menu reads from its window when it opens or runs.
   struct Sources {
-    std::function<const core::Bitmap&()> result;               // empty before the first run
-    std::function<QString()> source_path;                      // names the saved files
+    std::function<const core::Bitmap&()> result;           // empty before the first run
+    std::function<QString()> source_path;                  // names the saved files
     std::function<std::vector<core::Monitor>()> monitors;  // in the window system's order
+    // The source picture and the window's settings, for spreading the source over every
+    // monitor; without them that entry is not offered.
+    std::function<const core::Bitmap&()> source = {};
+    std::function<core::ResizeSettings()> settings = {};
   };
   // Sets the wallpaper the request describes; throws what wallpaper::SetWallpaper throws. The
   // default detects the desktop and uses its setter; tests stand in for it.
@@ -45,11 +52,15 @@ class WallpaperMenu : public QObject {
   // Sets the result as the wallpaper of the monitor at `monitor` in the size list's order
   // (nullopt: every monitor); errors are shown, never thrown.
   void setWallpaper(std::optional<int> monitor);
+  // Spreads the source over every monitor, filled (boxed when the window's mode is the box) with
+  // the window's filter, margin fill and post-filters; errors are shown, never thrown.
+  void setSpannedWallpaper();
 
   // The entries' texts.
   static QString entryText();
   static QString monitorEntryText(const QString& monitor_label);
   static QString everyMonitorEntryText();
+  static QString spanEntryText();
 
  private:
   QWidget* window_;

@@ -1,6 +1,7 @@
 // GNOME and its relatives, Cinnamon and MATE keep their background in GSettings. The keys are
 // written through GIO in delayed mode and applied together, so the desktop never sees the new
-// picture with the old options, and the backend is synced before we report success.
+// picture with the old options, and the backend is synced before we report success. One
+// picture is shown zoomed on each monitor; a picture of the whole desktop is spanned over it.
 #include <gio/gio.h>
 
 #include <memory>
@@ -13,7 +14,7 @@
 namespace orvane::wallpaper {
 namespace {
 
-enum class Value { FileUri, FilePath, Zoom };
+enum class Value { FileUri, FilePath, Options };
 
 struct Key {
   const char* name;
@@ -30,16 +31,16 @@ Scheme SchemeFor(DesktopKind kind) {
   switch (kind) {
     case DesktopKind::Cinnamon:
       return {"org.cinnamon.desktop.background",
-              {{"picture-uri", Value::FileUri, false}, {"picture-options", Value::Zoom, false}}};
+              {{"picture-uri", Value::FileUri, false}, {"picture-options", Value::Options, false}}};
     case DesktopKind::Mate:
-      return {
-          "org.mate.background",
-          {{"picture-filename", Value::FilePath, false}, {"picture-options", Value::Zoom, false}}};
+      return {"org.mate.background",
+              {{"picture-filename", Value::FilePath, false},
+               {"picture-options", Value::Options, false}}};
     default:
       return {"org.gnome.desktop.background",
               {{"picture-uri", Value::FileUri, false},
                {"picture-uri-dark", Value::FileUri, true},
-               {"picture-options", Value::Zoom, false}}};
+               {"picture-options", Value::Options, false}}};
   }
 }
 
@@ -53,6 +54,7 @@ class GSettingsSetter : public Setter {
   void Apply(const std::vector<Assignment>& assignments) override {
     if (assignments.empty()) return;
     const std::string& file = assignments.front().file;
+    const char* options = assignments.front().spanned ? "spanned" : "zoom";
 
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     g_autoptr(GSettingsSchema) schema =
@@ -74,7 +76,7 @@ class GSettingsSetter : public Setter {
       }
       const char* text = key.value == Value::FileUri    ? uri
                          : key.value == Value::FilePath ? file.c_str()
-                                                        : "zoom";
+                                                        : options;
       VariantPtr value(g_variant_ref_sink(g_variant_new_string(text)), g_variant_unref);
       g_autoptr(GSettingsSchemaKey) schema_key = g_settings_schema_get_key(schema, key.name);
       if (!g_variant_type_equal(g_settings_schema_key_get_value_type(schema_key),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/bitmap.h"
+#include "core/color.h"
 #include "core/monitor.h"
 #include "wallpaper/desktop.h"
 #include "wallpaper/setter.h"
@@ -29,6 +30,12 @@ struct Request {
   // The picture for a monitor of width x height device pixels (0 x 0 when no monitor is known);
   // called once for each file made. May throw.
   std::function<core::Bitmap(int width, int height)> make_picture;
+  // When set, one picture is spread over every monitor: this makes one part per screen, in the
+  // order of `screens`, each of its screen's size, and `monitor` and make_picture are not used.
+  // May throw.
+  std::function<std::vector<core::Bitmap>(const std::vector<Screen>& screens)> make_parts;
+  // What a picture of the whole desktop shows where no monitor is.
+  core::Color uncovered = core::kBlack;
 };
 
 struct Outcome {
@@ -37,8 +44,10 @@ struct Outcome {
 
 // Makes and saves the pictures, then has `setter` show them; `setter` is null when no setter
 // knows `desktop`, and then the files are saved and UnsupportedDesktopError names them. A
-// desktop that shows one picture everywhere gets one file, made for the chosen monitor (the
-// first for "every monitor"); so do all monitors when their pictures come out the same. Throws
+// desktop that shows one picture everywhere gets one file: for one monitor, made at its size;
+// for every monitor (and for a spread picture), the monitors' pictures laid out on one picture
+// of the whole desktop, spanned over it. All monitors whose pictures come out the same share
+// one file shown on each. Throws
 // WallpaperError (NoSuchMonitor for a monitor index out of range, the setter's errors),
 // core::FileError when a file cannot be written, and whatever make_picture throws. Files are only
 // ever removed after their desktop switched away from them.

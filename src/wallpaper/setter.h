@@ -23,6 +23,9 @@ struct Screen : core::Monitor {
 struct Assignment {
   std::optional<Screen> screen;
   std::string file;  // absolute path of a complete PNG file
+  // For every monitor: the file is one picture of the desktop's bounding box, to be laid over
+  // the whole desktop, not repeated on each monitor.
+  bool spanned = false;
 };
 
 class Setter {

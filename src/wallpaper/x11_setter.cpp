@@ -114,7 +114,9 @@ class X11Setter : public Setter {
     const std::vector<Area> monitors = Monitors(display, root, width, height);
     std::vector<std::pair<const core::Bitmap*, Area>> placements;
     for (std::size_t i = 0; i < assignments.size(); ++i) {
-      if (!assignments[i].screen) {
+      if (!assignments[i].screen && assignments[i].spanned) {
+        placements.emplace_back(&pictures[i], BoundingArea(monitors));
+      } else if (!assignments[i].screen) {
         for (const Area& area : monitors) placements.emplace_back(&pictures[i], area);
       } else {
         placements.emplace_back(&pictures[i], AreaFor(*assignments[i].screen, monitors));
@@ -165,6 +167,20 @@ class X11Setter : public Setter {
     }
     if (areas.empty()) areas.push_back({"", 0, 0, width, height});
     return areas;
+  }
+
+  // A picture of the whole desktop starts at the monitors' top-left corner.
+  static Area BoundingArea(const std::vector<Area>& monitors) {
+    Area box = monitors.front();
+    for (const Area& area : monitors) {
+      const int right = std::max(box.x + box.width, area.x + area.width);
+      const int bottom = std::max(box.y + box.height, area.y + area.height);
+      box.x = std::min(box.x, area.x);
+      box.y = std::min(box.y, area.y);
+      box.width = right - box.x;
+      box.height = bottom - box.y;
+    }
+    return box;
   }
 
   Area AreaFor(const Screen& screen, const std::vector<Area>& monitors) const {

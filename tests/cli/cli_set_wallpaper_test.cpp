@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "cli/cli_messages.h"
 #include "cli/cli_options.h"
 #include "io/picture_io.h"
 #include "test_programs.h"
@@ -84,6 +85,16 @@ class SetWallpaperCliTest : public ::testing::Test {
     return files;
   }
 
+  // What a plain run makes of the source at width x height with the defaults.
+  orvane::core::Bitmap Resize(int width, int height) const {
+    const std::string out =
+        P("plain_" + std::to_string(width) + "x" + std::to_string(height) + ".png");
+    const Run r = Shell(Env("") + CliProgram() + " " + P("beach.png") + " -s " +
+                        std::to_string(width) + "x" + std::to_string(height) + " -o " + out);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return orvane::io::LoadPicture(out).image;
+  }
+
   fs::path dir_;
   std::string home_;
 };
@@ -147,6 +158,45 @@ TEST_F(SetWallpaperCliTest, MonitorSizeAndOutputOptions) {
   EXPECT_TRUE(std::equal(set.Data(), set.Data() + set.ByteSize(), written.Data()));
 }
 
+TEST_F(SetWallpaperCliTest, EveryMonitorOnGnomeGetsAPictureOfExactlyItsSize) {
+  // Asked for every monitor, the one picture GNOME shows is the desktop's (144 x 40), spanned,
+  // with Wide's own 96 x 40 picture and Small's own 48 x 36 one at their places.
+  const Run r = Cli("--desktop gnome --monitor all");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(Files().size(), 1u);
+  EXPECT_EQ(Files()[0].filename().string().rfind("beach_144x40.desktop.", 0), 0u) << Files()[0];
+  EXPECT_EQ(Get("org.gnome.desktop.background", "picture-options"), "'spanned'");
+  const orvane::core::Bitmap desktop = orvane::io::LoadPicture(Files()[0].string()).image;
+  orvane::core::Bitmap wide(96, 40), small(48, 36);
+  orvane::core::BitBlt(wide, 0, 0, 96, 40, desktop, 0, 0);
+  orvane::core::BitBlt(small, 0, 0, 48, 36, desktop, 96, 0);
+  EXPECT_EQ(wide, Resize(96, 40));
+  EXPECT_EQ(small, Resize(48, 36));
+}
+
+TEST_F(SetWallpaperCliTest, SpanWritesAPicturePerMonitorAndTheDesktopAndSetsThem) {
+  fs::create_directories(P("out"));
+  const Run r = Cli("--desktop gnome --span --bezel 2.5 -o " + P("out"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const orvane::core::Bitmap wide = orvane::io::LoadPicture(P("out/beach_Wide.png")).image;
+  const orvane::core::Bitmap small = orvane::io::LoadPicture(P("out/beach_Small.png")).image;
+  const orvane::core::Bitmap desktop = orvane::io::LoadPicture(P("out/beach_desktop.png")).image;
+  EXPECT_EQ(wide.Width(), 96);
+  EXPECT_EQ(wide.Height(), 40);
+  EXPECT_EQ(small.Width(), 48);
+  EXPECT_EQ(small.Height(), 36);
+  ASSERT_EQ(desktop.Width(), 144);
+  orvane::core::Bitmap small_in_desktop(48, 36);
+  orvane::core::BitBlt(small_in_desktop, 0, 0, 48, 36, desktop, 96, 0);
+  EXPECT_EQ(small_in_desktop, small);
+  // The desktop set is the one written.
+  ASSERT_EQ(Files().size(), 1u);
+  EXPECT_EQ(orvane::io::LoadPicture(Files()[0].string()).image, desktop);
+  EXPECT_EQ(Get("org.gnome.desktop.background", "picture-options"), "'spanned'");
+  // Neither part is the other's picture resized: each is its own share.
+  EXPECT_NE(wide, Resize(96, 40));
+}
+
 TEST_F(SetWallpaperCliTest, TheShownFileIsNeverReplacedAndOnlyTheLastFewStay) {
   std::string previous;
   for (int i = 0; i < 5; ++i) {
@@ -193,6 +243,55 @@ TEST_F(SetWallpaperCliTest, FailuresNameTheDesktopAndLeaveItsSettingsAlone) {
             " --set-wallpaper --desktop gnome");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(msg::NoMonitorSize()), std::string::npos) << r.err;
+}
+
+TEST(SpanOptions, UsageErrorsSayWhatIsWrong) {
+  namespace cli_msg = orvane::cli::msg;
+  const struct {
+    std::vector<std::string> args;
+    std::string problem;
+  } cases[] = {
+      {{"--span", "a.png"}, cli_msg::SpanNeedsTarget()},
+      {{"--span", "--set-wallpaper", "--monitor", "1", "a.png"},
+       cli_msg::SpanExcludes("--monitor")},
+      {{"--span", "--set-wallpaper", "-s", "10x10", "a.png"}, cli_msg::SpanExcludes("--size")},
+      {{"--span", "--set-wallpaper", "a.png", "b.png"}, cli_msg::SpanTakesOneSource()},
+      {{"--span", "--set-wallpaper", "-m", "fit", "a.png"}, cli_msg::SpanMode()},
+      {{"--bezel", "3", "--set-wallpaper", "a.png"}, cli_msg::BezelWithoutSpan()},
+      {{"--span", "--set-wallpaper", "--bezel", "-1", "a.png"}, cli_msg::BadBezel("-1")},
+      {{"--span", "--set-wallpaper", "--bezel", "1.2.3", "a.png"}, cli_msg::BadBezel("1.2.3")},
+      {{"--span", "-o", "/nonexistent-orvane-folder", "a.png"},
+       cli_msg::OutputMustBeFolder("/nonexistent-orvane-folder")},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> storage = {"orvane-cli"};
+    storage.insert(storage.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (auto& s : storage) argv.push_back(s.data());
+    orvane::cli::Options options;
+    std::string problem;
+    EXPECT_EQ(orvane::cli::ParseOptions(int(argv.size()), argv.data(), options, problem),
+              orvane::cli::ParseResult::kUsageError)
+        << c.problem;
+    EXPECT_EQ(problem, c.problem);
+  }
+  // Filled by default, boxed on request; the bezel in millimetres.
+  for (const auto& [mode, want] : {std::pair{"sidecut", orvane::core::SpanMode::Fill},
+                                   std::pair{"box", orvane::core::SpanMode::Box},
+                                   std::pair{"", orvane::core::SpanMode::Fill}}) {
+    std::vector<std::string> storage = {
+        "orvane-cli", "--set-wallpaper", "--span", "--bezel", "12.5", "a.png"};
+    if (*mode) storage.insert(storage.begin() + 1, {"-m", mode});
+    std::vector<char*> argv;
+    for (auto& s : storage) argv.push_back(s.data());
+    orvane::cli::Options options;
+    std::string problem;
+    ASSERT_EQ(orvane::cli::ParseOptions(int(argv.size()), argv.data(), options, problem),
+              orvane::cli::ParseResult::kRun)
+        << problem;
+    EXPECT_EQ(options.span_mode, want) << mode;
+    EXPECT_EQ(options.bezel_mm, 12.5);
+  }
 }
 
 TEST(SetWallpaperOptions, UsageErrors) {

@@ -443,6 +443,37 @@ TEST_P(ResampleVectorPath, LargeSmoothPictureMatchesAndThreadsDoNotMatter) {
   }
 }
 
+class ResampleWindowPath : public ::testing::TestWithParam<KernelPath> {};
+
+// A window is cut from the whole picture's lists, so it must be that picture's crop on every
+// path, wherever it lies: at a corner, inside, against the far edges, one pixel.
+TEST_P(ResampleWindowPath, IsTheCropOfTheWholePicture) {
+  SKIP_UNLESS_PROCESSOR_HAS(GetParam());
+  struct Case {
+    int sw, sh, dw, dh, left, top, w, h;
+  } const cases[] = {
+      {90, 60, 41, 27, 0, 0, 41, 27},  {90, 60, 41, 27, 7, 5, 20, 9},
+      {90, 60, 41, 27, 40, 26, 1, 1},  {30, 20, 97, 71, 60, 0, 37, 71},
+      {30, 20, 97, 71, 3, 44, 90, 27}, {5, 300, 12, 33, 2, 11, 9, 20},
+  };
+  for (const Case& c : cases) {
+    for (const auto& f : FilterTable) {
+      const Bitmap src = Noise(c.sw, c.sh, 77);
+      Bitmap whole(c.dw, c.dh);
+      ResampleBitmapWith(kScalar, src, whole, f.kernel, f.support);
+      Bitmap want(c.w, c.h), got(c.w, c.h);
+      BitBlt(want, 0, 0, c.w, c.h, whole, c.left, c.top);
+      ResampleWindowWith(On(GetParam()), src, got, c.dw, c.dh, c.left, c.top, f.kernel, f.support);
+      EXPECT_EQ(got, want) << f.name << " " << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh
+                           << " at " << c.left << "," << c.top;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, ResampleWindowPath,
+                         ::testing::Values(KernelPath::Scalar, kWidestResamplePath),
+                         testing::PathCaseName);
+
 INSTANTIATE_TEST_SUITE_P(EveryVectorPath, ResampleVectorPath,
                          ::testing::ValuesIn(runtime::VectorPathsUpTo(kWidestResamplePath)),
                          testing::PathCaseName);

@@ -91,6 +91,37 @@ TEST_F(WallpaperMenuTest, OneEntryPerMonitorAsTheSizeListNamesThemAndOneForAll) 
   EXPECT_TRUE(std::equal(result_.Data(), result_.Data() + result_.ByteSize(), pictures_[1].Data()));
 }
 
+TEST_F(WallpaperMenuTest, SpreadingTheSourceOverEveryMonitorSitsBesideTheMonitorsEntries) {
+  core::Bitmap source;
+  core::ResizeSettings settings;
+  settings.size_mode = core::SizeMode::Box;
+  settings.box_fill = core::BoxFill::Color;
+  settings.box_color = 0x123456;
+  WallpaperMenu::Sources sources = Sources();
+  sources.source = [&source]() -> const core::Bitmap& { return source; };
+  sources.settings = [&settings] { return settings; };
+  std::vector<std::vector<core::Bitmap>> parts;
+  WallpaperMenu menu(&window_, sources, [&](const wallpaper::Request& request) {
+    ASSERT_TRUE(request.make_parts);
+    parts.push_back(request.make_parts(request.screens));
+  });
+  result_ = orvane::testing::Gradient(32, 24);
+  EXPECT_EQ(Entries(*menu.makeMenu(&window_)).last(), "全モニターにまたがって壁紙に設定 (off)");
+
+  // The spread is made from the source, not the result, at each monitor's own size.
+  source = orvane::testing::Gradient(400, 100);
+  const auto shown = menu.makeMenu(&window_);
+  EXPECT_EQ(Entries(*shown).last(), "全モニターにまたがって壁紙に設定");
+  EntryNamed(*shown, "全モニターにまたがって壁紙に設定")->trigger();
+  ASSERT_EQ(parts.size(), 1u);
+  ASSERT_EQ(parts[0].size(), 2u);
+  EXPECT_EQ(parts[0][0].Width(), 1280);  // the size list's order: Side first
+  EXPECT_EQ(parts[0][1].Width(), 1920);
+  // Boxed as the window's mode says: a picture four times as wide as high leaves margins in
+  // the box colour above and below on the 1280 x 1024 monitor.
+  EXPECT_EQ(parts[0][0].Pixels(640, 0), settings.box_color);
+}
+
 TEST_F(WallpaperMenuTest, ASingleMonitorIsOneEntry) {
   monitors_.resize(1);
   result_ = orvane::testing::Solid(4, 4, 0, 0, 0);

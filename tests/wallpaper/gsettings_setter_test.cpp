@@ -54,7 +54,7 @@ class GSettingsSetterTest : public ::testing::TestWithParam<GSettingsCase> {
 TempFolder* GSettingsSetterTest::home_ = nullptr;
 std::vector<std::unique_ptr<ScopedEnv>> GSettingsSetterTest::env_;
 
-TEST_P(GSettingsSetterTest, PointsTheDesktopsKeysAtTheFileZoomed) {
+TEST_P(GSettingsSetterTest, PointsTheDesktopsKeysAtTheFileZoomedOrSpanned) {
   if (!Installed("gsettings")) GTEST_SKIP() << "needs gsettings (scripts/install-deps)";
   const GSettingsCase& c = GetParam();
   const auto get = [&](const char* key) {
@@ -73,6 +73,14 @@ TEST_P(GSettingsSetterTest, PointsTheDesktopsKeysAtTheFileZoomed) {
   const std::string uri = "file://" + home_->path().string() + "/wall%20paper.png";
   const std::string value = "'" + (c.uri ? uri : file) + "'";
   for (const char* key : c.file_keys) EXPECT_EQ(get(key), value) << key;
+  EXPECT_EQ(get("picture-options"), "'zoom'");
+
+  // A picture of the whole desktop is spanned over it, and the next single picture zoomed again.
+  const std::string desktop = (home_->path() / "desktop.png").string();
+  MakeGSettingsSetter(Desktop{c.kind, c.desktop_name})->Apply({{std::nullopt, desktop, true}});
+  EXPECT_EQ(get(c.file_keys.front()), "'" + (c.uri ? "file://" + desktop : desktop) + "'");
+  EXPECT_EQ(get("picture-options"), "'spanned'");
+  MakeGSettingsSetter(Desktop{c.kind, c.desktop_name})->Apply({{std::nullopt, file}});
   EXPECT_EQ(get("picture-options"), "'zoom'");
 }
 

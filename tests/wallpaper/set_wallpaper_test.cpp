@@ -1,6 +1,5 @@
 // The wallpaper folder, file names and rotation, and the order of setting a wallpaper, with a
 // setter that records what it was given.
-#include "wallpaper/messages.h"
 #include "wallpaper/set_wallpaper.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include "io/picture_io.h"
 #include "session_fixtures.h"
 #include "test_support.h"
+#include "wallpaper/messages.h"
 #include "wallpaper/wallpaper_error.h"
 
 namespace orvane::wallpaper {
@@ -127,22 +127,71 @@ TEST_F(SetWallpaperTest, EachChosenMonitorGetsAPictureOfItsSizeInAFileOfItsOwn) 
   EXPECT_EQ(every.files.size(), 2u);
 }
 
-TEST_F(SetWallpaperTest, OnePictureServesEveryMonitorWhereThatIsAllTheDesktopShows) {
-  // A desktop with one picture for all, asked for every monitor: made at the first monitor's
-  // size.
+TEST_F(SetWallpaperTest, OnePictureForAllDesktopsGetEveryMonitorsOwnPictureLaidOutOnTheDesktop) {
+  // Asked for every monitor, a desktop with one picture for all gets one picture of the whole
+  // desktop (104 x 32), each monitor's own picture at its place, spanned over the desktop.
   RecordingSetter shared(true);
   request_.monitor.reset();
+  request_.uncovered = 0x00FF00;
+  request_.make_picture = [this](int w, int h) {
+    sizes_.emplace_back(w, h);
+    return orvane::testing::Solid(w, h, std::uint8_t(w), 0, 0);
+  };
   SetWallpaper(request_, desktop_, &shared, store_);
   ASSERT_EQ(shared.applied_.size(), 1u);
   EXPECT_FALSE(shared.applied_[0].screen);
+  EXPECT_TRUE(shared.applied_[0].spanned);
+  EXPECT_EQ(sizes_, (std::vector<std::pair<int, int>>{{40, 30}, {64, 32}}));
+  const core::Bitmap desktop = io::LoadPicture(shared.applied_[0].file).image;
+  ASSERT_EQ(desktop.Width(), 104);
+  ASSERT_EQ(desktop.Height(), 32);
+  EXPECT_EQ(desktop.Pixels(0, 0), 0x400000u);  // DP-1's picture, 64 wide, at (0, 0)
+  EXPECT_EQ(desktop.Pixels(63, 31), 0x400000u);
+  EXPECT_EQ(desktop.Pixels(64, 0), 0x280000u);  // HDMI-1's, 40 wide, at (64, 0)
+  EXPECT_EQ(desktop.Pixels(103, 29), 0x280000u);
+  EXPECT_EQ(desktop.Pixels(64, 30), 0x00FF00u);  // below HDMI-1: no monitor
+  EXPECT_EQ(store_.FilesOf("desktop").size(), 1u);
+
+  // One monitor chosen: one file of its size, shown zoomed.
+  request_.monitor = 0;
+  SetWallpaper(request_, desktop_, &shared, store_);
+  EXPECT_FALSE(shared.applied_[0].spanned);
+  EXPECT_EQ(io::LoadPicture(shared.applied_[0].file).image.Width(), 40);
   EXPECT_EQ(store_.FilesOf("all").size(), 1u);
 
   // The same picture for every monitor (the window's result, or -s) is one file for all.
+  for (bool one_for_all : {false, true}) {
+    RecordingSetter setter(one_for_all);
+    request_.monitor.reset();
+    request_.make_picture = [](int, int) { return orvane::testing::Gradient(8, 8); };
+    SetWallpaper(request_, desktop_, &setter, store_);
+    ASSERT_EQ(setter.applied_.size(), 1u);
+    EXPECT_FALSE(setter.applied_[0].screen);
+    EXPECT_FALSE(setter.applied_[0].spanned);
+  }
+}
+
+TEST_F(SetWallpaperTest, ASpreadPictureGoesOutPartByPartOrAsOneDesktopPicture) {
+  request_.make_parts = [](const std::vector<Screen>& screens) {
+    std::vector<core::Bitmap> parts;
+    for (const Screen& s : screens) parts.push_back(orvane::testing::Noise(s.width, s.height, 9));
+    return parts;
+  };
   RecordingSetter per_monitor(false);
-  request_.make_picture = [](int, int) { return orvane::testing::Gradient(8, 8); };
   SetWallpaper(request_, desktop_, &per_monitor, store_);
-  ASSERT_EQ(per_monitor.applied_.size(), 1u);
-  EXPECT_FALSE(per_monitor.applied_[0].screen);
+  ASSERT_EQ(per_monitor.applied_.size(), 2u);
+  EXPECT_EQ(per_monitor.applied_[0].screen->connector, "HDMI-1");
+  EXPECT_EQ(io::LoadPicture(per_monitor.applied_[0].file).image, orvane::testing::Noise(40, 30, 9));
+  EXPECT_EQ(per_monitor.applied_[1].screen->connector, "DP-1");
+
+  RecordingSetter shared(true);
+  SetWallpaper(request_, desktop_, &shared, store_);
+  ASSERT_EQ(shared.applied_.size(), 1u);
+  EXPECT_TRUE(shared.applied_[0].spanned);
+  const core::Bitmap desktop = io::LoadPicture(shared.applied_[0].file).image;
+  core::Bitmap hdmi(40, 30);
+  core::BitBlt(hdmi, 0, 0, 40, 30, desktop, 64, 0);
+  EXPECT_EQ(hdmi, orvane::testing::Noise(40, 30, 9));
 }
 
 TEST_F(SetWallpaperTest, FailuresKeepWhatTheDesktopMayShowAndNameTheFiles) {

@@ -181,6 +181,12 @@ TEST_F(X11SetterTest, EachMonitorShowsItsFileAndThePixmapOutlivesTheSetter) {
   const Dump every = DumpRoot();
   EXPECT_EQ(Mismatches(every, left_file_, 0, 0), 0);
   EXPECT_EQ(Mismatches(every, left_file_, kWidth / 2, 0), 0);
+
+  // One picture of the whole desktop: laid over both monitors once.
+  const std::string desktop_file = (temp_.path() / "desktop.png").string();
+  io::SaveImageByExtension(orvane::testing::Noise(kWidth, kHeight, 6), desktop_file);
+  MakeX11Setter(x11_)->Apply({{std::nullopt, desktop_file, true}});
+  EXPECT_EQ(Mismatches(DumpRoot(), desktop_file, 0, 0), 0);
 }
 
 TEST_F(X11SetterTest, FailuresChangeNothing) {
