@@ -45,6 +45,22 @@
         <source>写真の向きを自動で直す</source>
         <translation>Turn photographs upright</translation>
     </message>
+    <message>
+        <source>イメージを開く</source>
+        <translation>Open picture</translation>
+    </message>
+    <message>
+        <source>完了イメージを保存</source>
+        <translation>Save the result</translation>
+    </message>
+    <message>
+        <source>スケーリング！</source>
+        <translation>Scale!</translation>
+    </message>
+    <message>
+        <source>結果の画像をクリップボードにコピーしました</source>
+        <translation>The result picture is on the clipboard</translation>
+    </message>
 </context>
 <context>
     <name>orvane::ui::OpenPictureDialog</name>

@@ -1,6 +1,8 @@
 // The spin edit's text rules.
 #include "spin_edit.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <algorithm>
 
@@ -64,7 +66,9 @@ void SpinEdit::fixup(QString&) const {}
 void SpinEdit::focusOutEvent(QFocusEvent* event) {
   // An emptied box stays empty (it reads as the minimum meanwhile): the spin
   // box's own handling would write the value back into it.
+  // The line edit still learns that the focus has gone, or its caret would blink on.
   if (lineEdit()->text().isEmpty()) {
+    QCoreApplication::sendEvent(lineEdit(), event);
     QWidget::focusOutEvent(event);
     emit editingFinished();
     return;

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -75,6 +76,7 @@ MainWindow::MainWindow(const platform::ProgramFiles& files, RunCommand::Job job,
   KeepWithOwnerOnWayland(draft_view_.get(), this);
   KeepWithOwnerOnWayland(size_tool_.get(), this);
   connectParts();
+  addShortcuts();
 }
 
 MainWindow::~MainWindow() = default;
@@ -88,6 +90,10 @@ void MainWindow::centreOnScreen() {
 
 void MainWindow::buildLayout() {
   auto* body = Named(new QWidget(this), names::kBody);
+  // A click on anything that takes no focus itself (a label, a picture, the space between
+  // controls) takes it here, so that it leaves a size box the user was typing in: the box then
+  // applies its rules for leaving and no caret is left blinking. Tab never stops here.
+  body->setFocusPolicy(Qt::ClickFocus);
   setCentralWidget(body);
   auto* body_layout = new QVBoxLayout(body);
   body_layout->setContentsMargins(0, 0, 0, 0);
@@ -241,6 +247,8 @@ QWidget* MainWindow::buildSettingsArea(QWidget* parent) {
   settings_scroll_->setWidgetResizable(false);
   settings_scroll_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   settings_scroll_->setFrameShape(QFrame::NoFrame);
+  // Tab goes through the settings themselves; the scroll box follows the focus.
+  settings_scroll_->setFocusPolicy(Qt::NoFocus);
   settings_panel_ = new ResizeSettingsPanel([this] { return source_pane_->viewSize(); });
   settings_scroll_->setWidget(settings_panel_);
   row->addWidget(settings_scroll_, 1);
@@ -250,6 +258,7 @@ QWidget* MainWindow::buildSettingsArea(QWidget* parent) {
   go_button_->setPicture(DesignImage("button_run.png"));
   go_button_->setButtonStyle(controls::ButtonStyle::Groove);
   go_button_->setCursor(Qt::PointingHandCursor);
+  go_button_->setTabStop(true);
   row->addWidget(go_button_);
   return area;
 }
@@ -280,6 +289,37 @@ void MainWindow::connectParts() {
     settings_panel_->sizeToolButton()->setChecked(false);
     showOrHideSizeTool();
   });
+}
+
+void MainWindow::addShortcuts() {
+  // A button's keys do what its click does, and its tooltip names them.
+  auto keys_for = [this](controls::PictureButton* button, const QString& caption,
+                         const QList<QKeySequence>& keys) {
+    auto* action = new QAction(caption, this);
+    action->setShortcuts(keys);
+    connect(action, &QAction::triggered, button, &controls::PictureButton::performClick);
+    addAction(action);
+    QStringList named;
+    for (const QKeySequence& key : keys) named << key.toString(QKeySequence::NativeText);
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(caption, named.join(QStringLiteral(", "))));
+    button->setAccessibleName(caption);
+  };
+  keys_for(source_pane_->button(), tr("イメージを開く"), {QKeySequence(Qt::CTRL | Qt::Key_O)});
+  keys_for(result_pane_->button(), tr("完了イメージを保存"), {QKeySequence(Qt::CTRL | Qt::Key_S)});
+  keys_for(go_button_, tr("スケーリング！"),
+           {QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::Key_F5)});
+  // A text box that has the focus copies its own text: it takes Ctrl+C before the window does.
+  auto* copy = new QAction(this);
+  copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  connect(copy, &QAction::triggered, this, &MainWindow::copyResult);
+  addAction(copy);
+}
+
+void MainWindow::copyResult() {
+  const core::Bitmap& result = resultPicture();
+  if (result.Empty()) return;
+  QGuiApplication::clipboard()->setImage(controls::BitmapToImage(result));
+  status_text_->setText(tr("結果の画像をクリップボードにコピーしました"));
 }
 
 void MainWindow::startUp() {

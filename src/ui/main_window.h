@@ -91,12 +91,15 @@ class MainWindow : public QMainWindow, public core::ResultSink {
   void buildResultPane(QWidget* parent);
   QWidget* buildSettingsArea(QWidget* parent);
   void connectParts();
+  void addShortcuts();
   void startUp();
   void loadSizePresets();
   void placeHeaderControls();
   void placeResultTitleControls();
 
   void openPicture();
+  // Puts the result picture on the clipboard as an image; nothing before the first run.
+  void copyResult();
   void applyFilterPreset(const QString& name);
   void offerWebSite();
   void showOrHideSizeTool();

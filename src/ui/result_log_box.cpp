@@ -21,6 +21,8 @@ ResultLogBox::ResultLogBox(QWidget* parent) : QGroupBox("Result Log", parent) {
   table_->setColumnWidth(1, 77);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Arrows move between the rows; Tab goes on to the next control instead of cycling them.
+  table_->setTabKeyNavigation(false);
   const char* keys[] = {"Source Size (x,y)", "Destination Size (x,y)", "Canvas Size (x,y)",
                         "Scalling Ratio"};
   for (int r = 0; r < 4; ++r) {
