@@ -249,5 +249,9 @@ at 100 % or up</translation>
         <source>すべてのモニターに設定</source>
         <translation>Set on every monitor</translation>
     </message>
+    <message>
+        <source>壁紙に設定しました</source>
+        <translation>Wallpaper set</translation>
+    </message>
 </context>
 </TS>

@@ -222,11 +222,11 @@ void MainWindow::buildResultPane(QWidget* parent) {
   for (QObject* watched : {static_cast<QObject*>(title), static_cast<QObject*>(draft_view_tag_),
                            static_cast<QObject*>(drag_out_handle_)})
     watched->installEventFilter(this);
-  auto* wallpaper_menu =
+  wallpaper_menu_ =
       new WallpaperMenu(this, {[this]() -> const core::Bitmap& { return resultPicture(); },
                                [this] { return sourcePath(); }, platform::Monitors});
-  wallpaper_menu->attachTo(result_pane_->view());
-  wallpaper_menu->attachTo(draft_view_tag_);
+  wallpaper_menu_->attachTo(result_pane_->view());
+  wallpaper_menu_->attachTo(draft_view_tag_);
 }
 
 void MainWindow::placeResultTitleControls() {
@@ -277,6 +277,7 @@ void MainWindow::connectParts() {
     connect(pane, &PicturePane::colorPicked, settings_panel_, &ResizeSettingsPanel::setBoxColor);
   connect(go_button_, &controls::PictureButton::clicked, this, &MainWindow::runResize);
   connect(result_export_, &ResultExport::statusMessage, status_text_, &QLabel::setText);
+  connect(wallpaper_menu_, &WallpaperMenu::statusMessage, status_text_, &QLabel::setText);
   connect(settings_panel_, &ResizeSettingsPanel::filterPresetChosen, this,
           [this](const QString& name) { Guarded(this, [&] { applyFilterPreset(name); }); });
   connect(settings_panel_, &ResizeSettingsPanel::sizeToolToggled, this,

@@ -33,6 +33,8 @@ QString WallpaperMenu::monitorEntryText(const QString& monitor_label) {
 
 QString WallpaperMenu::everyMonitorEntryText() { return tr("すべてのモニターに設定"); }
 
+QString WallpaperMenu::doneText() { return tr("壁紙に設定しました"); }
+
 WallpaperMenu::WallpaperMenu(QWidget* window, Sources sources, Apply apply)
     : QObject(window),
       window_(window),
@@ -71,9 +73,9 @@ std::unique_ptr<QMenu> WallpaperMenu::makeMenu(QWidget* parent) {
 }
 
 void WallpaperMenu::setWallpaper(std::optional<int> monitor) {
-  Guarded(window_, [&] {
-    const core::Bitmap& result = sources_.result();
-    if (result.Empty()) return;
+  const core::Bitmap& result = sources_.result();
+  if (result.Empty()) return;
+  const bool set = Guarded(window_, [&] {
     wallpaper::Request request;
     request.source_path = sources_.source_path().toStdString();
     request.screens = wallpaper::ScreensInListOrder(sources_.monitors());
@@ -84,8 +86,15 @@ void WallpaperMenu::setWallpaper(std::optional<int> monitor) {
     struct RestoreCursor {
       ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
     } restore;
-    apply_(request);
+    try {
+      apply_(request);
+    } catch (const std::exception& e) {
+      // The reason stays in the status bar after the error box is closed.
+      emit statusMessage(QString::fromUtf8(e.what()));
+      throw;
+    }
   });
+  if (set) emit statusMessage(doneText());
 }
 
 }  // namespace orvane::ui

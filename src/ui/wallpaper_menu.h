@@ -2,7 +2,7 @@
 // monitor it is one entry; with several, a submenu with an entry per monitor, named as the size
 // list names it, and one for every monitor. The entries are disabled until there is a result.
 // Choosing one saves the result in the wallpaper folder and has the desktop show it; a failure is
-// shown in the standard error box.
+// shown in the standard error box. Either way a line for the status bar says how it went.
 #pragma once
 
 #include <QObject>
@@ -43,13 +43,18 @@ class WallpaperMenu : public QObject {
   // The menu as it stands now, for showing (or for a test to look at).
   std::unique_ptr<QMenu> makeMenu(QWidget* parent);
   // Sets the result as the wallpaper of the monitor at `monitor` in the size list's order
-  // (nullopt: every monitor); errors are shown, never thrown.
+  // (nullopt: every monitor); errors are shown, never thrown. Nothing happens without a result.
   void setWallpaper(std::optional<int> monitor);
 
-  // The entries' texts.
+  // The entries' texts, and the status line of a wallpaper set.
   static QString entryText();
   static QString monitorEntryText(const QString& monitor_label);
   static QString everyMonitorEntryText();
+  static QString doneText();
+
+ signals:
+  // A line for the status bar: doneText(), or the reason the wallpaper could not be set.
+  void statusMessage(const QString& text);
 
  private:
   QWidget* window_;
