@@ -9,6 +9,17 @@
     </message>
 </context>
 <context>
+    <name>orvane::controls::ImageView</name>
+    <message>
+        <source>画像なし</source>
+        <translation>No picture</translation>
+    </message>
+    <message>
+        <source>%1 × %2 ピクセルの画像</source>
+        <translation>Picture of %1 × %2 pixels</translation>
+    </message>
+</context>
+<context>
     <name>orvane::controls::PictureButton</name>
     <message>
         <source>Unknown error</source>
@@ -154,6 +165,22 @@
     <message>
         <source>拡大時のみフィルタを適用します</source>
         <translation>Apply the filters only when enlarging</translation>
+    </message>
+    <message>
+        <source>サイズの詳細設定</source>
+        <translation>Advanced size settings</translation>
+    </message>
+    <message>
+        <source>幅</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>高さ</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>フィルタプリセット</source>
+        <translation>Filter presets</translation>
     </message>
     <message>
         <source>拡大・原寸のみ<byte value="xd"/>

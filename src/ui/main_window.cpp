@@ -155,6 +155,7 @@ QWidget* MainWindow::buildHeader(QWidget* parent) {
   web_site_button_->setIconSize(QSize(24, 24));
   web_site_button_->setFixedSize(43, 47);
   web_site_button_->setStatusTip(tr("作者のWebサイトを開く"));
+  web_site_button_->setAccessibleName(web_site_button_->statusTip());
   header_->installEventFilter(this);
   placeHeaderControls();
   return header_;
@@ -209,6 +210,7 @@ void MainWindow::buildResultPane(QWidget* parent) {
   drag_out_handle_->setFixedSize(16, 16);
   drag_out_handle_->setCursor(Qt::PointingHandCursor);
   drag_out_handle_->setStatusTip(tr("ドラッグ＆ドロップで保存できます"));
+  drag_out_handle_->setAccessibleName(drag_out_handle_->statusTip());
   draft_view_tag_ = Named(new QLabel("Draft View", title), names::kDraftViewTag);
   draft_view_tag_->setAlignment(Qt::AlignCenter);
   draft_view_tag_->setFixedSize(73, 18);

@@ -49,6 +49,7 @@ PicturePane::PicturePane(const QString& title, const QImage& button_picture, con
   scroll_box_->setFocusPolicy(Qt::NoFocus);
   view_ = Named(new controls::ImageView(), names.view);
   view_->setEmpty(73, 73);
+  view_->setAccessibleName(title);
   scroll_box_->setWidget(view_);
   scroll_box_->viewport()->installEventFilter(this);
   layout->addWidget(scroll_box_, 1);
