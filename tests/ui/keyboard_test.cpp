@@ -159,6 +159,21 @@ TEST_F(KeyboardTest, CtrlCCopiesTheResultPictureButATextBoxKeepsItForItsText) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "64");
 }
 
+// The objects of the window that have a timer running once the events waiting have been
+// handled (and with them the timers that fire once at once): each one would wake the program
+// while it sits idle.
+QStringList ObjectsWithTimers(QWidget* window) {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  QStringList out;
+  auto* dispatcher = QAbstractEventDispatcher::instance();
+  QList<QObject*> objects = window->findChildren<QObject*>();
+  objects.prepend(window);
+  for (QObject* object : objects)
+    if (!dispatcher->registeredTimers(object).isEmpty())
+      out << QString::fromLatin1(object->metaObject()->className()) + " " + object->objectName();
+  return out;
+}
+
 // The whole session without a mouse: the keys are the ones a user would press, the dialogs are
 // answered as a user would answer them from the keyboard.
 TEST_F(KeyboardTest, AWholeSessionFromTheKeyboard) {
@@ -194,21 +209,9 @@ TEST_F(KeyboardTest, AWholeSessionFromTheKeyboard) {
     Press(QKeySequence(Qt::CTRL | Qt::Key_S));
   }
   EXPECT_EQ(QImage(saved).size(), QSize(100, 100));
-}
-
-// The objects of the window that have a timer running once the events waiting have been
-// handled (and with them the timers that fire once at once): each one would wake the program
-// while it sits idle.
-QStringList ObjectsWithTimers(QWidget* window) {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-  QStringList out;
-  auto* dispatcher = QAbstractEventDispatcher::instance();
-  QList<QObject*> objects = window->findChildren<QObject*>();
-  objects.prepend(window);
-  for (QObject* object : objects)
-    if (!dispatcher->registeredTimers(object).isEmpty())
-      out << QString::fromLatin1(object->metaObject()->className()) + " " + object->objectName();
-  return out;
+  // Then the window sits idle, a picture loaded and a result shown, and nothing wakes it.
+  EXPECT_TRUE(ObjectsWithTimers(window_.get()).isEmpty())
+      << ObjectsWithTimers(window_.get()).join(", ").toStdString();
 }
 
 TEST_F(KeyboardTest, ClickingAnywhereElseTakesTheFocusFromAnEmptiedSizeBox) {
