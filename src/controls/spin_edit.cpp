@@ -65,8 +65,8 @@ void SpinEdit::fixup(QString&) const {}
 
 void SpinEdit::focusOutEvent(QFocusEvent* event) {
   // An emptied box stays empty (it reads as the minimum meanwhile): the spin
-  // box's own handling would write the value back into it.
-  // The line edit still learns that the focus has gone, or its caret would blink on.
+  // box's own handling would write the value back into it. Its line edit still
+  // learns that the focus has gone, or its caret would go on blinking.
   if (lineEdit()->text().isEmpty()) {
     QCoreApplication::sendEvent(lineEdit(), event);
     QWidget::focusOutEvent(event);
