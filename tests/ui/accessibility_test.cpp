@@ -11,6 +11,7 @@
 #include "controls/picture_button.h"
 #include "main_window_fixture.h"
 #include "ui/resize_settings_panel.h"
+#include "ui/size_tool.h"
 
 namespace orvane::ui {
 namespace {
@@ -31,12 +32,17 @@ class AccessibilityTest : public MainWindowTest {
 
 TEST_F(AccessibilityTest, EveryControlReachedByKeyboardOrMouseHasANameAndARole) {
   QStringList nameless;
-  for (QWidget* widget : window_->findChildren<QWidget*>()) {
+  QList<QWidget*> widgets = window_->findChildren<QWidget*>();
+  widgets += window_->sizeTool()->findChildren<QWidget*>();
+  for (QWidget* widget : widgets) {
     // What a user works with: what Tab reaches, and the buttons a click presses. A part that
     // hands its focus to another (the text field of a spin box) is read as that other.
     const bool control = ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()) ||
                          qobject_cast<controls::PictureButton*>(widget) != nullptr;
-    if (!control || !widget->isVisibleTo(window_.get())) continue;
+    // Every control of the two windows, also on the tab not shown; not the lists that drop
+    // down (their box speaks for them).
+    if (!control || (widget->window() != window_.get() && widget->window() != window_->sizeTool()))
+      continue;
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
     const QString what = QString::fromLatin1(widget->metaObject()->className()) + " " +
                          (widget->objectName().isEmpty() ? widget->parentWidget()->objectName()
