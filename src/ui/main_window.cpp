@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "caret_blink_limit.h"
 #include "controls/image_view.h"
 #include "controls/picture_button.h"
 #include "draft_view_popup.h"
@@ -77,6 +78,7 @@ MainWindow::MainWindow(const platform::ProgramFiles& files, RunCommand::Job job,
   KeepWithOwnerOnWayland(size_tool_.get(), this);
   connectParts();
   addShortcuts();
+  new CaretBlinkLimit(CaretBlinkLimit::kDefaultLimit, this);
 }
 
 MainWindow::~MainWindow() = default;

@@ -1,6 +1,7 @@
-// The main window without a mouse, and what a click leaves behind: the Tab chain in reading
-// order, the keys of the window's actions and their tooltips, a whole session from the
-// keyboard, and focus leaving a size box the user emptied when anything else is clicked.
+// The main window without a mouse, and what a click or a pause leaves behind: the Tab chain in
+// reading order, the keys of the window's actions and their tooltips, a whole session from the
+// keyboard, focus leaving a size box the user emptied when anything else is clicked, and a
+// caret that stops blinking while the user pauses.
 #include <gtest/gtest.h>
 
 #include <QAbstractEventDispatcher>
@@ -16,8 +17,11 @@
 
 #include "controls/picture_button.h"
 #include "controls/radio_group.h"
+#include "event_pump.h"
 #include "main_window_fixture.h"
 #include "modal_answerer.h"
+#include "poll_until.h"
+#include "ui/caret_blink_limit.h"
 #include "ui/open_picture_dialog.h"
 #include "ui/resize_settings_panel.h"
 
@@ -248,6 +252,34 @@ TEST_F(KeyboardTest, ClickingAnywhereElseTakesTheFocusFromAnEmptiedSizeBox) {
     }
   }
   EXPECT_EQ(Find<controls::RadioGroup>(window_.get(), names::kSizeMode)->itemIndex(), 3);
+}
+
+TEST(CaretBlinkLimitTest, TheCaretHoldsSteadyWhenTheUserPausesAndBlinksAgainAtTheNextKey) {
+  const int desktop_flash_time = QApplication::cursorFlashTime();
+  QApplication::setCursorFlashTime(1000);
+  QWidget window;
+  auto* edit = new QLineEdit(&window);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  {
+    CaretBlinkLimit limit(std::chrono::milliseconds(20));
+    edit->setFocus();
+    QTest::keyClicks(edit, "12");
+    ASSERT_TRUE(orvane::testing::PumpUntil([&] { return limit.holdingSteady(); },
+                                           orvane::testing::kGenerousWait));
+    EXPECT_TRUE(ObjectsWithTimers(&window).isEmpty())
+        << ObjectsWithTimers(&window).join(", ").toStdString();
+    EXPECT_TRUE(edit->hasFocus());
+
+    QTest::keyClick(edit, Qt::Key_3);
+    EXPECT_FALSE(limit.holdingSteady());
+    EXPECT_EQ(QApplication::cursorFlashTime(), 1000);
+    EXPECT_FALSE(ObjectsWithTimers(&window).isEmpty());  // the caret blinks again
+    EXPECT_EQ(edit->text(), "123");
+  }
+  EXPECT_EQ(QApplication::cursorFlashTime(), 1000);  // the desktop's again once the limit goes
+  QApplication::setCursorFlashTime(desktop_flash_time);
 }
 
 }  // namespace
