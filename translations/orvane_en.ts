@@ -9,6 +9,17 @@
     </message>
 </context>
 <context>
+    <name>orvane::controls::ImageView</name>
+    <message>
+        <source>画像なし</source>
+        <translation>No picture</translation>
+    </message>
+    <message>
+        <source>%1 × %2 ピクセルの画像</source>
+        <translation>Picture of %1 × %2 pixels</translation>
+    </message>
+</context>
+<context>
     <name>orvane::controls::PictureButton</name>
     <message>
         <source>Unknown error</source>
@@ -44,6 +55,22 @@
     <message>
         <source>写真の向きを自動で直す</source>
         <translation>Turn photographs upright</translation>
+    </message>
+    <message>
+        <source>イメージを開く</source>
+        <translation>Open picture</translation>
+    </message>
+    <message>
+        <source>完了イメージを保存</source>
+        <translation>Save the result</translation>
+    </message>
+    <message>
+        <source>スケーリング！</source>
+        <translation>Scale!</translation>
+    </message>
+    <message>
+        <source>結果の画像をクリップボードにコピーしました</source>
+        <translation>The result picture is on the clipboard</translation>
     </message>
 </context>
 <context>
@@ -138,6 +165,22 @@
     <message>
         <source>拡大時のみフィルタを適用します</source>
         <translation>Apply the filters only when enlarging</translation>
+    </message>
+    <message>
+        <source>サイズの詳細設定</source>
+        <translation>Advanced size settings</translation>
+    </message>
+    <message>
+        <source>幅</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>高さ</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>フィルタプリセット</source>
+        <translation>Filter presets</translation>
     </message>
     <message>
         <source>拡大・原寸のみ<byte value="xd"/>
@@ -236,6 +279,10 @@ at 100 % or up</translation>
     <message>
         <source>全モニターにまたがって壁紙に設定</source>
         <translation>Spread across all monitors as wallpaper</translation>
+    </message>
+    <message>
+        <source>壁紙に設定しました</source>
+        <translation>Wallpaper set</translation>
     </message>
 </context>
 </TS>

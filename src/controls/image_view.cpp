@@ -1,9 +1,12 @@
 // The picture views' widget.
 #include "image_view.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <cstring>
+
+#include "accessible_interfaces.h"
 
 namespace orvane::controls {
 
@@ -20,6 +23,7 @@ ImageView::ImageView(QWidget* parent) : QLabel(parent) {
   setMouseTracking(false);
   setCursor(Qt::SizeAllCursor);
   setScaledContents(false);
+  InstallAccessibleInterfaces();
 }
 
 void ImageView::setBitmap(const core::Bitmap& bitmap) {
@@ -34,12 +38,21 @@ void ImageView::setImage(const QImage& image) {
   image_ = image;
   setPixmap(QPixmap::fromImage(image));
   resize(image.size());
+  tellAssistiveTechnology();
 }
 
 void ImageView::setEmpty(int width, int height) {
   image_ = QImage();
   setPixmap(QPixmap());
   resize(width, height);
+  tellAssistiveTechnology();
+}
+
+void ImageView::tellAssistiveTechnology() {
+  // The description says the picture's size.
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&changed);
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {

@@ -39,6 +39,8 @@ class ImageView : public QLabel {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  void tellAssistiveTechnology();
+
   QImage image_;
 };
 

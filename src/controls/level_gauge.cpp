@@ -4,9 +4,12 @@
 // to even, so the rows match the rules exactly.
 #include "level_gauge.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <cmath>
 #include <limits>
+
+#include "accessible_interfaces.h"
 
 namespace orvane::controls {
 namespace {
@@ -53,6 +56,7 @@ LevelGauge::LevelGauge(QWidget* parent) : QWidget(parent) {
   peak_timer_.setInterval(1);
   peak_timer_.setSingleShot(false);
   connect(&peak_timer_, &QTimer::timeout, this, &LevelGauge::peakTimerTick);
+  InstallAccessibleInterfaces();
 }
 
 void LevelGauge::setZoneAB(double value) {
@@ -78,6 +82,10 @@ void LevelGauge::setMinValue(std::int32_t value) {
 void LevelGauge::setProgress(int value) {
   progress_ = value;
   repaint();
+  if (QAccessible::isActive()) {
+    QAccessibleValueChangeEvent changed(this, value);
+    QAccessible::updateAccessibility(&changed);
+  }
 }
 
 double LevelGauge::percent() const {

@@ -14,6 +14,7 @@
 #include <QShortcutEvent>
 #include <cmath>
 
+#include "accessible_interfaces.h"
 #include "system_colors.h"
 
 namespace orvane::controls {
@@ -128,6 +129,7 @@ PictureButton::PictureButton(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::ClickFocus);
   resize(36, 36);
+  InstallAccessibleInterfaces();
 }
 
 void PictureButton::setButtonStyle(ButtonStyle value) {

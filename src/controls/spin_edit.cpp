@@ -1,6 +1,8 @@
 // The spin edit's text rules.
 #include "spin_edit.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <algorithm>
 
@@ -63,8 +65,10 @@ void SpinEdit::fixup(QString&) const {}
 
 void SpinEdit::focusOutEvent(QFocusEvent* event) {
   // An emptied box stays empty (it reads as the minimum meanwhile): the spin
-  // box's own handling would write the value back into it.
+  // box's own handling would write the value back into it. Its line edit still
+  // learns that the focus has gone, or its caret would go on blinking.
   if (lineEdit()->text().isEmpty()) {
+    QCoreApplication::sendEvent(lineEdit(), event);
     QWidget::focusOutEvent(event);
     emit editingFinished();
     return;

@@ -28,19 +28,17 @@ std::string_view GraphicClassName(GraphicClass kind) {
   return "";
 }
 
+bool CanBecomeBitmap(GraphicClass kind) {
+  return kind != GraphicClass::Icon && kind != GraphicClass::Metafile;
+}
+
 Bitmap PictureToBitmap(const Picture& picture) {
-  switch (picture.kind) {
-    case GraphicClass::None:
-      return Bitmap();
-    case GraphicClass::Icon:
-    case GraphicClass::Metafile:
-      throw GraphicError(msg::CannotAssign(GraphicClassName(picture.kind), "TBitmap"));
-    default: {
-      Bitmap copy = picture.image;
-      copy.SetFormat(PixelFormat::Bits24);
-      return copy;
-    }
-  }
+  if (picture.kind == GraphicClass::None) return Bitmap();
+  if (!CanBecomeBitmap(picture.kind))
+    throw GraphicError(msg::CannotAssign(GraphicClassName(picture.kind), "TBitmap"));
+  Bitmap copy = picture.image;
+  copy.SetFormat(PixelFormat::Bits24);
+  return copy;
 }
 
 }  // namespace orvane::core

@@ -21,6 +21,10 @@ struct Picture {
   bool Empty() const { return kind == GraphicClass::None; }
 };
 
+// Whether pictures of this kind can become bitmaps, and so be resized: all but icons and
+// metafiles.
+bool CanBecomeBitmap(GraphicClass kind);
+
 // The picture converted to a 24-bit bitmap (a deep copy). No graphic gives
 // an empty bitmap; an icon or metafile throws GraphicError
 // ("TIcon を TBitmap に代入することはできません").

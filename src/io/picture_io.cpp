@@ -239,6 +239,13 @@ std::vector<std::string> ReadableExtensions() {
   return out;
 }
 
+std::vector<std::string> ResizableExtensions() {
+  std::vector<std::string> out;
+  for (const std::string& extension : ReadableExtensions())
+    if (core::CanBecomeBitmap(FindReadable(extension)->kind)) out.push_back(extension);
+  return out;
+}
+
 core::Picture LoadPicture(const std::string& path, const LoadOptions& options,
                           std::vector<std::string>* warnings) {
   const std::string ext = FileExtension(path);

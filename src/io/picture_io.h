@@ -65,6 +65,8 @@ core::Picture LoadPicture(const std::string& path, const LoadOptions& options = 
 // The extensions LoadPicture accepts (lower case, without the dot), in the
 // order an open dialog lists them.
 std::vector<std::string> ReadableExtensions();
+// Those of them whose pictures a run can resize (an icon loads, but no bitmap can be made of it).
+std::vector<std::string> ResizableExtensions();
 
 // The JPEG quality results are written at unless the user asks for another.
 constexpr int kDesignedJpegQuality = 20;

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "caret_blink_limit.h"
 #include "controls/image_view.h"
 #include "controls/picture_button.h"
 #include "draft_view_popup.h"
@@ -75,6 +77,8 @@ MainWindow::MainWindow(const platform::ProgramFiles& files, RunCommand::Job job,
   KeepWithOwnerOnWayland(draft_view_.get(), this);
   KeepWithOwnerOnWayland(size_tool_.get(), this);
   connectParts();
+  addShortcuts();
+  new CaretBlinkLimit(CaretBlinkLimit::kDefaultLimit, this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -88,6 +92,10 @@ void MainWindow::centreOnScreen() {
 
 void MainWindow::buildLayout() {
   auto* body = Named(new QWidget(this), names::kBody);
+  // A click on anything that takes no focus itself (a label, a picture, the space between
+  // controls) takes it here, so that it leaves a size box the user was typing in: the box then
+  // applies its rules for leaving and no caret is left blinking. Tab never stops here.
+  body->setFocusPolicy(Qt::ClickFocus);
   setCentralWidget(body);
   auto* body_layout = new QVBoxLayout(body);
   body_layout->setContentsMargins(0, 0, 0, 0);
@@ -149,6 +157,7 @@ QWidget* MainWindow::buildHeader(QWidget* parent) {
   web_site_button_->setIconSize(QSize(24, 24));
   web_site_button_->setFixedSize(43, 47);
   web_site_button_->setStatusTip(tr("作者のWebサイトを開く"));
+  web_site_button_->setAccessibleName(web_site_button_->statusTip());
   header_->installEventFilter(this);
   placeHeaderControls();
   return header_;
@@ -203,6 +212,7 @@ void MainWindow::buildResultPane(QWidget* parent) {
   drag_out_handle_->setFixedSize(16, 16);
   drag_out_handle_->setCursor(Qt::PointingHandCursor);
   drag_out_handle_->setStatusTip(tr("ドラッグ＆ドロップで保存できます"));
+  drag_out_handle_->setAccessibleName(drag_out_handle_->statusTip());
   draft_view_tag_ = Named(new QLabel("Draft View", title), names::kDraftViewTag);
   draft_view_tag_->setAlignment(Qt::AlignCenter);
   draft_view_tag_->setFixedSize(73, 18);
@@ -216,13 +226,13 @@ void MainWindow::buildResultPane(QWidget* parent) {
   for (QObject* watched : {static_cast<QObject*>(title), static_cast<QObject*>(draft_view_tag_),
                            static_cast<QObject*>(drag_out_handle_)})
     watched->installEventFilter(this);
-  auto* wallpaper_menu = new WallpaperMenu(
+  wallpaper_menu_ = new WallpaperMenu(
       this, {[this]() -> const core::Bitmap& { return resultPicture(); },
              [this] { return sourcePath(); }, platform::Monitors,
              [this]() -> const core::Bitmap& { return source_pane_->picture().image; },
              [this] { return settings_panel_->settings(); }});
-  wallpaper_menu->attachTo(result_pane_->view());
-  wallpaper_menu->attachTo(draft_view_tag_);
+  wallpaper_menu_->attachTo(result_pane_->view());
+  wallpaper_menu_->attachTo(draft_view_tag_);
 }
 
 void MainWindow::placeResultTitleControls() {
@@ -243,6 +253,8 @@ QWidget* MainWindow::buildSettingsArea(QWidget* parent) {
   settings_scroll_->setWidgetResizable(false);
   settings_scroll_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   settings_scroll_->setFrameShape(QFrame::NoFrame);
+  // Tab goes through the settings themselves; the scroll box follows the focus.
+  settings_scroll_->setFocusPolicy(Qt::NoFocus);
   settings_panel_ = new ResizeSettingsPanel([this] { return source_pane_->viewSize(); });
   settings_scroll_->setWidget(settings_panel_);
   row->addWidget(settings_scroll_, 1);
@@ -252,6 +264,7 @@ QWidget* MainWindow::buildSettingsArea(QWidget* parent) {
   go_button_->setPicture(DesignImage("button_run.png"));
   go_button_->setButtonStyle(controls::ButtonStyle::Groove);
   go_button_->setCursor(Qt::PointingHandCursor);
+  go_button_->setTabStop(true);
   row->addWidget(go_button_);
   return area;
 }
@@ -270,6 +283,7 @@ void MainWindow::connectParts() {
     connect(pane, &PicturePane::colorPicked, settings_panel_, &ResizeSettingsPanel::setBoxColor);
   connect(go_button_, &controls::PictureButton::clicked, this, &MainWindow::runResize);
   connect(result_export_, &ResultExport::statusMessage, status_text_, &QLabel::setText);
+  connect(wallpaper_menu_, &WallpaperMenu::statusMessage, status_text_, &QLabel::setText);
   connect(settings_panel_, &ResizeSettingsPanel::filterPresetChosen, this,
           [this](const QString& name) { Guarded(this, [&] { applyFilterPreset(name); }); });
   connect(settings_panel_, &ResizeSettingsPanel::sizeToolToggled, this,
@@ -282,6 +296,37 @@ void MainWindow::connectParts() {
     settings_panel_->sizeToolButton()->setChecked(false);
     showOrHideSizeTool();
   });
+}
+
+void MainWindow::addShortcuts() {
+  // A button's keys do what its click does, and its tooltip names them.
+  auto keys_for = [this](controls::PictureButton* button, const QString& caption,
+                         const QList<QKeySequence>& keys) {
+    auto* action = new QAction(caption, this);
+    action->setShortcuts(keys);
+    connect(action, &QAction::triggered, button, &controls::PictureButton::performClick);
+    addAction(action);
+    QStringList named;
+    for (const QKeySequence& key : keys) named << key.toString(QKeySequence::NativeText);
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(caption, named.join(QStringLiteral(", "))));
+    button->setAccessibleName(caption);
+  };
+  keys_for(source_pane_->button(), tr("イメージを開く"), {QKeySequence(Qt::CTRL | Qt::Key_O)});
+  keys_for(result_pane_->button(), tr("完了イメージを保存"), {QKeySequence(Qt::CTRL | Qt::Key_S)});
+  keys_for(go_button_, tr("スケーリング！"),
+           {QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::Key_F5)});
+  // A text box that has the focus copies its own text: it takes Ctrl+C before the window does.
+  auto* copy = new QAction(this);
+  copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  connect(copy, &QAction::triggered, this, &MainWindow::copyResult);
+  addAction(copy);
+}
+
+void MainWindow::copyResult() {
+  const core::Bitmap& result = resultPicture();
+  if (result.Empty()) return;
+  QGuiApplication::clipboard()->setImage(controls::BitmapToImage(result));
+  status_text_->setText(tr("結果の画像をクリップボードにコピーしました"));
 }
 
 void MainWindow::startUp() {

@@ -31,6 +31,7 @@ class DraftViewPopup;
 class PicturePane;
 class ResizeSettingsPanel;
 class SizeTool;
+class WallpaperMenu;
 
 class MainWindow : public QMainWindow, public core::ResultSink {
   Q_OBJECT
@@ -91,12 +92,15 @@ class MainWindow : public QMainWindow, public core::ResultSink {
   void buildResultPane(QWidget* parent);
   QWidget* buildSettingsArea(QWidget* parent);
   void connectParts();
+  void addShortcuts();
   void startUp();
   void loadSizePresets();
   void placeHeaderControls();
   void placeResultTitleControls();
 
   void openPicture();
+  // Puts the result picture on the clipboard as an image; nothing before the first run.
+  void copyResult();
   void applyFilterPreset(const QString& name);
   void offerWebSite();
   void showOrHideSizeTool();
@@ -124,6 +128,7 @@ class MainWindow : public QMainWindow, public core::ResultSink {
 
   RunCommand* run_command_ = nullptr;
   ResultExport* result_export_ = nullptr;
+  WallpaperMenu* wallpaper_menu_ = nullptr;
   // The two small windows live as long as this one and are only shown and
   // hidden.
   std::unique_ptr<DraftViewPopup> draft_view_;

@@ -45,8 +45,11 @@ PicturePane::PicturePane(const QString& title, const QImage& button_picture, con
   scroll_box_->setWidgetResizable(false);
   scroll_box_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   scroll_box_->setFrameShape(QFrame::StyledPanel);
+  // The picture is panned with the mouse; a Tab stop here would show nothing that has the focus.
+  scroll_box_->setFocusPolicy(Qt::NoFocus);
   view_ = Named(new controls::ImageView(), names.view);
   view_->setEmpty(73, 73);
+  view_->setAccessibleName(title);
   scroll_box_->setWidget(view_);
   scroll_box_->viewport()->installEventFilter(this);
   layout->addWidget(scroll_box_, 1);
@@ -56,6 +59,7 @@ PicturePane::PicturePane(const QString& title, const QImage& button_picture, con
   button_->setPicture(button_picture);
   button_->setButtonStyle(controls::ButtonStyle::Groove);
   button_->setCursor(Qt::PointingHandCursor);
+  button_->setTabStop(true);
   layout->addWidget(button_);
 
   connect(button_, &controls::PictureButton::clicked, this, &PicturePane::buttonClicked);

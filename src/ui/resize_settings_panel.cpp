@@ -57,6 +57,7 @@ ResizeSettingsPanel::ResizeSettingsPanel(std::function<QSize()> source_size, QWi
   box_fill_->setItemIndex(int(defaults.box_fill));
   box_color_ = Named(new controls::ColorBox(this), names::kBoxColor);
   box_color_->setGeometry(529, 31, 217, 22);
+  box_color_->setAccessibleName(tr("指定色"));  // it lies beside that choice
   box_color_->raise();
 
   buildFilterGroup()->setGeometry(16, 95, 385, 130);
@@ -80,8 +81,10 @@ QWidget* ResizeSettingsPanel::buildSizeGroup() {
   size_tool_button_->setIcon(DesignGlyph("glyph_size_adv.png"));
   size_tool_button_->setGeometry(10, 43, 22, 22);
   size_tool_button_->setCursor(Qt::PointingHandCursor);
+  size_tool_button_->setAccessibleName(tr("サイズの詳細設定"));
   width_edit_ = Named(new controls::SpinEdit(group), names::kWidthEdit);
   width_edit_->setGeometry(37, 43, 63, 22);
+  width_edit_->setAccessibleName(tr("幅"));
   swap_size_label_ = Named(new QLabel("×", group), names::kSwapSizeLabel);
   swap_size_label_->setFont(TahomaFont(16));
   swap_size_label_->move(106, 43);
@@ -89,6 +92,7 @@ QWidget* ResizeSettingsPanel::buildSizeGroup() {
   swap_size_label_->installEventFilter(this);
   height_edit_ = Named(new controls::SpinEdit(group), names::kHeightEdit);
   height_edit_->setGeometry(124, 43, 63, 22);
+  height_edit_->setAccessibleName(tr("高さ"));
   Named(new QLabel(tr("にリサイズ"), group), names::kResizeToLabel)->move(193, 51);
 
   connect(size_list_, qOverload<int>(&QComboBox::activated), this,
@@ -115,10 +119,12 @@ QWidget* ResizeSettingsPanel::buildFilterGroup() {
   warp_boost_->setCheckable(true);
   warp_boost_->setChecked(defaults.warp_boost);
   warp_boost_->setGeometry(106, 15, 81, 20);
-  // A strength slider from 1 to 7 with "weak" and "strong" at its ends.
+  // A strength slider from 1 to 7 with "weak" and "strong" at its ends, named after the filter
+  // whose strength it sets.
   auto level_slider = [&](const char* name, int y, int position, const char* weak_name,
-                          const char* strong_name) {
+                          const char* strong_name, const QString& filter) {
     auto* slider = Named(new QSlider(Qt::Horizontal, group), name);
+    slider->setAccessibleName(filter);
     slider->setRange(1, 7);
     slider->setPageStep(1);
     slider->setTickPosition(QSlider::TicksBelow);
@@ -130,15 +136,16 @@ QWidget* ResizeSettingsPanel::buildFilterGroup() {
     return slider;
   };
   warp_level_ = level_slider(names::kWarpLevel, 39, defaults.warp_level, names::kWarpWeakLabel,
-                             names::kWarpStrongLabel);
+                             names::kWarpStrongLabel, warp_check_->text());
   sharp_check_ = Named(new QCheckBox(tr("シャープ"), group), names::kSharpCheck);
   sharp_check_->setGeometry(17, 72, 97, 17);
   sharp_check_->setChecked(defaults.sharp_on);
   sharp_level_ = level_slider(names::kSharpLevel, 95, defaults.sharp_level, names::kSharpWeakLabel,
-                              names::kSharpStrongLabel);
+                              names::kSharpStrongLabel, sharp_check_->text());
 
   filter_presets_ = Named(new controls::ChoiceList(group), names::kFilterPresets);
   filter_presets_->setGeometry(200, 16, 81, 105);
+  filter_presets_->setAccessibleName(tr("フィルタプリセット"));
   connect(filter_presets_, &controls::ChoiceList::itemChosen, this,
           [this](int row) { emit filterPresetChosen(filter_presets_->item(row)->text()); });
 

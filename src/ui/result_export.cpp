@@ -83,7 +83,13 @@ void ResultExport::saveWithDialog(const core::Bitmap& result, const QString& sou
                            .arg(QFileInfo(path).fileName()));
     return;
   }
-  save(result, path);
+  try {
+    save(result, path);
+  } catch (const std::exception& e) {
+    // The reason stays in the status bar after the error box is closed.
+    emit statusMessage(QString::fromUtf8(e.what()));
+    throw;
+  }
   emit statusMessage(tr("%1 に保存しました").arg(QDir::toNativeSeparators(path)));
 }
 

@@ -38,7 +38,8 @@ class ResultExport : public QObject {
   // Asks for a file name, suggesting one from the source's in the source's
   // folder, and saves there. A name typed without an extension gets the
   // chosen file type's. Without a result it says so instead. What was
-  // written, or why nothing was, is reported through statusMessage.
+  // written, or why nothing was, is reported through statusMessage; a failed
+  // write also throws the writer's error.
   void saveWithDialog(const core::Bitmap& result, const QString& source_path);
   // Writes the result as a temporary PNG file and offers it in a drag from
   // `drag_source`; the file is removed when the drag ends. Without a result

@@ -15,12 +15,15 @@ ResultLogBox::ResultLogBox(QWidget* parent) : QGroupBox("Result Log", parent) {
   setObjectName(names::kResultLogBox);
   table_ = Named(new QTableWidget(4, 2, this), names::kResultLog);
   table_->setGeometry(16, 16, 194, 103);
+  table_->setAccessibleName(title());
   table_->setHorizontalHeaderLabels({tr("キー"), tr("値")});
   table_->verticalHeader()->hide();
   table_->setColumnWidth(0, 111);
   table_->setColumnWidth(1, 77);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Arrows move between the rows; Tab goes on to the next control instead of cycling them.
+  table_->setTabKeyNavigation(false);
   const char* keys[] = {"Source Size (x,y)", "Destination Size (x,y)", "Canvas Size (x,y)",
                         "Scalling Ratio"};
   for (int r = 0; r < 4; ++r) {
@@ -31,6 +34,7 @@ ResultLogBox::ResultLogBox(QWidget* parent) : QGroupBox("Result Log", parent) {
   gauge_ = Named(new controls::LevelGauge(this), names::kGauge);
   gauge_->setGeometry(216, 17, 25, 72);
   gauge_->setPeakHold(false);
+  gauge_->setAccessibleName(QString::fromLatin1(keys[3]));  // it shows the scaling ratio
   corner_label_ = Named(new QLabel("Q", this), names::kResultLogCorner);
   corner_label_->setAlignment(Qt::AlignCenter);
   corner_label_->setFrameShape(QFrame::Panel);

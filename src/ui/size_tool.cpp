@@ -81,18 +81,25 @@ SizeTool::SizeTool(std::function<QSize()> source_size, std::function<QSize()> de
   zoom_actual_size_->setGeometry(256, 12, 41, 29);
 
   pixel_tab_ = Named(new QWidget(), names::kPixelTab);
-  Named(new QLabel(tr("横"), pixel_tab_), names::kPixelWidthLabel)->move(16, 7);
+  auto* width_label = Named(new QLabel(tr("横"), pixel_tab_), names::kPixelWidthLabel);
+  width_label->move(16, 7);
   width_box_ = Named(new controls::SpinEdit(pixel_tab_), names::kPixelWidth);
+  width_label->setBuddy(width_box_);  // which names the box for screen readers
   width_box_->setGeometry(34, 3, 78, 22);
   Named(new QLabel(tr("ピクセル"), pixel_tab_), names::kPixelWidthUnit)->move(118, 6);
-  Named(new QLabel(tr("縦"), pixel_tab_), names::kPixelHeightLabel)->move(16, 35);
+  auto* height_label = Named(new QLabel(tr("縦"), pixel_tab_), names::kPixelHeightLabel);
+  height_label->move(16, 35);
   height_box_ = Named(new controls::SpinEdit(pixel_tab_), names::kPixelHeight);
+  height_label->setBuddy(height_box_);
   height_box_->setGeometry(34, 31, 78, 22);
   Named(new QLabel(tr("ピクセル"), pixel_tab_), names::kPixelHeightUnit)->move(118, 34);
   pixels_actual_size_ = Named(new QPushButton(tr("原寸"), pixel_tab_), names::kPixelsActualSize);
   pixels_actual_size_->setGeometry(256, 12, 41, 29);
 
   tabs_->addTab(zoom_tab_, QIcon(":/images/tab_percent.png"), tr("ズーム指定"));
+  // The zoom's slider and box are named after their tab.
+  zoom_slider_->setAccessibleName(tabs_->tabText(0));
+  zoom_text_->setAccessibleName(tabs_->tabText(0));
   tabs_->addTab(pixel_tab_, QIcon(":/images/tab_pixels.png"), tr("ピクセル指定"));
   tabs_->setCurrentWidget(pixel_tab_);
 

@@ -36,6 +36,8 @@ QString WallpaperMenu::everyMonitorEntryText() { return tr("すべてのモニ�
 
 QString WallpaperMenu::spanEntryText() { return tr("全モニターにまたがって壁紙に設定"); }
 
+QString WallpaperMenu::doneText() { return tr("壁紙に設定しました"); }
+
 WallpaperMenu::WallpaperMenu(QWidget* window, Sources sources, Apply apply)
     : QObject(window),
       window_(window),
@@ -79,9 +81,9 @@ std::unique_ptr<QMenu> WallpaperMenu::makeMenu(QWidget* parent) {
 }
 
 void WallpaperMenu::setSpannedWallpaper() {
-  Guarded(window_, [&] {
-    const core::Bitmap& source = sources_.source();
-    if (source.Empty()) return;
+  const core::Bitmap& source = sources_.source();
+  if (source.Empty()) return;
+  const bool set = Guarded(window_, [&] {
     core::SpanSettings span;
     span.resize = sources_.settings();
     span.mode =
@@ -98,14 +100,20 @@ void WallpaperMenu::setSpannedWallpaper() {
     struct RestoreCursor {
       ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
     } restore;
-    apply_(request);
+    try {
+      apply_(request);
+    } catch (const std::exception& e) {
+      emit statusMessage(QString::fromUtf8(e.what()));
+      throw;
+    }
   });
+  if (set) emit statusMessage(doneText());
 }
 
 void WallpaperMenu::setWallpaper(std::optional<int> monitor) {
-  Guarded(window_, [&] {
-    const core::Bitmap& result = sources_.result();
-    if (result.Empty()) return;
+  const core::Bitmap& result = sources_.result();
+  if (result.Empty()) return;
+  const bool set = Guarded(window_, [&] {
     wallpaper::Request request;
     request.source_path = sources_.source_path().toStdString();
     request.screens = wallpaper::ScreensInListOrder(sources_.monitors());
@@ -116,8 +124,15 @@ void WallpaperMenu::setWallpaper(std::optional<int> monitor) {
     struct RestoreCursor {
       ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
     } restore;
-    apply_(request);
+    try {
+      apply_(request);
+    } catch (const std::exception& e) {
+      // The reason stays in the status bar after the error box is closed.
+      emit statusMessage(QString::fromUtf8(e.what()));
+      throw;
+    }
   });
+  if (set) emit statusMessage(doneText());
 }
 
 }  // namespace orvane::ui

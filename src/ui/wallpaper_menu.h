@@ -4,7 +4,7 @@
 // which spreads the source picture over all monitors with the window's settings. The entries are
 // disabled until there is a result (a source, for the spread). Choosing one saves the pictures
 // in the wallpaper folder and has the desktop show them; a failure is shown in the standard
-// error box.
+// error box. Either way a line for the status bar says how it went.
 #pragma once
 
 #include <QObject>
@@ -50,17 +50,22 @@ class WallpaperMenu : public QObject {
   // The menu as it stands now, for showing (or for a test to look at).
   std::unique_ptr<QMenu> makeMenu(QWidget* parent);
   // Sets the result as the wallpaper of the monitor at `monitor` in the size list's order
-  // (nullopt: every monitor); errors are shown, never thrown.
+  // (nullopt: every monitor); errors are shown, never thrown. Nothing happens without a result.
   void setWallpaper(std::optional<int> monitor);
   // Spreads the source over every monitor, filled (boxed when the window's mode is the box) with
   // the window's filter, margin fill and post-filters; errors are shown, never thrown.
   void setSpannedWallpaper();
 
-  // The entries' texts.
+  // The entries' texts, and the status line of a wallpaper set.
   static QString entryText();
   static QString monitorEntryText(const QString& monitor_label);
   static QString everyMonitorEntryText();
   static QString spanEntryText();
+  static QString doneText();
+
+ signals:
+  // A line for the status bar: doneText(), or the reason the wallpaper could not be set.
+  void statusMessage(const QString& text);
 
  private:
   QWidget* window_;

@@ -1,6 +1,7 @@
 // The desktop entry offers Orvane for every picture format the program reads
-// on this machine, so that a file manager's "Open with" lists it wherever it
-// can help, and for nothing that the readers would refuse.
+// and can resize on this machine, so that a file manager's "Open with" lists it
+// wherever it can help, and for nothing that the readers would refuse or a run
+// would fail on (an icon loads, but is never resized).
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -24,10 +25,10 @@ QSet<QString> DesktopEntryMimeTypes() {
   return types;
 }
 
-TEST(DesktopEntryTest, ListsTheMimeTypeOfEveryReadableExtension) {
+TEST(DesktopEntryTest, ListsTheMimeTypeOfEveryResizableExtension) {
   const QSet<QString> listed = DesktopEntryMimeTypes();
   const QMimeDatabase mime;
-  for (const std::string& extension : orvane::io::ReadableExtensions()) {
+  for (const std::string& extension : orvane::io::ResizableExtensions()) {
     const QMimeType type = mime.mimeTypeForFile("picture." + QString::fromStdString(extension),
                                                 QMimeDatabase::MatchExtension);
     // An extension shared-mime-info does not know cannot be offered by type.
@@ -37,17 +38,18 @@ TEST(DesktopEntryTest, ListsTheMimeTypeOfEveryReadableExtension) {
   }
 }
 
-TEST(DesktopEntryTest, ListsOnlyTypesWhoseExtensionsAreRead) {
+TEST(DesktopEntryTest, ListsOnlyTypesWhosePicturesAreReadAndResized) {
   const QMimeDatabase mime;
-  const std::vector<std::string> readable = orvane::io::ReadableExtensions();
+  const std::vector<std::string> resizable = orvane::io::ResizableExtensions();
   for (const QString& name : DesktopEntryMimeTypes()) {
     const QMimeType type = mime.mimeTypeForName(name);
     ASSERT_TRUE(type.isValid()) << name.toStdString() << " is no known MIME type";
     bool read = false;
     for (const QString& suffix : type.suffixes())
-      read = read || std::find(readable.begin(), readable.end(), suffix.toLower().toStdString()) !=
-                         readable.end();
-    EXPECT_TRUE(read) << name.toStdString() << " is listed but none of its extensions is read";
+      read = read || std::find(resizable.begin(), resizable.end(), suffix.toLower().toStdString()) !=
+                         resizable.end();
+    EXPECT_TRUE(read) << name.toStdString()
+                      << " is listed but no picture of any of its extensions is read and resized";
   }
 }
 

@@ -122,27 +122,40 @@ TEST_F(WallpaperMenuTest, SpreadingTheSourceOverEveryMonitorSitsBesideTheMonitor
   EXPECT_EQ(parts[0][0].Pixels(640, 0), settings.box_color);
 }
 
-TEST_F(WallpaperMenuTest, ASingleMonitorIsOneEntry) {
+TEST_F(WallpaperMenuTest, ASingleMonitorIsOneEntryAndTheStatusBarSaysItIsSet) {
   monitors_.resize(1);
-  result_ = orvane::testing::Solid(4, 4, 0, 0, 0);
   WallpaperMenu menu(&window_, Sources(), Recorder());
+  QStringList status;
+  QObject::connect(&menu, &WallpaperMenu::statusMessage,
+                   [&status](const QString& t) { status << t; });
+  menu.setWallpaper(0);  // no result yet: nothing to set, nothing to say
+  EXPECT_TRUE(requests_.empty());
+  EXPECT_TRUE(status.isEmpty());
+
+  result_ = orvane::testing::Solid(4, 4, 0, 0, 0);
   const auto shown = menu.makeMenu(&window_);
   EXPECT_EQ(Entries(*shown), QStringList({"壁紙に設定"}));
   shown->actions().front()->trigger();
   ASSERT_EQ(requests_.size(), 1u);
   EXPECT_EQ(requests_[0].monitor, 0);
+  EXPECT_EQ(status, QStringList({"壁紙に設定しました"}));
 }
 
-TEST_F(WallpaperMenuTest, FailuresAreShownInTheErrorBox) {
+TEST_F(WallpaperMenuTest, FailuresAreShownInTheErrorBoxAndTheStatusBar) {
   result_ = orvane::testing::Solid(4, 4, 0, 0, 0);
-  WallpaperMenu menu(&window_, Sources(), [](const wallpaper::Request&) {
-    throw wallpaper::WallpaperError("Xfce: the D-Bus service org.xfce.Xfconf is not running");
+  const char* reason = "Xfce: the D-Bus service org.xfce.Xfconf is not running";
+  WallpaperMenu menu(&window_, Sources(), [reason](const wallpaper::Request&) {
+    throw wallpaper::WallpaperError(reason);
   });
+  QStringList status;
+  QObject::connect(&menu, &WallpaperMenu::statusMessage,
+                   [&status](const QString& t) { status << t; });
   testing::ModalAnswerer answerer;
   menu.setWallpaper(0);
   EXPECT_EQ(answerer.Boxes(), 1);
-  EXPECT_EQ(answerer.Shown(), "Xfce: the D-Bus service org.xfce.Xfconf is not running");
+  EXPECT_EQ(answerer.Shown(), reason);
   EXPECT_EQ(answerer.Icon(), QMessageBox::Critical);
+  EXPECT_EQ(status, QStringList({reason}));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -1,0 +1,123 @@
+// The accessible interfaces of the custom controls, and the factory that hands them to Qt.
+#include "accessible_interfaces.h"
+
+#include <QAccessibleWidget>
+#include <mutex>
+
+#include "image_view.h"
+#include "level_gauge.h"
+#include "picture_button.h"
+
+namespace orvane::controls {
+namespace {
+
+// A caption as it reads: "&x" is x, "&&" is "&".
+QString WithoutMnemonicMarks(const QString& caption) {
+  QString out;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
+    out += caption[i];
+  }
+  return out;
+}
+
+// A picture button: its name is the one the window gives it (its picture carries its text), or
+// else its caption; pressing it is a click.
+class AccessiblePictureButton : public QAccessibleWidget {
+ public:
+  explicit AccessiblePictureButton(PictureButton* button)
+      : QAccessibleWidget(button, QAccessible::Button) {
+    addControllingSignal(QStringLiteral("clicked()"));
+  }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+      return WithoutMnemonicMarks(button()->caption());
+    return QAccessibleWidget::text(t);
+  }
+
+  QStringList actionNames() const override {
+    return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& action) override {
+    if (action == pressAction() && widget()->isEnabled()) {
+      button()->performClick();
+      return;
+    }
+    QAccessibleWidget::doAction(action);
+  }
+
+ private:
+  PictureButton* button() const { return static_cast<PictureButton*>(widget()); }
+};
+
+// The level gauge: a progress bar whose value is its progress; it cannot be set from outside.
+class AccessibleLevelGauge : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit AccessibleLevelGauge(LevelGauge* gauge)
+      : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return QString::number(gauge()->progress());
+    return QAccessibleWidget::text(t);
+  }
+
+  QVariant currentValue() const override { return gauge()->progress(); }
+  void setCurrentValue(const QVariant&) override {}
+  QVariant maximumValue() const override { return gauge()->maxValue(); }
+  QVariant minimumValue() const override { return gauge()->minValue(); }
+  QVariant minimumStepSize() const override { return 0; }
+
+ private:
+  LevelGauge* gauge() const { return static_cast<LevelGauge*>(widget()); }
+};
+
+// An image view: a picture, described by its size.
+class AccessibleImageView : public QAccessibleWidget, public QAccessibleImageInterface {
+ public:
+  explicit AccessibleImageView(ImageView* view) : QAccessibleWidget(view, QAccessible::Graphic) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ImageInterface) return static_cast<QAccessibleImageInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Description) return imageDescription();
+    return QAccessibleWidget::text(t);
+  }
+
+  QString imageDescription() const override {
+    const QImage& image = view()->image();
+    if (image.isNull()) return ImageView::tr("画像なし");
+    return ImageView::tr("%1 × %2 ピクセルの画像").arg(image.width()).arg(image.height());
+  }
+  QSize imageSize() const override { return view()->image().size(); }
+  QPoint imagePosition() const override { return view()->mapToGlobal(QPoint(0, 0)); }
+
+ private:
+  ImageView* view() const { return static_cast<ImageView*>(widget()); }
+};
+
+QAccessibleInterface* MakeInterface(const QString& class_name, QObject* object) {
+  // Qt asks by class name, walking up from the object's own class; the exact names answer.
+  if (class_name == QLatin1String(PictureButton::staticMetaObject.className()))
+    return new AccessiblePictureButton(static_cast<PictureButton*>(object));
+  if (class_name == QLatin1String(LevelGauge::staticMetaObject.className()))
+    return new AccessibleLevelGauge(static_cast<LevelGauge*>(object));
+  if (class_name == QLatin1String(ImageView::staticMetaObject.className()))
+    return new AccessibleImageView(static_cast<ImageView*>(object));
+  return nullptr;
+}
+
+}  // namespace
+
+void InstallAccessibleInterfaces() {
+  static std::once_flag once;
+  std::call_once(once, [] { QAccessible::installFactory(MakeInterface); });
+}
+
+}  // namespace orvane::controls
