@@ -1,6 +1,6 @@
 // Loading by extension, through our own readers for the formats people feed
-// us most (JPEG, PNG, GIF, BMP, and the HEIF, AVIF and JPEG XL of phones)
-// and Qt's for the rest; saving through our own writers into a temporary
+// us most (JPEG, PNG, GIF, BMP, WebP, TIFF, and the HEIF, AVIF and JPEG XL of
+// phones) and Qt's for the rest; saving through our own writers into a temporary
 // file that is renamed over the target only once it is complete.
 #include "picture_io.h"
 
@@ -64,9 +64,9 @@ constexpr ReadableFormat kReadable[] = {
     {"heif", "", core::GraphicClass::Other, "HEIF", detail::ReadHeif},
     {"avif", "", core::GraphicClass::Other, "AVIF", detail::ReadHeif, nullptr, "HEIF"},
     {"jxl", "", core::GraphicClass::Other, "JPEG XL", detail::ReadJxl},
-    {"webp", "webp", core::GraphicClass::Other, "WebP", nullptr, detail::CheckWebpHeader},
-    {"tif", "tiff", core::GraphicClass::Other, "TIFF", nullptr, detail::CheckTiffHeader},
-    {"tiff", "tiff", core::GraphicClass::Other, "TIFF", nullptr, detail::CheckTiffHeader},
+    {"webp", "", core::GraphicClass::Other, "WebP", detail::ReadWebp, detail::CheckWebpHeader},
+    {"tif", "", core::GraphicClass::Other, "TIFF", detail::ReadTiff, detail::CheckTiffHeader},
+    {"tiff", "", core::GraphicClass::Other, "TIFF", detail::ReadTiff, detail::CheckTiffHeader},
 };
 
 bool QtCanRead(const char* qt_format) {

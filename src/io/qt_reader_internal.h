@@ -1,5 +1,5 @@
 // Qt's image readers, for the formats we have no reader of our own for
-// (WebP, TIFF, icons, the rarer BMP variants).
+// (icons, the rarer BMP variants).
 #pragma once
 
 #include <string>

@@ -95,6 +95,11 @@ core::Picture ReadHeif(const FileBytes& file, const LoadContext& context);
 void RegisterHevcDecoder();
 // JPEG XL, bare codestream or container, through libjxl: the first frame.
 core::Picture ReadJxl(const FileBytes& file, const LoadContext& context);
+// WebP through libwebp: the first frame, on the canvas of an animation.
+core::Picture ReadWebp(const FileBytes& file, const LoadContext& context);
+// TIFF through libtiff: the first directory's picture, its orientation tag
+// applied when the options ask for it.
+core::Picture ReadTiff(const FileBytes& file, const LoadContext& context);
 // RLE8 and RLE4 BMPs; an empty picture for any other kind.
 core::Picture ReadRleBmp(const FileBytes& file, const LoadContext& context);
 // ReadBmp, then ReadRleBmp for what it leaves; empty for what both leave to
