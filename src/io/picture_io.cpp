@@ -120,8 +120,7 @@ const char* ContentFormat(const std::uint8_t* data, std::size_t size) {
   if (starts("\0\0\1\0", 4) || starts("\0\0\2\0", 4)) return "icon";
   if (starts("RIFF", 4) && size >= 12 && std::memcmp(data + 8, "WEBP", 4) == 0) return "WebP";
   // Classic and big TIFF, in either byte order.
-  if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4))
-    return "TIFF";
+  if (detail::IsTiffSignature(data, size)) return "TIFF";
   if (IsHeif(data, size)) return "HEIF";
   // A bare codestream, or the container's signature box.
   if (starts("\xff\x0a", 2) || starts("\0\0\0\x0cJXL \r\n\x87\n", 12)) return "JPEG XL";
@@ -253,6 +252,10 @@ core::Picture LoadPicture(const std::string& path, const LoadOptions& options,
   // The commonest BMPs need no copy of the file in memory.
   if (format->reader == detail::ReadBmpFile) {
     core::Picture picture = detail::ReadBmpInPlace(path, context);
+    if (!picture.Empty()) return picture;
+  }
+  if (format->reader == detail::ReadTiff) {
+    core::Picture picture = detail::ReadTiffInPlace(path, context);
     if (!picture.Empty()) return picture;
   }
   const detail::FileBytes file = detail::FileBytes::Read(path);

@@ -27,6 +27,8 @@ void CheckIconPictures(const FileBytes& file, const LoadContext& context);
 // short or of a kind whose size we cannot read cheaply.
 void CheckWebpHeader(const FileBytes& file, const LoadContext& context);
 void CheckTiffHeader(const FileBytes& file, const LoadContext& context);
+// The same for a TIFF file of `size` bytes read piece by piece.
+void CheckTiffHeader(const ReadBytesAt& read, std::uint64_t size, const LoadContext& context);
 void CheckBmpHeader(const FileBytes& file, const LoadContext& context);
 
 // The same from bytes already read.

@@ -7,7 +7,10 @@
 // a second picture. Transparency is composed over white, 16-bit samples
 // rounded to 8 bits, the file's orientation tag applied when asked for and an
 // embedded ICC profile converted to sRGB, as for the other formats.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -18,7 +21,10 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "file_pieces_internal.h"
+#include "qt_reader_internal.h"
 #include "reader_internal.h"
+#include "runtime/unique_fd.h"
 #include "upright_rows_internal.h"
 
 namespace orvane::io::detail {
@@ -33,8 +39,17 @@ constexpr std::size_t kMaxBandBytes = std::size_t(16) << 20;
 
 // ---- libtiff over the bytes in memory, its complaints kept ----
 
+// `length` bytes of the file from `offset`; false when it ends first.
+bool ReadFileAt(int fd, void* out, std::size_t length, off_t offset) {
+  std::vector<iovec> pieces{{out, length}};
+  return ReadPiecesAt(fd, pieces, offset);
+}
+
+// The file: its bytes in memory, or (fd >= 0) the open file itself, read
+// where libtiff asks, so that only the pieces being decoded are in memory.
 struct TiffInput {
   const std::uint8_t* data = nullptr;
+  int fd = -1;
   toff_t size = 0;
   toff_t position = 0;
   std::string error;  // libtiff's first error
@@ -44,7 +59,11 @@ tmsize_t ReadInput(thandle_t handle, void* out, tmsize_t length) {
   auto* input = static_cast<TiffInput*>(handle);
   if (length <= 0 || input->position >= input->size) return 0;
   const toff_t n = std::min<toff_t>(toff_t(length), input->size - input->position);
-  std::memcpy(out, input->data + input->position, std::size_t(n));
+  if (input->fd < 0) {
+    std::memcpy(out, input->data + input->position, std::size_t(n));
+  } else if (!ReadFileAt(input->fd, out, std::size_t(n), off_t(input->position))) {
+    return -1;
+  }
   input->position += n;
   return tmsize_t(n);
 }
@@ -64,8 +83,11 @@ toff_t SeekInput(thandle_t handle, toff_t offset, int whence) {
 int CloseInput(thandle_t) { return 0; }
 toff_t InputSize(thandle_t handle) { return static_cast<TiffInput*>(handle)->size; }
 
+// Bytes in memory are handed to libtiff as they are; a file is not mapped
+// (a file cut short under the mapping would end the process).
 int MapInput(thandle_t handle, void** base, toff_t* size) {
   auto* input = static_cast<TiffInput*>(handle);
+  if (input->fd >= 0) return 0;
   *base = const_cast<std::uint8_t*>(input->data);
   *size = input->size;
   return 1;
@@ -405,12 +427,7 @@ std::unique_ptr<ColorConverter> ProfileConverter(TIFF* tif, const Layout& layout
   return converter;
 }
 
-}  // namespace
-
-core::Picture ReadTiff(const FileBytes& file, const LoadContext& context) {
-  TiffInput input;
-  input.data = file.Data();
-  input.size = file.Size();
+core::Picture ReadFrom(TiffInput& input, const LoadContext& context) {
   const std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(TIFFOpenOptionsAlloc());
   if (!options) throw core::OutOfMemoryError(core::msg::OutOfMemory());
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(kMaxLibraryBlock));
@@ -462,6 +479,33 @@ core::Picture ReadTiff(const FileBytes& file, const LoadContext& context) {
   result.kind = core::GraphicClass::Other;
   result.image = picture.Take();
   return result;
+}
+
+}  // namespace
+
+core::Picture ReadTiff(const FileBytes& file, const LoadContext& context) {
+  TiffInput input;
+  input.data = file.Data();
+  input.size = file.Size();
+  return ReadFrom(input, context);
+}
+
+core::Picture ReadTiffInPlace(const std::string& path, const LoadContext& context) {
+  const runtime::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (fd.Get() < 0 || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  std::uint8_t head[4];
+  if (!ReadFileAt(fd.Get(), head, sizeof head, 0) || !IsTiffSignature(head, sizeof head)) return {};
+  TiffInput input;
+  input.fd = fd.Get();
+  input.size = toff_t(info.st_size);
+  CheckTiffHeader(
+      [&](std::uint64_t offset, std::size_t length, std::uint8_t* out) {
+        return offset <= input.size && input.size - offset >= length &&
+               ReadFileAt(input.fd, out, length, off_t(offset));
+      },
+      input.size, context);
+  return ReadFrom(input, context);
 }
 
 }  // namespace orvane::io::detail
