@@ -91,6 +91,10 @@ inline bool IsTiffSignature(const std::uint8_t* data, std::size_t size) {
 // reader refuses a picture without pixels as a damaged file.)
 void CheckDeclaredSize(const LoadContext& context, long long width, long long height);
 
+// The reason inside CannotReadPicture for a decode that ran past the load's
+// time budget, which names the budget in whole seconds.
+std::string TimeBudgetReason(const LoadContext& context);
+
 // Our own readers. Each decodes straight into the 24-bit bitmap, composing
 // transparency over white, and throws core::GraphicError
 // (msg::CannotReadPicture) for a damaged or truncated file.

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -110,6 +111,9 @@ int DropWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 struct TiffCloser {
   void operator()(TIFF* tif) const { TIFFClose(tif); }
 };
+struct RgbaImageEnder {
+  void operator()(TIFFRGBAImage* image) const { TIFFRGBAImageEnd(image); }
+};
 struct OptionsFreer {
   void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
@@ -121,6 +125,20 @@ struct OptionsFreer {
 [[noreturn]] void FailWith(const LoadContext& context, const TiffInput& input) {
   Fail(context, input.error.empty() ? core::msg::PictureDataDamaged() : input.error);
 }
+
+// Refuses a file whose decoding has run past the load's time budget; asked
+// between rows, tiles and bands.
+class Budget {
+ public:
+  explicit Budget(const LoadContext& context) : context_(context), deadline_(context.Deadline()) {}
+  void Check() const {
+    if (std::chrono::steady_clock::now() > deadline_) Fail(context_, TimeBudgetReason(context_));
+  }
+
+ private:
+  const LoadContext& context_;
+  std::chrono::steady_clock::time_point deadline_;
+};
 
 // ---- samples into blue, green, red ----
 
@@ -312,8 +330,10 @@ void ReadScanlines(TIFF* tif, const Layout& layout, RowWriter& writer, int width
                    bool separate, const LoadContext& context, const TiffInput& input) {
   std::vector<std::uint8_t> line(std::size_t(TIFFScanlineSize(tif)));
   if (line.empty()) FailWith(context, input);
+  const Budget budget(context);
   if (!separate) {
     for (int y = 0; y < height; ++y) {
+      if (y % 64 == 0) budget.Check();
       if (TIFFReadScanline(tif, line.data(), std::uint32_t(y), 0) < 0) FailWith(context, input);
       ConvertPixels(layout, line.data(), writer.Begin(y, 1)[0], width);
       writer.End(1);
@@ -324,6 +344,7 @@ void ReadScanlines(TIFF* tif, const Layout& layout, RowWriter& writer, int width
   std::uint8_t* const* rows = writer.Begin(0, height);
   for (int plane = 0; plane < 3; ++plane) {
     for (int y = 0; y < height; ++y) {
+      if (y % 64 == 0) budget.Check();
       if (TIFFReadScanline(tif, line.data(), std::uint32_t(y), std::uint16_t(plane)) < 0)
         FailWith(context, input);
       ConvertPlane(layout, line.data(), rows[y], width, 2 - plane);
@@ -344,10 +365,12 @@ void ReadTiles(TIFF* tif, const Layout& layout, RowWriter& writer, int width, in
     FailWith(context, input);
   }
   std::vector<std::uint8_t> tile(static_cast<std::size_t>(tile_bytes));
+  const Budget budget(context);
   for (std::uint32_t top = 0; top < std::uint32_t(height); top += tile_h) {
     const int rows = int(std::min<std::uint32_t>(tile_h, std::uint32_t(height) - top));
     std::uint8_t* const* out = writer.Begin(int(top), rows);
     for (std::uint32_t left = 0; left < std::uint32_t(width); left += tile_w) {
+      budget.Check();
       if (TIFFReadTile(tif, tile.data(), left, top, 0, 0) < 0) FailWith(context, input);
       const int count = int(std::min<std::uint32_t>(tile_w, std::uint32_t(width) - left));
       for (int y = 0; y < rows; ++y)
@@ -367,6 +390,7 @@ void ReadThroughRgba(TIFF* tif, RowWriter& writer, int width, int height,
   if (!TIFFRGBAImageOK(tif, why) || !TIFFRGBAImageBegin(&image, tif, 1, why)) {
     Fail(context, input.error.empty() ? std::string(why) : input.error);
   }
+  const std::unique_ptr<TIFFRGBAImage, RgbaImageEnder> ender(&image);
   // Bands follow the strips or tiles, so that each is decoded once, unless
   // they are too tall to hold.
   std::uint32_t unit = 0;
@@ -381,10 +405,12 @@ void ReadThroughRgba(TIFF* tif, RowWriter& writer, int width, int height,
   // The rows as stored: the orientation is the writer's to apply.
   image.req_orientation = ORIENTATION_TOPLEFT;
   image.orientation = ORIENTATION_TOPLEFT;
+  const Budget budget(context);
   std::vector<std::uint32_t> raster(std::size_t(width) * std::size_t(std::min(band, height)));
   bool ok = true;
   for (int top = 0; top < height; top += band) {
     const int rows = std::min(band, height - top);
+    budget.Check();
     image.row_offset = top;
     image.col_offset = 0;
     ok = TIFFRGBAImageGet(&image, raster.data(), std::uint32_t(width), std::uint32_t(rows)) != 0;
@@ -403,7 +429,6 @@ void ReadThroughRgba(TIFF* tif, RowWriter& writer, int width, int height,
     }
     writer.End(rows);
   }
-  TIFFRGBAImageEnd(&image);
   if (!ok) FailWith(context, input);
 }
 

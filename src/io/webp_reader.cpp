@@ -113,6 +113,7 @@ core::Picture ReadWebp(const FileBytes& file, const LoadContext& context) {
 
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config)) Fail(context, VP8_STATUS_INVALID_PARAM);
+  config.options.use_threads = 1;
   if (const VP8StatusCode status = WebPGetFeatures(bytes, size, &config.input);
       status != VP8_STATUS_OK) {
     Fail(context, status);

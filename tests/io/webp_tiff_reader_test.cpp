@@ -16,6 +16,7 @@
 #include "icc_profiles.h"
 #include "io/picture_io.h"
 #include "picture_files.h"
+#include "reader_internal.h"
 #include "webp_tiff_pictures.h"
 
 namespace orvane::io {
@@ -184,6 +185,10 @@ TEST_P(TiffLayouts, LoadAsTheirSamplesSay) {
                         << " instead of " << want[std::size_t(ch)];
     }
   EXPECT_EQ(wrong, 0);
+  // Bytes already in memory (a file that is no regular one) read alike.
+  const detail::LoadContext context{"layout.tif", {}, nullptr};
+  EXPECT_EQ(detail::ReadTiff(detail::FileBytes::Copy(file.data(), file.size()), context).image,
+            loaded);
 }
 
 const TiffCase kTiffCases[] = {
@@ -294,6 +299,25 @@ TEST_F(WebpTiffReaders, TiffOrientationTurnsAsForPng) {
     as_stored.auto_orient = false;
     EXPECT_EQ(Load(std::string(c.name) + ".tif", file, as_stored).Width(), Source().Width())
         << c.name;
+  }
+}
+
+// A load whose time is up stops reading whichever way the rows come. (The
+// load is made to have started long ago, so that no clock decides.)
+TEST_F(WebpTiffReaders, TiffDecodingStopsWhenTheTimeBudgetIsSpent) {
+  LoadOptions options;
+  options.time_budget = std::chrono::milliseconds(2500);
+  const detail::LoadContext late{"slow.tif", options, nullptr,
+                                 std::chrono::steady_clock::now() - std::chrono::seconds(3)};
+  for (const auto& o : {Layout(PHOTOMETRIC_RGB, 3, 8),
+                        With(Layout(PHOTOMETRIC_RGB, 3, 8), [](auto& o) { o.tile = 16; }),
+                        With(Layout(PHOTOMETRIC_RGB, 3, 8), [](auto& o) { o.planar = true; }),
+                        Layout(PHOTOMETRIC_SEPARATED, 4, 8)}) {
+    const Bytes bytes = testing::EncodeTiff(o, Rgb);
+    EXPECT_THROW_TEXT(
+        detail::ReadTiff(detail::FileBytes::Copy(bytes.data(), bytes.size()), late),
+        core::GraphicError,
+        core::msg::CannotReadPicture("TIFF", "slow.tif", core::msg::PictureTakesTooLong(3)));
   }
 }
 
