@@ -1,7 +1,9 @@
-// The sizes of the pictures Qt's readers decode for us, read from their
-// headers by us first: Qt's readers take whatever size a file declares and
-// allocate it, so a file of a few bytes could ask for gigabytes and minutes
-// of decoding. A header we cannot read is a file we do not hand over.
+// The sizes of pictures read from their headers by us first, before a
+// decoder sees the file: Qt's readers (and libraries) take whatever size a
+// file declares and allocate it, so a file of a few bytes could ask for
+// gigabytes and minutes of decoding. A header we cannot read is a file we do
+// not hand over. WebP and TIFF, read by libwebp and libtiff, have the
+// same check, which refuses a file before either library parses it.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

@@ -21,8 +21,8 @@ core::Picture ReadWithQt(const std::string& path, const char* qt_format, core::G
 // when one of them is larger than the load allows.
 void CheckIconPictures(const FileBytes& file, const LoadContext& context);
 
-// The size checks that run before Qt's reader sees a file, from the
-// format's header: throw core::GraphicError as CheckDeclaredSize does for a
+// The size checks that run before a decoder (Qt's, libwebp, libtiff) sees a
+// file, from the format's header: throw core::GraphicError as CheckDeclaredSize does for a
 // picture too large, and (msg::CannotReadPicture) when the header is cut
 // short or of a kind whose size we cannot read cheaply.
 void CheckWebpHeader(const FileBytes& file, const LoadContext& context);

@@ -313,7 +313,8 @@ TEST_F(WebpTiffReaders, TiffDecodingStopsWhenTheTimeBudgetIsSpent) {
                         With(Layout(PHOTOMETRIC_RGB, 3, 8), [](auto& o) { o.tile = 16; }),
                         With(Layout(PHOTOMETRIC_RGB, 3, 8), [](auto& o) { o.planar = true; }),
                         Layout(PHOTOMETRIC_SEPARATED, 4, 8)}) {
-    const Bytes bytes = testing::EncodeTiff(o, Rgb);
+    const Bytes bytes =
+        testing::EncodeTiff(o, [](int x, int y, int s) { return Rgb(x, y, s % 3); });
     EXPECT_THROW_TEXT(
         detail::ReadTiff(detail::FileBytes::Copy(bytes.data(), bytes.size()), late),
         core::GraphicError,
