@@ -3,8 +3,9 @@
 // channel masks, 24 bits as they are, rows bottom-up or top-down. 24-bit rows
 // are copied unchanged, so our own BMP files read back byte for byte.
 // Channel values and alpha follow the arithmetic of Qt's reader, which read
-// these files before. Compressed, OS/2 and otherwise unusual files are left
-// to Qt's reader; one of ours whose pixel data falls short is refused, where
+// these files before. The headers are read here for the run-length reader
+// too; OS/2, JPEG- or PNG-holding and otherwise unusual files are left to
+// Qt's reader. One of ours whose pixel data falls short is refused, where
 // Qt's reader would have shown the missing rows black.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bmp_layout_internal.h"
 #include "core/errors.h"
 #include "core/messages.h"
 #include "file_pieces_internal.h"
@@ -23,51 +25,25 @@
 namespace orvane::io::detail {
 namespace {
 
-constexpr std::uint32_t kRgb = 0, kBitfields = 3;
+// Whether the file of `size` bytes holds every row's pixels (the last row's
+// padding may be missing).
+bool HoldsEveryRow(const BmpLayout& layout, std::size_t size) {
+  return layout.pixel_offset <= size && size - layout.pixel_offset >= layout.last_row_bytes &&
+         (size - layout.pixel_offset - layout.last_row_bytes) / layout.row_bytes >=
+             std::size_t(layout.height - 1);
+}
 
-// One channel of a 16- or 32-bit pixel: its mask's shift and the factor Qt
-// scaled its value by (256 / (largest value + 1)).
-struct Channel {
-  std::uint32_t mask = 0;
-  int shift = 0;
-  int scale = 0;
+core::Picture BitmapPicture(UprightPicture& picture) {
+  core::Picture result;
+  result.kind = core::GraphicClass::Bitmap;
+  result.image = picture.Take();
+  return result;
+}
 
-  // False for masks Qt's reader mishandled (not contiguous, wider than 8
-  // bits); such files stay with it.
-  bool Set(std::uint32_t m) {
-    mask = m;
-    if (m == 0) return true;
-    shift = 0;
-    while (!((m >> shift) & 1)) ++shift;
-    const std::uint32_t max = m >> shift;
-    if ((max & (max + 1)) != 0 || max > 255) return false;
-    scale = int(256 / (max + 1));
-    return true;
-  }
-  int Value(std::uint32_t pixel) const { return int((pixel & mask) >> shift) * scale; }
-};
+}  // namespace
 
-// What the headers say: the size, the row order, the pixel layout and
-// where the pixels start.
-struct Layout {
-  long long width = 0;
-  long long height = 0;
-  bool top_down = false;
-  int bits = 0;
-  bool palette = false;
-  Channel red, green, blue, alpha;
-  std::uint8_t table[256][3] = {};
-  int table_size = 0;
-  std::uint32_t pixel_offset = 0;
-  std::size_t row_bytes = 0;       // with padding
-  std::size_t last_row_bytes = 0;  // the pixels of a row, without padding
-};
-
-// Reads the headers at the start of `data` (`size` bytes of it there).
-// False for a variant left to Qt's reader; throws for a picture declared too
-// large.
-bool ReadLayout(const std::uint8_t* data, std::size_t size, const LoadContext& context,
-                Layout& layout) {
+bool ReadBmpLayout(const std::uint8_t* data, std::size_t size, const LoadContext& context,
+                   BmpLayout& layout) {
   if (size < 14 + 40 || data[0] != 'B' || data[1] != 'M') return false;
   const std::uint32_t pixel_offset = Le32(data + 10);
   const std::uint32_t header_size = Le32(data + 14);
@@ -87,12 +63,12 @@ bool ReadLayout(const std::uint8_t* data, std::size_t size, const LoadContext& c
   if (width > 0 && height > 0) CheckDeclaredSize(context, width, height);
   if (width <= 0 || height <= 0 || planes != 1) return false;
 
-  Channel& red = layout.red;
-  Channel& green = layout.green;
-  Channel& blue = layout.blue;
-  Channel& alpha = layout.alpha;
+  BmpChannel& red = layout.red;
+  BmpChannel& green = layout.green;
+  BmpChannel& blue = layout.blue;
+  BmpChannel& alpha = layout.alpha;
   bool palette = false;
-  if (compression == kRgb) {
+  if (compression == kBmpRgb) {
     switch (bits) {
       case 1:
       case 4:
@@ -114,7 +90,7 @@ bool ReadLayout(const std::uint8_t* data, std::size_t size, const LoadContext& c
       default:
         return false;
     }
-  } else if (compression == kBitfields && (bits == 16 || bits == 32)) {
+  } else if (compression == kBmpBitfields && (bits == 16 || bits == 32)) {
     // The masks follow a 40-byte header; longer headers hold them inside.
     const std::size_t at = 14 + 40;
     if (size < at + 12) return false;
@@ -123,6 +99,8 @@ bool ReadLayout(const std::uint8_t* data, std::size_t size, const LoadContext& c
       return false;
     }
     if (header_size >= 56 && !alpha.Set(Le32(data + at + 12))) return false;
+  } else if ((compression == kBmpRle8 && bits == 8) || (compression == kBmpRle4 && bits == 4)) {
+    palette = true;
   } else {
     return false;
   }
@@ -146,6 +124,7 @@ bool ReadLayout(const std::uint8_t* data, std::size_t size, const LoadContext& c
   layout.height = height;
   layout.top_down = signed_height < 0;
   layout.bits = bits;
+  layout.compression = compression;
   layout.palette = palette;
   layout.pixel_offset = pixel_offset;
   layout.row_bytes = (std::size_t(width) * std::size_t(bits) + 31) / 32 * 4;
@@ -153,28 +132,15 @@ bool ReadLayout(const std::uint8_t* data, std::size_t size, const LoadContext& c
   return true;
 }
 
-// Whether the file of `size` bytes holds every row's pixels (the last row's
-// padding may be missing).
-bool HoldsEveryRow(const Layout& layout, std::size_t size) {
-  return layout.pixel_offset <= size && size - layout.pixel_offset >= layout.last_row_bytes &&
-         (size - layout.pixel_offset - layout.last_row_bytes) / layout.row_bytes >=
-             std::size_t(layout.height - 1);
-}
-
-core::Picture BitmapPicture(UprightPicture& picture) {
-  core::Picture result;
-  result.kind = core::GraphicClass::Bitmap;
-  result.image = picture.Take();
-  return result;
-}
-
-}  // namespace
-
 core::Picture ReadBmp(const FileBytes& file, const LoadContext& context) {
   const std::uint8_t* data = file.Data();
   const std::size_t size = file.Size();
-  Layout layout;
-  if (!ReadLayout(data, size, context, layout)) return core::Picture();
+  BmpLayout layout;
+  // Run-length files are ReadRleBmp's.
+  if (!ReadBmpLayout(data, size, context, layout) ||
+      (layout.compression != kBmpRgb && layout.compression != kBmpBitfields)) {
+    return core::Picture();
+  }
   if (!HoldsEveryRow(layout, size)) {
     throw core::GraphicError(
         core::msg::CannotReadPicture("BMP", context.path, core::msg::PictureFileEndsEarly()));
@@ -184,10 +150,10 @@ core::Picture ReadBmp(const FileBytes& file, const LoadContext& context) {
   const bool top_down = layout.top_down;
   const int bits = layout.bits;
   const bool palette = layout.palette;
-  const Channel& red = layout.red;
-  const Channel& green = layout.green;
-  const Channel& blue = layout.blue;
-  const Channel& alpha = layout.alpha;
+  const BmpChannel& red = layout.red;
+  const BmpChannel& green = layout.green;
+  const BmpChannel& blue = layout.blue;
+  const BmpChannel& alpha = layout.alpha;
   const auto& table = layout.table;
   const int table_size = layout.table_size;
   const std::uint32_t pixel_offset = layout.pixel_offset;
@@ -245,8 +211,8 @@ core::Picture ReadBmpInPlace(const std::string& path, const LoadContext& context
   const std::size_t size = std::size_t(info.st_size);
   const std::size_t head_size = std::min(size, sizeof head);
   if (pread(fd.Get(), head, head_size, 0) != ssize_t(head_size)) return {};
-  Layout layout;
-  if (!ReadLayout(head, head_size, context, layout) || layout.bits != 24 ||
+  BmpLayout layout;
+  if (!ReadBmpLayout(head, head_size, context, layout) || layout.bits != 24 ||
       !HoldsEveryRow(layout, size)) {
     return {};
   }

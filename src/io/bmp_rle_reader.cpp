@@ -6,52 +6,27 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/errors.h"
-#include "core/messages.h"
+#include "bmp_layout_internal.h"
 #include "reader_internal.h"
 
 namespace orvane::io::detail {
-namespace {
-
-constexpr std::uint32_t kRle8 = 1, kRle4 = 2;
-
-}  // namespace
 
 core::Picture ReadRleBmp(const FileBytes& file, const LoadContext& context) {
   const std::uint8_t* data = file.Data();
   const std::size_t size = file.Size();
   const core::Picture leave_to_qt;
-  if (size < 14 + 40 || data[0] != 'B' || data[1] != 'M') return leave_to_qt;
-  const std::uint32_t pixel_offset = Le32(data + 10);
-  const std::uint32_t header_size = Le32(data + 14);
-  if (header_size != 40 && header_size != 52 && header_size != 56 && header_size != 108 &&
-      header_size != 124) {
-    return leave_to_qt;
-  }
-  if (size < 14 + std::size_t(header_size)) return leave_to_qt;
-  const std::uint8_t* info = data + 14;
-  const long long width = std::int32_t(Le32(info + 4));
-  const long long height = std::int32_t(Le32(info + 8));
-  const int bits = int(Le16(info + 14));
-  const std::uint32_t compression = Le32(info + 16);
-  if (!((compression == kRle8 && bits == 8) || (compression == kRle4 && bits == 4))) {
-    return leave_to_qt;
-  }
+  BmpLayout layout;
   // Run-length rows are stored bottom-up only.
-  if (width <= 0 || height <= 0 || Le16(info + 12) != 1) return leave_to_qt;
-  CheckDeclaredSize(context, width, height);
-
-  std::uint32_t colors = Le32(info + 32);
-  if (colors == 0 || colors > (1u << bits)) colors = 1u << bits;
-  const std::size_t table_at = 14 + std::size_t(header_size);
-  if (size < table_at + std::size_t(colors) * 4 || table_at + colors * 4 > pixel_offset ||
-      pixel_offset > size) {
+  if (!ReadBmpLayout(data, size, context, layout) ||
+      (layout.compression != kBmpRle8 && layout.compression != kBmpRle4) || layout.top_down ||
+      layout.pixel_offset > size) {
     return leave_to_qt;
   }
-  std::uint8_t table[256][3] = {};  // beyond the file's table: black
-  for (std::uint32_t i = 0; i < colors; ++i) std::memcpy(table[i], data + table_at + i * 4, 3);
+  const int bits = layout.bits;
+  const auto& table = layout.table;  // beyond the file's table: black
+  const std::uint32_t pixel_offset = layout.pixel_offset;
 
-  const int w = int(width), h = int(height);
+  const int w = int(layout.width), h = int(layout.height);
   core::Bitmap bitmap = core::Bitmap::Uninitialized(w, h);
   for (int y = 0; y < h; ++y) {
     std::uint8_t* row = bitmap.ScanLine(y);

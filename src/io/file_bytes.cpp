@@ -81,4 +81,8 @@ void CheckDeclaredSize(const LoadContext& context, long long width, long long he
   }
 }
 
+std::string TimeBudgetReason(const LoadContext& context) {
+  return core::msg::PictureTakesTooLong((context.options.time_budget.count() + 999) / 1000);
+}
+
 }  // namespace orvane::io::detail

@@ -16,8 +16,6 @@
 namespace orvane::io::detail {
 namespace {
 
-std::string TimeBudgetReason(const LoadContext& context);
-
 // Frees a decompressor on every way out.
 class Decompressor {
  public:
@@ -72,10 +70,6 @@ Orientation OrientationOf(const JpegLayout& layout, const LoadContext& context) 
       ReadExifOrientation(layout.exif.data(), layout.exif.size(), problem);
   if (!problem.empty()) context.Warn(core::msg::OrientationIgnored(context.path, problem));
   return orientation;
-}
-
-std::string TimeBudgetReason(const LoadContext& context) {
-  return core::msg::PictureTakesTooLong((context.options.time_budget.count() + 999) / 1000);
 }
 
 [[noreturn]] void Fail(const LoadContext& context, const std::string& reason) {

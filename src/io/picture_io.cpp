@@ -1,6 +1,6 @@
 // Loading by extension, through our own readers for the formats people feed
-// us most (JPEG, PNG, GIF, BMP, and the HEIF, AVIF and JPEG XL of phones)
-// and Qt's for the rest; saving through our own writers into a temporary
+// us most (JPEG, PNG, GIF, BMP, WebP, TIFF, and the HEIF, AVIF and JPEG XL of
+// phones) and Qt's for the rest; saving through our own writers into a temporary
 // file that is renamed over the target only once it is complete.
 #include "picture_io.h"
 
@@ -64,9 +64,9 @@ constexpr ReadableFormat kReadable[] = {
     {"heif", "", core::GraphicClass::Other, "HEIF", detail::ReadHeif},
     {"avif", "", core::GraphicClass::Other, "AVIF", detail::ReadHeif, nullptr, "HEIF"},
     {"jxl", "", core::GraphicClass::Other, "JPEG XL", detail::ReadJxl},
-    {"webp", "webp", core::GraphicClass::Other, "WebP", nullptr, detail::CheckWebpHeader},
-    {"tif", "tiff", core::GraphicClass::Other, "TIFF", nullptr, detail::CheckTiffHeader},
-    {"tiff", "tiff", core::GraphicClass::Other, "TIFF", nullptr, detail::CheckTiffHeader},
+    {"webp", "", core::GraphicClass::Other, "WebP", detail::ReadWebp, detail::CheckWebpHeader},
+    {"tif", "", core::GraphicClass::Other, "TIFF", detail::ReadTiff, detail::CheckTiffHeader},
+    {"tiff", "", core::GraphicClass::Other, "TIFF", detail::ReadTiff, detail::CheckTiffHeader},
 };
 
 bool QtCanRead(const char* qt_format) {
@@ -120,8 +120,7 @@ const char* ContentFormat(const std::uint8_t* data, std::size_t size) {
   if (starts("\0\0\1\0", 4) || starts("\0\0\2\0", 4)) return "icon";
   if (starts("RIFF", 4) && size >= 12 && std::memcmp(data + 8, "WEBP", 4) == 0) return "WebP";
   // Classic and big TIFF, in either byte order.
-  if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4))
-    return "TIFF";
+  if (detail::IsTiffSignature(data, size)) return "TIFF";
   if (IsHeif(data, size)) return "HEIF";
   // A bare codestream, or the container's signature box.
   if (starts("\xff\x0a", 2) || starts("\0\0\0\x0cJXL \r\n\x87\n", 12)) return "JPEG XL";
@@ -260,6 +259,10 @@ core::Picture LoadPicture(const std::string& path, const LoadOptions& options,
   // The commonest BMPs need no copy of the file in memory.
   if (format->reader == detail::ReadBmpFile) {
     core::Picture picture = detail::ReadBmpInPlace(path, context);
+    if (!picture.Empty()) return picture;
+  }
+  if (format->reader == detail::ReadTiff) {
+    core::Picture picture = detail::ReadTiffInPlace(path, context);
     if (!picture.Empty()) return picture;
   }
   const detail::FileBytes file = detail::FileBytes::Read(path);

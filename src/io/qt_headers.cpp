@@ -1,10 +1,13 @@
-// The sizes of the pictures Qt's readers decode for us, read from their
-// headers by us first: Qt's readers take whatever size a file declares and
-// allocate it, so a file of a few bytes could ask for gigabytes and minutes
-// of decoding. A header we cannot read is a file we do not hand over.
+// The sizes of pictures read from their headers by us first, before a
+// decoder sees the file: Qt's readers (and libraries) take whatever size a
+// file declares and allocate it, so a file of a few bytes could ask for
+// gigabytes and minutes of decoding. A header we cannot read is a file we do
+// not hand over. WebP and TIFF, read by libwebp and libtiff, have the
+// same check, which refuses a file before either library parses it.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/messages.h"
@@ -63,48 +66,68 @@ void CheckWebpHeader(const FileBytes& file, const LoadContext& context) {
   CheckDeclaredSize(context, width, height);
 }
 
-void CheckTiffHeader(const FileBytes& file, const LoadContext& context) {
-  const std::uint8_t* data = file.Data();
-  const std::size_t size = file.Size();
-  if (size < 8) Refuse("TIFF", context, core::msg::PictureFileEndsEarly());
-  const bool little = data[0] == 'I';
-  const auto u16 = [&](std::size_t at) { return little ? Le16(data + at) : Be16(data + at); };
-  const auto u32 = [&](std::size_t at) { return little ? Le32(data + at) : Be32(data + at); };
-  const auto u64 = [&](std::size_t at) { return little ? Le64(data + at) : Be64(data + at); };
+void CheckTiffHeader(const ReadBytesAt& read, std::uint64_t size, const LoadContext& context) {
+  std::uint8_t head[16];
+  if (size < 8 || !read(0, 8, head)) Refuse("TIFF", context, core::msg::PictureFileEndsEarly());
+  const bool little = head[0] == 'I';
+  const auto u16 = [&](const std::uint8_t* p) { return little ? Le16(p) : Be16(p); };
+  const auto u32 = [&](const std::uint8_t* p) { return little ? Le32(p) : Be32(p); };
+  const auto u64 = [&](const std::uint8_t* p) { return little ? Le64(p) : Be64(p); };
   // Classic TIFF: 32-bit offsets, 12-byte entries; BigTIFF: 64-bit offsets,
-  // 20-byte entries. Qt's reader decodes the first directory.
-  const bool big = u16(2) == 43;
-  if (big && size < 16) Refuse("TIFF", context, core::msg::PictureFileEndsEarly());
-  const std::uint64_t directory = big ? u64(8) : u32(4);
+  // 20-byte entries. The picture is the first directory's.
+  const bool big = u16(head + 2) == 43;
+  if (big && (size < 16 || !read(0, 16, head)))
+    Refuse("TIFF", context, core::msg::PictureFileEndsEarly());
+  const std::uint64_t directory = big ? u64(head + 8) : u32(head + 4);
   const std::size_t count_bytes = big ? 8 : 2, entry_bytes = big ? 20 : 12;
-  if (directory > size || size - directory < count_bytes) {
+  std::uint8_t count_field[8];
+  if (directory > size || size - directory < count_bytes ||
+      !read(directory, count_bytes, count_field)) {
     Refuse("TIFF", context, core::msg::PictureFileEndsEarly());
   }
-  const std::uint64_t count = big ? u64(std::size_t(directory)) : u16(std::size_t(directory));
+  const std::uint64_t count = big ? u64(count_field) : u16(count_field);
   if (count > (size - directory - count_bytes) / entry_bytes) {
     Refuse("TIFF", context, core::msg::PictureFileEndsEarly());
   }
   long long width = -1, height = -1;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const std::size_t entry = std::size_t(directory + count_bytes + i * entry_bytes);
-    const std::uint32_t tag = u16(entry);
-    if (tag != 256 && tag != 257) continue;
-    // A SHORT or LONG (or, in BigTIFF, LONG8) value, stored in the entry.
-    const std::uint32_t type = u16(entry + 2);
-    const std::size_t value = entry + (big ? 12 : 8);
-    long long v = -1;
-    if (type == 3) {
-      v = u16(value);
-    } else if (type == 4) {
-      v = u32(value);
-    } else if (type == 16 && big) {
-      // Far beyond any limit, and still a number the check can multiply.
-      v = (long long)std::min<std::uint64_t>(u64(value), 1ULL << 40);
+  // The entries a block at a time: a BigTIFF directory may be as long as the file.
+  constexpr std::uint64_t kBlockEntries = 1024;
+  std::vector<std::uint8_t> block(std::size_t(std::min(count, kBlockEntries)) * entry_bytes);
+  for (std::uint64_t first = 0; first < count; first += kBlockEntries) {
+    const std::size_t n = std::size_t(std::min(kBlockEntries, count - first));
+    if (!read(directory + count_bytes + first * entry_bytes, n * entry_bytes, block.data()))
+      Refuse("TIFF", context, core::msg::PictureFileEndsEarly());
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint8_t* entry = block.data() + i * entry_bytes;
+      const std::uint32_t tag = u16(entry);
+      if (tag != 256 && tag != 257) continue;
+      // A SHORT or LONG (or, in BigTIFF, LONG8) value, stored in the entry.
+      const std::uint32_t type = u16(entry + 2);
+      const std::uint8_t* value = entry + (big ? 12 : 8);
+      long long v = -1;
+      if (type == 3) {
+        v = u16(value);
+      } else if (type == 4) {
+        v = u32(value);
+      } else if (type == 16 && big) {
+        // Far beyond any limit, and still a number the check can multiply.
+        v = (long long)std::min<std::uint64_t>(u64(value), 1ULL << 40);
+      }
+      (tag == 256 ? width : height) = v;
     }
-    (tag == 256 ? width : height) = v;
   }
   if (width < 0 || height < 0) Refuse("TIFF", context, core::msg::PictureSizeUnknown());
   CheckDeclaredSize(context, width, height);
+}
+
+void CheckTiffHeader(const FileBytes& file, const LoadContext& context) {
+  CheckTiffHeader(
+      [&](std::uint64_t offset, std::size_t length, std::uint8_t* out) {
+        if (offset > file.Size() || file.Size() - offset < length) return false;
+        std::memcpy(out, file.Data() + offset, length);
+        return true;
+      },
+      file.Size(), context);
 }
 
 void CheckBmpHeader(const FileBytes& file, const LoadContext& context) {

@@ -6,7 +6,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +15,6 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "qt_reader_internal.h"
-
-// clang-format off
-#include <tiffio.h>
-// clang-format on
 
 namespace orvane::io::detail {
 namespace {
@@ -58,14 +53,11 @@ void LimitQtAllocations() {
   std::call_once(once, [] { QImageReader::setAllocationLimit(int((kMaxSourcePixels * 8) >> 20)); });
 }
 
-// Qt's readers and the libraries under them (libtiff) print their own
-// complaints on stderr, before and beside the error we raise with Qt's
-// reason in it. While this thread reads through Qt they are dropped; other
-// threads' messages go where they went before.
+// Qt's readers print their own complaints on stderr, before and beside the
+// error we raise with Qt's reason in it. While this thread reads through Qt
+// they are dropped; other threads' messages go where they went before.
 thread_local bool t_quiet = false;
 QtMessageHandler g_qt_handler = nullptr;
-TIFFErrorHandler g_tiff_error = nullptr;
-TIFFErrorHandler g_tiff_warning = nullptr;
 
 void QtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (t_quiet && type != QtFatalMsg) return;
@@ -76,23 +68,11 @@ void QtMessage(QtMsgType type, const QMessageLogContext& context, const QString&
   }
 }
 
-void TiffError(const char* module, const char* format, va_list args) {
-  if (!t_quiet && g_tiff_error) g_tiff_error(module, format, args);
-}
-
-void TiffWarning(const char* module, const char* format, va_list args) {
-  if (!t_quiet && g_tiff_warning) g_tiff_warning(module, format, args);
-}
-
 class QuietRead {
  public:
   QuietRead() {
     static std::once_flag once;
-    std::call_once(once, [] {
-      g_qt_handler = qInstallMessageHandler(QtMessage);
-      g_tiff_error = TIFFSetErrorHandler(TiffError);
-      g_tiff_warning = TIFFSetWarningHandler(TiffWarning);
-    });
+    std::call_once(once, [] { g_qt_handler = qInstallMessageHandler(QtMessage); });
     t_quiet = true;
   }
   ~QuietRead() { t_quiet = false; }

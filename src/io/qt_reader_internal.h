@@ -1,5 +1,5 @@
 // Qt's image readers, for the formats we have no reader of our own for
-// (WebP, TIFF, icons, the rarer BMP variants).
+// (icons, the rarer BMP variants).
 #pragma once
 
 #include <string>
@@ -21,12 +21,14 @@ core::Picture ReadWithQt(const std::string& path, const char* qt_format, core::G
 // when one of them is larger than the load allows.
 void CheckIconPictures(const FileBytes& file, const LoadContext& context);
 
-// The size checks that run before Qt's reader sees a file, from the
-// format's header: throw core::GraphicError as CheckDeclaredSize does for a
+// The size checks that run before a decoder (Qt's, libwebp, libtiff) sees a
+// file, from the format's header: throw core::GraphicError as CheckDeclaredSize does for a
 // picture too large, and (msg::CannotReadPicture) when the header is cut
 // short or of a kind whose size we cannot read cheaply.
 void CheckWebpHeader(const FileBytes& file, const LoadContext& context);
 void CheckTiffHeader(const FileBytes& file, const LoadContext& context);
+// The same for a TIFF file of `size` bytes read piece by piece.
+void CheckTiffHeader(const ReadBytesAt& read, std::uint64_t size, const LoadContext& context);
 void CheckBmpHeader(const FileBytes& file, const LoadContext& context);
 
 // The same from bytes already read.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,11 @@ class FileBytes {
   std::unique_ptr<std::uint8_t[]> data_;
   std::size_t size_ = 0;
 };
+
+// Copies `length` bytes of a file from `offset` to `out`; false when the
+// file ends first or cannot be read.
+using ReadBytesAt =
+    std::function<bool(std::uint64_t offset, std::size_t length, std::uint8_t* out)>;
 
 // One load: the file name for messages, the options, where warnings go.
 struct LoadContext {
@@ -72,10 +78,22 @@ inline int OverWhite(int x, int a) {
   return ((t + (t >> 8) + 0x80) >> 8) + 255 - a;
 }
 
+// A classic or big TIFF's signature, in either byte order, at the start of
+// `size` bytes.
+inline bool IsTiffSignature(const std::uint8_t* data, std::size_t size) {
+  return size >= 4 &&
+         ((data[0] == 'I' && data[1] == 'I' && (data[2] == 42 || data[2] == 43) && data[3] == 0) ||
+          (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && (data[3] == 42 || data[3] == 43)));
+}
+
 // Throws core::GraphicError naming the size when a declared picture is larger
 // than the load's max_pixels, kMaxSourcePixels or kMaxSourceSide. (Each
 // reader refuses a picture without pixels as a damaged file.)
 void CheckDeclaredSize(const LoadContext& context, long long width, long long height);
+
+// The reason inside CannotReadPicture for a decode that ran past the load's
+// time budget, which names the budget in whole seconds.
+std::string TimeBudgetReason(const LoadContext& context);
 
 // Our own readers. Each decodes straight into the 24-bit bitmap, composing
 // transparency over white, and throws core::GraphicError
@@ -95,6 +113,17 @@ core::Picture ReadHeif(const FileBytes& file, const LoadContext& context);
 void RegisterHevcDecoder();
 // JPEG XL, bare codestream or container, through libjxl: the first frame.
 core::Picture ReadJxl(const FileBytes& file, const LoadContext& context);
+// WebP through libwebp: the first frame, on the canvas of an animation.
+core::Picture ReadWebp(const FileBytes& file, const LoadContext& context);
+// TIFF through libtiff: the first directory's picture, its orientation tag
+// applied when the options ask for it.
+core::Picture ReadTiff(const FileBytes& file, const LoadContext& context);
+// The same read from the file at `path` as it is decoded, with CheckTiffHeader
+// first, so that an uncompressed file, as large as its picture, is not held
+// in memory beside it. Returns an empty picture for a file that is not a
+// regular one with a TIFF signature: the ordinary way then reads it or says
+// what it is.
+core::Picture ReadTiffInPlace(const std::string& path, const LoadContext& context);
 // RLE8 and RLE4 BMPs; an empty picture for any other kind.
 core::Picture ReadRleBmp(const FileBytes& file, const LoadContext& context);
 // ReadBmp, then ReadRleBmp for what it leaves; empty for what both leave to

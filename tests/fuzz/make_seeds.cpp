@@ -26,6 +26,7 @@
 #include "picture_files.h"
 #include "picture_input.h"
 #include "platform/message_wire.h"
+#include "webp_tiff_pictures.h"
 
 namespace orvane::fuzz {
 namespace {
@@ -348,6 +349,49 @@ void MakePictureSeeds(const fs::path& root, const fs::path& work) {
       QtWritten(ToQImage(small, QImage::Format_RGB32), "tiff", -1, 0,
                 QImageIOHandler::TransformationRotate90));
   add("tiff-lzw-alpha", PictureInput::Tiff, QtWritten(translucent, "tiff", -1, 1));
+  // The layouts the readers take apart themselves, and those left to libtiff's conversion.
+  testing::WebpOptions webp_wide;
+  webp_wide.icc = wide;
+  add("webp-icc", PictureInput::WebP, testing::EncodeWebp(small, webp_wide));
+  testing::WebpOptions webp_alpha;
+  webp_alpha.alpha = true;
+  add("webp-animated", PictureInput::WebP,
+      testing::EncodeWebpAnimation(
+          16, 12,
+          {{testing::EncodeWebp(small, webp_alpha), 2, 4}, {testing::EncodeWebp(photo), 0, 0}}));
+  const auto channel = [&](int x, int y, int s) {
+    return unsigned(photo.ScanLine(y)[3 * x + 2 - s % 3]);
+  };
+  const auto tiff = [&](std::uint16_t photometric, int samples, int bits) {
+    testing::TiffOptions o;
+    o.width = photo.Width(), o.height = photo.Height();
+    o.photometric = photometric, o.samples = samples, o.bits = bits;
+    return o;
+  };
+  testing::TiffOptions planar16 = tiff(PHOTOMETRIC_RGB, 3, 16);
+  planar16.planar = true;
+  planar16.compression = COMPRESSION_ADOBE_DEFLATE;
+  planar16.orientation = 8;
+  add("tiff-planar16-deflate-turned", PictureInput::Tiff, testing::EncodeTiff(planar16, channel));
+  testing::TiffOptions tiled = tiff(PHOTOMETRIC_RGB, 4, 8);
+  tiled.tile = 16;
+  tiled.extra = EXTRASAMPLE_ASSOCALPHA;
+  tiled.icc = wide;
+  add("tiff-tiled-rgba-icc", PictureInput::Tiff, testing::EncodeTiff(tiled, channel));
+  testing::TiffOptions indexed = tiff(PHOTOMETRIC_PALETTE, 1, 4);
+  for (int i = 0; i < 48; ++i) indexed.colormap.push_back(std::uint16_t(i * 1365));
+  add("tiff-palette4", PictureInput::Tiff, testing::EncodeTiff(indexed, channel));
+  testing::TiffOptions fax = tiff(PHOTOMETRIC_MINISWHITE, 1, 1);
+  fax.compression = COMPRESSION_CCITTFAX4;
+  add("tiff-fax", PictureInput::Tiff, testing::EncodeTiff(fax, channel));
+  testing::TiffOptions grey = tiff(PHOTOMETRIC_MINISBLACK, 2, 16);
+  grey.icc = gray;
+  grey.pages = 2;
+  add("tiff-grey16-alpha-pages", PictureInput::Tiff, testing::EncodeTiff(grey, channel));
+  testing::TiffOptions separated = tiff(PHOTOMETRIC_SEPARATED, 4, 8);
+  separated.rows_per_strip = 5;
+  separated.compression = COMPRESSION_LZW;
+  add("tiff-cmyk", PictureInput::Tiff, testing::EncodeTiff(separated, channel));
 
   // HEIF of both codecs and JPEG XL of both kinds, with what phones put in them: a turn, a
   // wide-gamut description, deeper samples, alpha, an EXIF block.

@@ -1,7 +1,8 @@
 // Fuzz target: every picture format we read, through LoadPicture exactly as the program loads
-// a file (our own JPEG, PNG, GIF and BMP readers, the HEIF and JPEG XL readers over libheif and
-// libjxl, Qt's for icons, WebP and TIFF and for the BMP variants ours hands over), and the EXIF orientation and ICC profile readers behind them,
-// fed directly. The input's layout is in picture_input.h.
+// a file (our own JPEG, PNG, GIF and BMP readers, the HEIF, JPEG XL, WebP and TIFF readers over
+// libheif, libjxl, libwebp and libtiff, Qt's for icons and for the BMP variants ours hands
+// over), and the EXIF orientation and ICC profile readers behind them, fed directly. The
+// input's layout is in picture_input.h.
 #include <fcntl.h>
 #include <unistd.h>
 

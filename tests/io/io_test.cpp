@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -300,10 +301,10 @@ TEST_F(IoTest, PicturesInsideIconsAreRefusedByTheirOwnSize) {
                     core::msg::PictureFileTooLarge(Path("bmp_inside.ico"), 30000, 30000));
 }
 
-// The formats Qt decodes for us are refused by the size their header
-// declares before Qt allocates it, and refused outright when that header
-// cannot be read; the pictures Qt itself writes still load.
-TEST_F(IoTest, QtReadFormatsAreCheckedByTheirHeaderFirst) {
+// WebP, TIFF and the BMP variants Qt decodes are refused by the size their
+// header declares before any decoder allocates it, and refused outright when
+// that header cannot be read; the pictures Qt itself writes still load.
+TEST_F(IoTest, FormatsAreCheckedByTheirHeaderFirst) {
   using Bytes = std::string;
   const auto le = [](Bytes& b, std::uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) b.push_back(char(v >> (8 * i)));
@@ -374,11 +375,6 @@ TEST_F(IoTest, QtReadFormatsAreCheckedByTheirHeaderFirst) {
       {"os2.bmp", os2, 60000, 5000, nullptr},
   };
   for (const auto& c : cases) {
-    if (std::string(c.name).find(".bmp") == std::string::npos &&
-        !QImageReader::supportedImageFormats().contains(
-            std::string(c.name).find(".webp") != std::string::npos ? "webp" : "tiff")) {
-      continue;
-    }
     WriteAll(Path(c.name), c.bytes);
     if (c.format) {
       EXPECT_THROW_TEXT(LoadPicture(Path(c.name)), core::GraphicError,
@@ -395,7 +391,7 @@ TEST_F(IoTest, QtReadFormatsAreCheckedByTheirHeaderFirst) {
     }
   }
   for (const char* format : {"webp", "tiff"}) {
-    if (!QImageReader::supportedImageFormats().contains(format)) continue;
+    if (!QImageWriter::supportedImageFormats().contains(format)) continue;
     const std::string name = Path(std::string("qt.") + format);
     QImage image(30, 20, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
@@ -404,10 +400,9 @@ TEST_F(IoTest, QtReadFormatsAreCheckedByTheirHeaderFirst) {
   }
 }
 
-// A damaged TIFF: the error is ours, with Qt's reason in it, and nothing
-// else reaches stderr (neither libtiff's complaints nor Qt's).
+// A damaged TIFF: the error is ours, with libtiff's reason in it, and
+// nothing else reaches stderr.
 TEST_F(IoTest, DamagedTiffSaysOnlyOurError) {
-  if (!QImageReader::supportedImageFormats().contains("tiff")) GTEST_SKIP();
   // 10 x 10 grey, one strip said to lie far past the end of the file.
   std::string tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 8, 0};
   const auto entry = [&](int tag, int type, std::uint32_t value) {

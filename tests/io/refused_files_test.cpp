@@ -1,12 +1,12 @@
 // Files every reader must refuse, one table per way of going wrong and one row per format: files
 // that end early, and headers that declare more pixels than we open (tried at the exact limits
-// and just above them). Each row checks the exact message the user is shown. The pictures Qt
-// reads for us (TIFF, WebP) are loaded here too.
+// and just above them). Each row checks the exact message the user is shown. TIFF and WebP files
+// Qt writes are loaded here too.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 #include <algorithm>
 #include <cstdint>
@@ -14,8 +14,6 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
-
-#include <unistd.h>
 
 #include "core/errors.h"
 #include "core/messages.h"
@@ -230,16 +228,7 @@ struct DeclaredCase {
 };
 
 class DeclaredSizeTest : public testing::ScratchDir,
-                         public ::testing::WithParamInterface<DeclaredCase> {
- protected:
-  void SetUp() override {
-    ScratchDir::SetUp();
-    const std::string ext = GetParam().extension;
-    if ((ext == "tif" && !QImageReader::supportedImageFormats().contains("tiff")) ||
-        (ext == "webp" && !QImageReader::supportedImageFormats().contains("webp")))
-      GTEST_SKIP() << "Qt has no reader for ." << ext << " here";
-  }
-};
+                         public ::testing::WithParamInterface<DeclaredCase> {};
 
 // Above 65535 on a side or 2^28 pixels, refused by the declared size before any pixel memory is
 // taken, the message naming that size.
@@ -297,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DeclaredCase{"Webp65535Wide", "webp", WebpHeader, 65535, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ---- Pictures Qt reads for us ----
+// ---- Pictures Qt writes ----
 
 struct QtReadCase {
   const char* name;

@@ -1,0 +1,536 @@
+// The TIFF reader: libtiff decoding the first directory. The layouts
+// scanners, cameras and image editors write (grey of 1 to 16 bits, palette,
+// RGB of 8 or 16 bits, with or without alpha, in strips or tiles, JPEG-coded
+// YCbCr) are decoded a row or a tile at a time into the bitmap's rows; every
+// other layout goes through libtiff's own RGBA conversion a band of rows at a
+// time. Either way the memory beside the bitmap is a few rows or tiles, never
+// a second picture. Transparency is composed over white, 16-bit samples
+// rounded to 8 bits, the file's orientation tag applied when asked for and an
+// embedded ICC profile converted to sRGB, as for the other formats.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/messages.h"
+#include "file_pieces_internal.h"
+#include "qt_reader_internal.h"
+#include "reader_internal.h"
+#include "runtime/unique_fd.h"
+#include "upright_rows_internal.h"
+
+namespace orvane::io::detail {
+namespace {
+
+// The largest block libtiff may take at once, and the most a band of the
+// RGBA conversion or a tile may hold: far above what any strip, tile or
+// codec of a real file needs, far below what a file declaring one strip of
+// gigabytes would make it take.
+constexpr std::size_t kMaxLibraryBlock = std::size_t(64) << 20;
+constexpr std::size_t kMaxBandBytes = std::size_t(16) << 20;
+
+// ---- libtiff over the bytes in memory, its complaints kept ----
+
+// `length` bytes of the file from `offset`; false when it ends first.
+bool ReadFileAt(int fd, void* out, std::size_t length, off_t offset) {
+  std::vector<iovec> pieces{{out, length}};
+  return ReadPiecesAt(fd, pieces, offset);
+}
+
+// The file: its bytes in memory, or (fd >= 0) the open file itself, read
+// where libtiff asks, so that only the pieces being decoded are in memory.
+struct TiffInput {
+  const std::uint8_t* data = nullptr;
+  int fd = -1;
+  toff_t size = 0;
+  toff_t position = 0;
+  std::string error;  // libtiff's first error
+};
+
+tmsize_t ReadInput(thandle_t handle, void* out, tmsize_t length) {
+  auto* input = static_cast<TiffInput*>(handle);
+  if (length <= 0 || input->position >= input->size) return 0;
+  const toff_t n = std::min<toff_t>(toff_t(length), input->size - input->position);
+  if (input->fd < 0) {
+    std::memcpy(out, input->data + input->position, std::size_t(n));
+  } else if (!ReadFileAt(input->fd, out, std::size_t(n), off_t(input->position))) {
+    return -1;
+  }
+  input->position += n;
+  return tmsize_t(n);
+}
+
+tmsize_t WriteInput(thandle_t, void*, tmsize_t) { return -1; }
+
+toff_t SeekInput(thandle_t handle, toff_t offset, int whence) {
+  auto* input = static_cast<TiffInput*>(handle);
+  toff_t base = 0;
+  if (whence == SEEK_CUR) base = input->position;
+  if (whence == SEEK_END) base = input->size;
+  if (offset > ~toff_t(0) - base) return toff_t(-1);
+  input->position = base + offset;
+  return input->position;
+}
+
+int CloseInput(thandle_t) { return 0; }
+toff_t InputSize(thandle_t handle) { return static_cast<TiffInput*>(handle)->size; }
+
+// Bytes in memory are handed to libtiff as they are; a file is not mapped
+// (a file cut short under the mapping would end the process).
+int MapInput(thandle_t handle, void** base, toff_t* size) {
+  auto* input = static_cast<TiffInput*>(handle);
+  if (input->fd >= 0) return 0;
+  *base = const_cast<std::uint8_t*>(input->data);
+  *size = input->size;
+  return 1;
+}
+
+void UnmapInput(thandle_t, void*, toff_t) {}
+
+int KeepError(TIFF*, void* user_data, const char*, const char* format, va_list args) {
+  auto* input = static_cast<TiffInput*>(user_data);
+  if (input->error.empty()) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    input->error = text;
+  }
+  return 1;  // handled: libtiff prints nothing
+}
+
+int DropWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TiffCloser {
+  void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+struct RgbaImageEnder {
+  void operator()(TIFFRGBAImage* image) const { TIFFRGBAImageEnd(image); }
+};
+struct OptionsFreer {
+  void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+
+[[noreturn]] void Fail(const LoadContext& context, const std::string& reason) {
+  throw core::GraphicError(core::msg::CannotReadPicture("TIFF", context.path, reason));
+}
+
+[[noreturn]] void FailWith(const LoadContext& context, const TiffInput& input) {
+  Fail(context, input.error.empty() ? core::msg::PictureDataDamaged() : input.error);
+}
+
+// Refuses a file whose decoding has run past the load's time budget; asked
+// between rows, tiles and bands.
+class Budget {
+ public:
+  explicit Budget(const LoadContext& context) : context_(context), deadline_(context.Deadline()) {}
+  void Check() const {
+    if (std::chrono::steady_clock::now() > deadline_) Fail(context_, TimeBudgetReason(context_));
+  }
+
+ private:
+  const LoadContext& context_;
+  std::chrono::steady_clock::time_point deadline_;
+};
+
+// ---- samples into blue, green, red ----
+
+// How the samples of a pixel read: the colour model, the bits of a sample,
+// the samples of a pixel and which of them is alpha.
+enum class Model { Gray, InvertedGray, Palette, Rgb };
+
+struct Layout {
+  Model model = Model::Rgb;
+  int bits = 8;
+  int samples = 3;                  // per pixel, in one plane (contiguous), or 1 (separate)
+  bool alpha = false;               // the sample after the colours is alpha
+  bool premultiplied = false;       // ... and the colours are multiplied by it
+  std::uint8_t table[256][3] = {};  // palette: blue, green, red
+};
+
+inline unsigned Sample16(const std::uint8_t* p) {
+  std::uint16_t v;
+  std::memcpy(&v, p, 2);  // libtiff hands samples over in the machine's order
+  return v;
+}
+
+// A 16-bit value reduced to 8 bits, rounded.
+inline int Reduce16(unsigned v) { return int((v * 255 + 32895) >> 16); }
+
+// Colour c (0..255) with alpha a, whose colours are already multiplied by
+// it, over white.
+inline std::uint8_t PremultipliedOverWhite(int c, int a) {
+  return std::uint8_t(std::min(255, c + 255 - a));
+}
+
+// Sample `index` (0-based, counting samples across the row) of a row of
+// 1-, 2- or 4-bit samples, scaled to 0..255 unless it is a palette index.
+inline int PackedSample(const std::uint8_t* row, std::size_t index, int bits) {
+  const std::size_t bit = index * std::size_t(bits);
+  return (row[bit / 8] >> (8 - bits - int(bit % 8))) & ((1 << bits) - 1);
+}
+
+// `count` pixels of a contiguous row (from its first pixel) into blue,
+// green, red.
+void ConvertPixels(const Layout& layout, const std::uint8_t* in, std::uint8_t* out, int count) {
+  const int s = layout.samples;
+  if (layout.model == Model::Palette) {
+    for (int x = 0; x < count; ++x, out += 3) {
+      const int index = layout.bits == 8 ? in[x] : PackedSample(in, std::size_t(x), layout.bits);
+      std::memcpy(out, layout.table[index], 3);
+    }
+    return;
+  }
+  if (layout.model != Model::Rgb) {
+    const bool invert = layout.model == Model::InvertedGray;
+    for (int x = 0; x < count; ++x, out += 3) {
+      int v = 0, a = 255;
+      if (layout.bits == 8) {
+        v = in[std::size_t(x) * s];
+        if (layout.alpha) a = in[std::size_t(x) * s + 1];
+      } else if (layout.bits == 16) {
+        v = Reduce16(Sample16(in + std::size_t(x) * s * 2));
+        if (layout.alpha) a = Reduce16(Sample16(in + std::size_t(x) * s * 2 + 2));
+      } else {
+        const int max = (1 << layout.bits) - 1;
+        v = PackedSample(in, std::size_t(x) * s, layout.bits) * 255 / max;
+        if (layout.alpha) a = PackedSample(in, std::size_t(x) * s + 1, layout.bits) * 255 / max;
+      }
+      if (invert) v = 255 - v;
+      const std::uint8_t c = !layout.alpha          ? std::uint8_t(v)
+                             : layout.premultiplied ? PremultipliedOverWhite(v, a)
+                                                    : std::uint8_t(OverWhite(v, a));
+      out[0] = out[1] = out[2] = c;
+    }
+    return;
+  }
+  if (layout.bits == 8) {
+    for (int x = 0; x < count; ++x, in += s, out += 3) {
+      if (!layout.alpha) {
+        out[0] = in[2], out[1] = in[1], out[2] = in[0];
+      } else if (layout.premultiplied) {
+        for (int c = 0; c < 3; ++c) out[c] = PremultipliedOverWhite(in[2 - c], in[3]);
+      } else {
+        for (int c = 0; c < 3; ++c) out[c] = std::uint8_t(OverWhite(in[2 - c], in[3]));
+      }
+    }
+    return;
+  }
+  for (int x = 0; x < count; ++x, in += 2 * s, out += 3) {
+    const int a = layout.alpha ? Reduce16(Sample16(in + 6)) : 255;
+    for (int c = 0; c < 3; ++c) {
+      const int v = Reduce16(Sample16(in + 2 * (2 - c)));
+      out[c] = !layout.alpha          ? std::uint8_t(v)
+               : layout.premultiplied ? PremultipliedOverWhite(v, a)
+                                      : std::uint8_t(OverWhite(v, a));
+    }
+  }
+}
+
+// One plane's samples of a row into channel `channel` (0 blue .. 2 red) of
+// the bitmap's row.
+void ConvertPlane(const Layout& layout, const std::uint8_t* in, std::uint8_t* out, int count,
+                  int channel) {
+  for (int x = 0; x < count; ++x)
+    out[3 * x + channel] =
+        std::uint8_t(layout.bits == 8 ? in[x] : Reduce16(Sample16(in + 2 * std::size_t(x))));
+}
+
+// The layout libtiff can hand over sample by sample for us to convert;
+// false for the rest, which its RGBA conversion reads.
+bool ReadLayout(TIFF* tif, Layout& layout) {
+  std::uint16_t photometric = 0, bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG;
+  std::uint16_t format = SAMPLEFORMAT_UINT, compression = COMPRESSION_NONE;
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  if (format != SAMPLEFORMAT_UINT) return false;
+  int colors = 0;
+  switch (photometric) {
+    case PHOTOMETRIC_MINISBLACK:
+      layout.model = Model::Gray, colors = 1;
+      break;
+    case PHOTOMETRIC_MINISWHITE:
+      layout.model = Model::InvertedGray, colors = 1;
+      break;
+    case PHOTOMETRIC_PALETTE:
+      layout.model = Model::Palette, colors = 1;
+      break;
+    case PHOTOMETRIC_RGB:
+      layout.model = Model::Rgb, colors = 3;
+      break;
+    case PHOTOMETRIC_YCBCR:
+      // JPEG-coded YCbCr, the commonest compressed TIFF, which the codec
+      // turns into RGB rows for us.
+      if (compression != COMPRESSION_JPEG || planar != PLANARCONFIG_CONTIG || bits != 8 ||
+          samples != 3 || !TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB)) {
+        return false;
+      }
+      layout.model = Model::Rgb, colors = 3;
+      break;
+    default:
+      return false;
+  }
+  if (samples < colors) return false;
+  const bool small = bits == 1 || bits == 2 || bits == 4;
+  if (layout.model == Model::Rgb ? bits != 8 && bits != 16 : !small && bits != 8 && bits != 16)
+    return false;
+  if (layout.model == Model::Palette && (bits == 16 || samples != 1)) return false;
+  // The first extra sample is alpha when the file says so; others are
+  // skipped over.
+  std::uint16_t extra_count = 0;
+  std::uint16_t* extra = nullptr;
+  if (samples > colors && TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra_count, &extra) &&
+      extra_count > 0 && extra && layout.model != Model::Palette) {
+    layout.alpha = extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA;
+    layout.premultiplied = extra[0] == EXTRASAMPLE_ASSOCALPHA;
+  }
+  if (planar == PLANARCONFIG_SEPARATE) {
+    // Plane by plane into the bitmap's channels; alpha, which needs the
+    // colours beside it, and packed samples go the other way.
+    if (layout.alpha || (small && colors > 1)) return false;
+    layout.samples = 1;
+  } else {
+    layout.samples = samples;
+  }
+  // Packed grey with alpha is too rare to be worth its own path.
+  if (small && layout.alpha) return false;
+  layout.bits = bits;
+  if (layout.model == Model::Palette) {
+    std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue)) return false;
+    const int entries = 1 << bits;
+    // The high byte of each entry, as Qt's reader took it before; some
+    // writers store 8-bit values in the 16-bit table, which are taken whole.
+    bool eight_bit = true;
+    for (int i = 0; i < entries; ++i) eight_bit &= red[i] < 256 && green[i] < 256 && blue[i] < 256;
+    for (int i = 0; i < entries; ++i) {
+      const auto v = [&](std::uint16_t c) { return std::uint8_t(eight_bit ? c : c >> 8); };
+      layout.table[i][0] = v(blue[i]);
+      layout.table[i][1] = v(green[i]);
+      layout.table[i][2] = v(red[i]);
+    }
+  }
+  return true;
+}
+
+// ---- the three ways of reading ----
+
+void ReadScanlines(TIFF* tif, const Layout& layout, RowWriter& writer, int width, int height,
+                   bool separate, const LoadContext& context, const TiffInput& input) {
+  std::vector<std::uint8_t> line(std::size_t(TIFFScanlineSize(tif)));
+  if (line.empty()) FailWith(context, input);
+  const Budget budget(context);
+  if (!separate) {
+    for (int y = 0; y < height; ++y) {
+      if (y % 64 == 0) budget.Check();
+      if (TIFFReadScanline(tif, line.data(), std::uint32_t(y), 0) < 0) FailWith(context, input);
+      ConvertPixels(layout, line.data(), writer.Begin(y, 1)[0], width);
+      writer.End(1);
+    }
+    return;
+  }
+  // Each plane in turn into its channel of rows that stay in place.
+  std::uint8_t* const* rows = writer.Begin(0, height);
+  for (int plane = 0; plane < 3; ++plane) {
+    for (int y = 0; y < height; ++y) {
+      if (y % 64 == 0) budget.Check();
+      if (TIFFReadScanline(tif, line.data(), std::uint32_t(y), std::uint16_t(plane)) < 0)
+        FailWith(context, input);
+      ConvertPlane(layout, line.data(), rows[y], width, 2 - plane);
+    }
+  }
+  writer.End(height);
+}
+
+void ReadTiles(TIFF* tif, const Layout& layout, RowWriter& writer, int width, int height,
+               const LoadContext& context, const TiffInput& input) {
+  std::uint32_t tile_w = 0, tile_h = 0;
+  TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tile_w);
+  TIFFGetField(tif, TIFFTAG_TILELENGTH, &tile_h);
+  const tmsize_t tile_bytes = TIFFTileSize(tif);
+  const tmsize_t row_bytes = TIFFTileRowSize(tif);
+  if (tile_w == 0 || tile_h == 0 || tile_bytes <= 0 || row_bytes <= 0 ||
+      std::size_t(tile_bytes) > kMaxLibraryBlock) {
+    FailWith(context, input);
+  }
+  std::vector<std::uint8_t> tile(static_cast<std::size_t>(tile_bytes));
+  const Budget budget(context);
+  for (std::uint32_t top = 0; top < std::uint32_t(height); top += tile_h) {
+    const int rows = int(std::min<std::uint32_t>(tile_h, std::uint32_t(height) - top));
+    std::uint8_t* const* out = writer.Begin(int(top), rows);
+    for (std::uint32_t left = 0; left < std::uint32_t(width); left += tile_w) {
+      budget.Check();
+      if (TIFFReadTile(tif, tile.data(), left, top, 0, 0) < 0) FailWith(context, input);
+      const int count = int(std::min<std::uint32_t>(tile_w, std::uint32_t(width) - left));
+      for (int y = 0; y < rows; ++y)
+        ConvertPixels(layout, tile.data() + std::size_t(row_bytes) * std::size_t(y),
+                      out[y] + std::size_t(left) * 3, count);
+    }
+    writer.End(rows);
+  }
+}
+
+// libtiff's own conversion to 8-bit red, green, blue, alpha (alpha
+// multiplied in), a band of stored rows at a time, in the order stored.
+void ReadThroughRgba(TIFF* tif, RowWriter& writer, int width, int height,
+                     const LoadContext& context, TiffInput& input) {
+  char why[1024] = "";
+  TIFFRGBAImage image{};
+  if (!TIFFRGBAImageOK(tif, why) || !TIFFRGBAImageBegin(&image, tif, 1, why)) {
+    Fail(context, input.error.empty() ? std::string(why) : input.error);
+  }
+  const std::unique_ptr<TIFFRGBAImage, RgbaImageEnder> ender(&image);
+  // Bands follow the strips or tiles, so that each is decoded once, unless
+  // they are too tall to hold.
+  std::uint32_t unit = 0;
+  if (TIFFIsTiled(tif)) {
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
+  } else {
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
+  }
+  const std::size_t row_bytes = std::size_t(width) * 4;
+  const int most = int(std::max<std::size_t>(1, kMaxBandBytes / row_bytes));
+  const int band = std::max(1, int(std::min<std::uint32_t>(unit ? unit : 1, std::uint32_t(most))));
+  // The rows as stored: the orientation is the writer's to apply.
+  image.req_orientation = ORIENTATION_TOPLEFT;
+  image.orientation = ORIENTATION_TOPLEFT;
+  const Budget budget(context);
+  std::vector<std::uint32_t> raster(std::size_t(width) * std::size_t(std::min(band, height)));
+  bool ok = true;
+  for (int top = 0; top < height; top += band) {
+    const int rows = std::min(band, height - top);
+    budget.Check();
+    image.row_offset = top;
+    image.col_offset = 0;
+    ok = TIFFRGBAImageGet(&image, raster.data(), std::uint32_t(width), std::uint32_t(rows)) != 0;
+    if (!ok) break;
+    std::uint8_t* const* out = writer.Begin(top, rows);
+    for (int y = 0; y < rows; ++y) {
+      const std::uint32_t* in = raster.data() + std::size_t(width) * std::size_t(y);
+      std::uint8_t* o = out[y];
+      for (int x = 0; x < width; ++x, o += 3) {
+        const std::uint32_t p = in[x];
+        const int a = int(TIFFGetA(p));
+        o[0] = PremultipliedOverWhite(int(TIFFGetB(p)), a);
+        o[1] = PremultipliedOverWhite(int(TIFFGetG(p)), a);
+        o[2] = PremultipliedOverWhite(int(TIFFGetR(p)), a);
+      }
+    }
+    writer.End(rows);
+  }
+  if (!ok) FailWith(context, input);
+}
+
+std::unique_ptr<ColorConverter> ProfileConverter(TIFF* tif, const Layout& layout,
+                                                 const LoadContext& context) {
+  std::uint32_t size = 0;
+  void* data = nullptr;
+  if (!TIFFGetField(tif, TIFFTAG_ICCPROFILE, &size, &data) || !data || size == 0) return nullptr;
+  std::string problem;
+  std::unique_ptr<ColorConverter> converter;
+  if (size > kMaxProfileBytes) {
+    problem = core::msg::ProfileTooLarge(kMaxProfileBytes);
+  } else {
+    const PixelModel model = layout.model == Model::Rgb || layout.model == Model::Palette
+                                 ? PixelModel::Rgb
+                                 : PixelModel::Gray;
+    converter =
+        ColorConverter::Create(static_cast<const std::uint8_t*>(data), size, model, problem);
+  }
+  if (!problem.empty()) context.Warn(core::msg::ColorProfileIgnored(context.path, problem));
+  return converter;
+}
+
+core::Picture ReadFrom(TiffInput& input, const LoadContext& context) {
+  const std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(TIFFOpenOptionsAlloc());
+  if (!options) throw core::OutOfMemoryError(core::msg::OutOfMemory());
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(kMaxLibraryBlock));
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepError, &input);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), DropWarning, &input);
+  const std::unique_ptr<TIFF, TiffCloser> tif(
+      TIFFClientOpenExt("TIFF", "r", &input, ReadInput, WriteInput, SeekInput, CloseInput,
+                        InputSize, MapInput, UnmapInput, options.get()));
+  if (!tif) FailWith(context, input);
+  std::uint32_t width = 0, height = 0;
+  if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) ||
+      !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height)) {
+    Fail(context, core::msg::PictureSizeUnknown());
+  }
+  CheckDeclaredSize(context, width, height);
+  if (width == 0 || height == 0) Fail(context, core::msg::PictureHasNoPixels());
+
+  std::uint16_t stored_orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &stored_orientation);
+  const Orientation orientation =
+      context.options.auto_orient && stored_orientation >= 1 && stored_orientation <= 8
+          ? Orientation(stored_orientation)
+          : Orientation::Normal;
+
+  Layout layout;
+  const bool own = ReadLayout(tif.get(), layout);
+  std::uint16_t planar = PLANARCONFIG_CONTIG;
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
+  const bool separate = planar == PLANARCONFIG_SEPARATE && layout.model == Model::Rgb;
+  const bool tiled = TIFFIsTiled(tif.get());
+  // Planes revisit every row, which rows turned into columns cannot; tiles
+  // of separate planes are rare enough for libtiff's conversion.
+  const bool rows_stay = !separate || !SwapsSides(orientation);
+  const bool direct = own && rows_stay && !(tiled && separate);
+
+  const std::unique_ptr<ColorConverter> converter =
+      direct ? ProfileConverter(tif.get(), layout, context) : nullptr;
+  UprightPicture picture(int(width), int(height), orientation, converter.get());
+  RowWriter writer(picture);
+  if (!direct) {
+    ReadThroughRgba(tif.get(), writer, int(width), int(height), context, input);
+  } else if (tiled) {
+    ReadTiles(tif.get(), layout, writer, int(width), int(height), context, input);
+  } else {
+    ReadScanlines(tif.get(), layout, writer, int(width), int(height), separate, context, input);
+  }
+  writer.Flush();
+  core::Picture result;
+  result.kind = core::GraphicClass::Other;
+  result.image = picture.Take();
+  return result;
+}
+
+}  // namespace
+
+core::Picture ReadTiff(const FileBytes& file, const LoadContext& context) {
+  TiffInput input;
+  input.data = file.Data();
+  input.size = file.Size();
+  return ReadFrom(input, context);
+}
+
+core::Picture ReadTiffInPlace(const std::string& path, const LoadContext& context) {
+  const runtime::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (fd.Get() < 0 || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  std::uint8_t head[4];
+  if (!ReadFileAt(fd.Get(), head, sizeof head, 0) || !IsTiffSignature(head, sizeof head)) return {};
+  TiffInput input;
+  input.fd = fd.Get();
+  input.size = toff_t(info.st_size);
+  CheckTiffHeader(
+      [&](std::uint64_t offset, std::size_t length, std::uint8_t* out) {
+        return offset <= input.size && input.size - offset >= length &&
+               ReadFileAt(input.fd, out, length, off_t(offset));
+      },
+      input.size, context);
+  return ReadFrom(input, context);
+}
+
+}  // namespace orvane::io::detail
