@@ -1,0 +1,176 @@
+// What reaches a real X server: the Draft View's fade as the server sees its
+// opacity change. Runs on X11 only (tests/support/private-xvfb starts a server
+// of the test's own); elsewhere the cases skip.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "poll_until.h"
+#include "ui/draft_view_popup.h"
+
+namespace orvane::ui {
+namespace {
+
+bool OnX11() { return QGuiApplication::platformName() == "xcb"; }
+
+// Runs a plain event loop, as the program's own, until `done()` holds (checked every few
+// milliseconds) or a generous deadline passes; QTest's waits sleep between their rounds, which
+// would slow down a fade's millisecond timer.
+template <class Pred>
+bool RunEventLoopUntil(Pred done) {
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  check.start(5);
+  QTimer::singleShot(testing::kGenerousWait, &loop, &QEventLoop::quit);
+  if (!done()) loop.exec();
+  return done();
+}
+
+// Watches one window's opacity property from a connection of its own, on a
+// thread of its own, so that what it records is what the server holds, not
+// what the program believes it sent. Each change comes with the server's own
+// time stamp, so a busy test machine delays the record but cannot squeeze or
+// stretch it.
+class OpacityRecorder {
+ public:
+  struct Change {
+    std::uint32_t server_time_ms;
+    std::uint32_t value;  // 0 .. 0xffffffff; the property deleted reads as fully opaque
+  };
+
+  explicit OpacityRecorder(std::uint32_t window) : window_(window) {
+    connection_ = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection_)) return;
+    opacity_atom_ = Atom("_NET_WM_WINDOW_OPACITY");
+    end_atom_ = Atom("ORVANE_TEST_RECORD_END");
+    if (opacity_atom_ == XCB_ATOM_NONE || end_atom_ == XCB_ATOM_NONE) return;
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_void_cookie_t cookie =
+        xcb_change_window_attributes_checked(connection_, window_, XCB_CW_EVENT_MASK, &mask);
+    if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+      free(error);
+      return;
+    }
+    ready_ = true;
+    thread_ = std::thread([this] { record(); });
+  }
+  ~OpacityRecorder() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    xcb_disconnect(connection_);
+  }
+
+  bool ready() const { return ready_; }
+
+  // Marks the end of the record in the server's own order of events, and waits until the
+  // recorder has read up to it: every change made before this call is then in changes().
+  bool finish() {
+    const std::uint8_t mark = 1;
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, end_atom_, XCB_ATOM_CARDINAL,
+                        8, 1, &mark);
+    xcb_flush(connection_);
+    return testing::PollUntil([this] { return ended_.load(); });
+  }
+  std::vector<Change> changes() {
+    const std::lock_guard lock(mutex_);
+    return changes_;
+  }
+
+ private:
+  xcb_atom_t Atom(const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    free(reply);
+    return atom;
+  }
+
+  void record() {
+    pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
+    while (!stop_) {
+      while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+          const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
+          if (notify->window == window_ && notify->atom == end_atom_) ended_ = true;
+          if (notify->window == window_ && notify->atom == opacity_atom_ && !ended_) {
+            // The value is asked for at once; a later step may have replaced it by then, which
+            // can only make fewer distinct values appear, never more.
+            const Change change{notify->time, readValue()};
+            const std::lock_guard lock(mutex_);
+            changes_.push_back(change);
+          }
+        }
+        free(event);
+      }
+      if (xcb_connection_has_error(connection_)) return;
+      poll(&fd, 1, 10);
+    }
+  }
+
+  std::uint32_t readValue() {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, window_, opacity_atom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    std::uint32_t value = 0xffffffffu;
+    if (reply && xcb_get_property_value_length(reply) == 4)
+      std::memcpy(&value, xcb_get_property_value(reply), 4);
+    free(reply);
+    return value;
+  }
+
+  std::uint32_t window_;
+  xcb_connection_t* connection_ = nullptr;
+  xcb_atom_t opacity_atom_ = XCB_ATOM_NONE;
+  xcb_atom_t end_atom_ = XCB_ATOM_NONE;
+  bool ready_ = false;
+  std::atomic<bool> ended_{false};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<Change> changes_;
+};
+
+TEST(WindowSystem, TheServerSeesTheDraftViewFadeStepByStep) {
+  if (!OnX11()) GTEST_SKIP() << "needs an X server (run under tests/support/private-xvfb)";
+  DraftViewPopup popup(/*fades=*/true);
+  popup.showAt(QPoint(20, 20), QImage());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup, 30000));
+  OpacityRecorder recorder(static_cast<std::uint32_t>(popup.winId()));
+  ASSERT_TRUE(recorder.ready());
+
+  popup.fadeOut();
+  ASSERT_TRUE(RunEventLoopUntil([&] { return !popup.isVisible(); }));
+  ASSERT_TRUE(recorder.finish());
+
+  std::set<std::uint32_t> values;
+  std::uint32_t first = 0, last = 0;
+  for (const auto& change : recorder.changes()) {
+    if (change.value == 0xffffffffu) continue;  // fully opaque: before the fade, or after it
+    if (values.empty()) first = change.server_time_ms;
+    values.insert(change.value);
+    last = change.server_time_ms;
+  }
+  // A fade sent in one burst at its end shows the server a handful of values within a few
+  // milliseconds; one that is seen shows it many, spread over the fade's length.
+  EXPECT_GE(values.size(), 30u) << "over " << last - first << " ms";
+  EXPECT_GE(last - first, 200u) << values.size() << " values";
+}
+
+}  // namespace
+}  // namespace orvane::ui
