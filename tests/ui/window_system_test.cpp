@@ -5,8 +5,10 @@
 #include <poll.h>
 #include <xcb/xcb.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
@@ -18,7 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include "main_window_fixture.h"
+#include "platform/window_messages.h"
 #include "poll_until.h"
+#include "test_programs.h"
 #include "ui/draft_view_popup.h"
 
 namespace orvane::ui {
@@ -146,8 +151,44 @@ class OpacityRecorder {
   std::vector<Change> changes_;
 };
 
-TEST(WindowSystem, TheServerSeesTheDraftViewFadeStepByStep) {
-  if (!OnX11()) GTEST_SKIP() << "needs an X server (run under tests/support/private-xvfb)";
+// Whether a window manager runs on the server (one that sets its check window on the root).
+bool WindowManagerRunning() {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  bool running = false;
+  if (!xcb_connection_has_error(connection)) {
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, std::strlen(name), name), nullptr);
+    if (atom && atom->atom != XCB_ATOM_NONE) {
+      const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+      xcb_get_property_reply_t* reply = xcb_get_property_reply(
+          connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1),
+          nullptr);
+      running = reply && xcb_get_property_value_length(reply) == 4;
+      free(reply);
+    }
+    free(atom);
+  }
+  xcb_disconnect(connection);
+  return running;
+}
+
+// Whether the server was started with a window manager (tests/support/private-xvfb).
+bool WindowManagerAsked() { return qEnvironmentVariableIsSet("ORVANE_TEST_WINDOW_MANAGER"); }
+
+class WindowSystem : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    if (!OnX11()) GTEST_SKIP() << "needs an X server (run under tests/support/private-xvfb)";
+    // A window manager that comes up while a window is being shown may take it on half-way.
+    if (WindowManagerAsked()) {
+      ASSERT_TRUE(testing::PollUntil(WindowManagerRunning)) << "no window manager came";
+    }
+  }
+};
+
+TEST_F(WindowSystem, TheServerSeesTheDraftViewFadeStepByStep) {
   DraftViewPopup popup(/*fades=*/true);
   popup.showAt(QPoint(20, 20), QImage());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup, 30000));
@@ -170,6 +211,93 @@ TEST(WindowSystem, TheServerSeesTheDraftViewFadeStepByStep) {
   // milliseconds; one that is seen shows it many, spread over the fade's length.
   EXPECT_GE(values.size(), 30u) << "over " << last - first << " ms";
   EXPECT_GE(last - first, 200u) << values.size() << " values";
+}
+
+// Where the window manager (if any) has the window now, and whether it is all inside `area`
+// with its frame's centre on the area's (within the pixel that an odd leftover leaves).
+bool FramedAndCentred(const QWidget& window, const QRect& area) {
+  const QRect frame = window.frameGeometry();
+  const QPoint offset = frame.center() - area.center();
+  return area.contains(frame) && std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;
+}
+
+std::string Describe(const QWidget& window, const QRect& area) {
+  const QRect f = window.frameGeometry();
+  const QRect g = window.geometry();
+  return QStringLiteral("frame %1,%2 %3x%4, client %5,%6 %7x%8, area %9,%10 %11x%12")
+      .arg(f.x())
+      .arg(f.y())
+      .arg(f.width())
+      .arg(f.height())
+      .arg(g.x())
+      .arg(g.y())
+      .arg(g.width())
+      .arg(g.height())
+      .arg(area.x())
+      .arg(area.y())
+      .arg(area.width())
+      .arg(area.height())
+      .toStdString();
+}
+
+// The screens these cases run on are smaller than the window's designed 848 x 604 (see
+// tests/ui/CMakeLists.txt), with and without a window manager.
+TEST_F(WindowSystem, TheMainWindowFitsTheScreenFrameIncludedAndCentresByItsFrame) {
+  const bool managed = WindowManagerAsked();
+  auto window = MakeWindow();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_TRUE(area.width() < 848 || area.height() < 604) << "the screen is not small enough";
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
+  if (managed) {
+    // The frame comes when the window manager takes the window on.
+    RunEventLoopUntil([&] { return window->frameGeometry() != window->geometry(); });
+    ASSERT_NE(window->frameGeometry(), window->geometry()) << "the window manager drew no frame";
+  }
+  EXPECT_TRUE(RunEventLoopUntil([&] { return FramedAndCentred(*window, area); }))
+      << Describe(*window, area);
+  EXPECT_LT(window->width(), 848);
+}
+
+// The handles of the message endpoints in the private message folder.
+QStringList Endpoints() {
+  return QDir(QString::fromStdString(platform::MessageFolder())).entryList(QDir::System);
+}
+
+TEST_F(WindowSystem, TheWaitWindowCentresOnTheMainWindowsFrame) {
+  ASSERT_TRUE(QDir(dir_.path()).mkpath("utils"));
+  ASSERT_TRUE(QFile::link(
+      QString::fromStdString(orvane::testing::TestProgram("ORVANE_TEST_PENDREL", PENDREL_RELATIVE)),
+      dir_.filePath("utils/pendrel.dll")));
+  QStringList before;
+  QRect main_frame;
+  platform::WindowRect wait{};
+  bool centred = false;
+  // The job waits, as a long one would, until the wait window stands where it should.
+  MainWindow window(
+      platform::ProgramFiles::InFolder(dir_.path().toStdString()),
+      [&](const core::ResizeSettings&, const core::Picture&, core::ResultSink&) {
+        main_frame = window.frameGeometry();
+        centred = testing::PollUntil([&] {
+          for (const QString& name : Endpoints()) {
+            if (before.contains(name) || !platform::GetWindowRect(name.toInt(), wait)) continue;
+            const int dx = (wait.left + wait.right) - (main_frame.left() * 2 + main_frame.width());
+            const int dy = (wait.top + wait.bottom) - (main_frame.top() * 2 + main_frame.height());
+            if (std::abs(dx) <= 1 && std::abs(dy) <= 1) return true;
+          }
+          return false;
+        });
+      });
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
+  if (WindowManagerAsked()) {
+    ASSERT_TRUE(RunEventLoopUntil([&] { return window.frameGeometry() != window.geometry(); }));
+  }
+  before = Endpoints();
+  window.runResize();
+  EXPECT_TRUE(centred) << "wait window at " << wait.left << "," << wait.top << " to " << wait.right
+                       << "," << wait.bottom << "; main window's frame "
+                       << Describe(window, main_frame);
 }
 
 }  // namespace
