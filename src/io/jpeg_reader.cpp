@@ -44,7 +44,7 @@ class Decompressor {
       case JpegStop::None:
         break;
     }
-    return errors_.message;
+    return core::msg::LibraryReason(errors_.message, core::msg::LibraryTask::Reading);
   }
 
  private:
