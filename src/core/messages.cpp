@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace orvane::core::msg {
 namespace {
@@ -379,6 +380,19 @@ std::string PictureTooLarge(long long width, long long height) {
   }
   return Join({"拡大縮小した画像は ", std::to_string(width), " x ", std::to_string(height),
                " ピクセルになり、Orvane がメモリに置ける大きさを超えます"});
+}
+
+std::string FilterPresetDisplayName(std::string_view section_name) {
+  if (English()) {
+    static constexpr std::pair<std::string_view, std::string_view> kShipped[] = {
+        {"標準", "Standard"},           {"ソフト", "Soft"},
+        {"くっきり", "Crisp"},          {"シャープのみ", "Sharpen only"},
+        {"フィルタなし", "No filters"},
+    };
+    for (const auto& [japanese, english] : kShipped)
+      if (section_name == japanese) return std::string(english);
+  }
+  return std::string(section_name);
 }
 
 std::string WindowUsage(std::string_view program) {

@@ -105,6 +105,11 @@ std::string FramePictureMissing();
 // A scaled picture we refuse to allocate (too many pixels or too long a side).
 std::string PictureTooLarge(long long width, long long height);
 
+// The name a filter preset is listed under: the shipped presets' Japanese section names
+// ("標準", "ソフト", "くっきり", "シャープのみ", "フィルタなし") in English, every other name
+// (the user's own) as it is. Stored files and --preset keep using the section name.
+std::string FilterPresetDisplayName(std::string_view section_name);
+
 // The window program's command line: its usage (for --help, and after an error), and the
 // error for an option it does not know.
 std::string WindowUsage(std::string_view program);
