@@ -4,15 +4,15 @@
 <context>
     <name>orvane::controls::ColorBox</name>
     <message>
-        <source>Custom...</source>
-        <translation type="unfinished"></translation>
+        <source>カスタム...</source>
+        <translation>Custom...</translation>
     </message>
 </context>
 <context>
     <name>orvane::controls::PictureButton</name>
     <message>
-        <source>Unknown error</source>
-        <translation type="unfinished"></translation>
+        <source>不明なエラー</source>
+        <translation>Unknown error</translation>
     </message>
 </context>
 <context>
