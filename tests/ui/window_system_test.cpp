@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -259,47 +260,72 @@ TEST_F(WindowSystem, TheMainWindowFitsTheScreenFrameIncludedAndCentresByItsFrame
   EXPECT_LT(window->width(), 848);
 }
 
-// The handles of the message endpoints in the private message folder.
-QStringList Endpoints() {
-  return QDir(QString::fromStdString(platform::MessageFolder())).entryList(QDir::System);
+// Where the X server has the top-level window of that title (WM_NAME), in root coordinates,
+// whatever its program believes; searched under the root through window managers' frames.
+std::optional<QRect> ServerRectOfWindowTitled(const std::string& title) {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  std::optional<QRect> found;
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    return found;
+  }
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  std::vector<xcb_window_t> pending{root};
+  while (!pending.empty() && !found) {
+    const xcb_window_t window = pending.back();
+    pending.pop_back();
+    xcb_get_property_reply_t* name = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 64), nullptr);
+    if (name && std::string(static_cast<const char*>(xcb_get_property_value(name)),
+                            xcb_get_property_value_length(name)) == title) {
+      xcb_get_geometry_reply_t* geometry =
+          xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+      xcb_translate_coordinates_reply_t* position = xcb_translate_coordinates_reply(
+          connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+      if (geometry && position)
+        found = QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
+      free(geometry);
+      free(position);
+    }
+    free(name);
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    if (tree) {
+      const xcb_window_t* children = xcb_query_tree_children(tree);
+      pending.insert(pending.end(), children, children + xcb_query_tree_children_length(tree));
+      free(tree);
+    }
+  }
+  xcb_disconnect(connection);
+  return found;
 }
 
 TEST_F(WindowSystem, TheWaitWindowCentresOnTheMainWindowsFrame) {
   if (WindowManagerAsked()) {
-    GTEST_SKIP() << "under Openbox the wait window does not yet stand where it places itself";
+    // Under Openbox the wait window stands some pixels up and left of the place it computes
+    // from the main window's frame (10 and 17 on an 800 x 500 screen); not understood yet.
+    GTEST_SKIP() << "the wait window under a window manager is a known fault";
   }
   ASSERT_TRUE(QDir(dir_.path()).mkpath("utils"));
   ASSERT_TRUE(QFile::link(
       QString::fromStdString(orvane::testing::TestProgram("ORVANE_TEST_PENDREL", PENDREL_RELATIVE)),
       dir_.filePath("utils/pendrel.dll")));
-  QStringList before;
   QRect main_frame;
-  platform::WindowRect wait{};
+  std::optional<QRect> wait;
   bool centred = false;
-  std::string seen;  // the new endpoints' rectangles, as last read
-  // The job waits, as a long one would, until the wait window stands where it should.
-  MainWindow window(
-      platform::ProgramFiles::InFolder(dir_.path().toStdString()),
-      [&](const core::ResizeSettings&, const core::Picture&, core::ResultSink&) {
-        main_frame = window.frameGeometry();
-        centred = testing::PollUntil([&] {
-          seen.clear();
-          for (const QString& name : Endpoints()) {
-            if (before.contains(name) || !platform::GetWindowRect(name.toInt(), wait)) continue;
-            seen += QStringLiteral(" %1: %2,%3 %4x%5")
-                        .arg(name)
-                        .arg(wait.left)
-                        .arg(wait.top)
-                        .arg(wait.right - wait.left)
-                        .arg(wait.bottom - wait.top)
-                        .toStdString();
-            const int dx = (wait.left + wait.right) - (main_frame.left() * 2 + main_frame.width());
-            const int dy = (wait.top + wait.bottom) - (main_frame.top() * 2 + main_frame.height());
-            if (std::abs(dx) <= 1 && std::abs(dy) <= 1) return true;
-          }
-          return false;
-        });
-      });
+  // The job waits, as a long one would, until the wait window stands where it should on the
+  // server (its designed title is its only name there).
+  MainWindow window(platform::ProgramFiles::InFolder(dir_.path().toStdString()),
+                    [&](const core::ResizeSettings&, const core::Picture&, core::ResultSink&) {
+                      main_frame = window.frameGeometry();
+                      centred = testing::PollUntil([&] {
+                        wait = ServerRectOfWindowTitled("Form1");
+                        if (!wait) return false;
+                        const QPoint offset = wait->center() - main_frame.center();
+                        return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;
+                      });
+                    });
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
   // Moved since it was placed, as a user moves it: the wait window goes where it is now.
@@ -307,9 +333,10 @@ TEST_F(WindowSystem, TheWaitWindowCentresOnTheMainWindowsFrame) {
   const QPoint moved = window.pos() + QPoint(40, 30);
   window.move(moved);
   ASSERT_TRUE(RunEventLoopUntil([&] { return window.frameGeometry().topLeft() == moved; }));
-  before = Endpoints();
   window.runResize();
-  EXPECT_TRUE(centred) << "new endpoints:" << seen << "; main window's "
+  ASSERT_TRUE(wait.has_value()) << "no wait window on the server";
+  EXPECT_TRUE(centred) << "wait window at " << wait->x() << "," << wait->y() << " " << wait->width()
+                       << "x" << wait->height() << "; main window's "
                        << Describe(window, main_frame);
 }
 
