@@ -4,8 +4,8 @@
 <context>
     <name>orvane::controls::ColorBox</name>
     <message>
-        <source>Custom...</source>
-        <translation type="unfinished"></translation>
+        <source>カスタム...</source>
+        <translation>Custom...</translation>
     </message>
 </context>
 <context>
@@ -22,8 +22,8 @@
 <context>
     <name>orvane::controls::PictureButton</name>
     <message>
-        <source>Unknown error</source>
-        <translation type="unfinished"></translation>
+        <source>不明なエラー</source>
+        <translation>Unknown error</translation>
     </message>
 </context>
 <context>

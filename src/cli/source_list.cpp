@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "cli_messages.h"
+#include "core/messages.h"
 #include "runtime/text.h"
 
 namespace orvane::cli {
@@ -68,7 +69,8 @@ class Walker {
       }
     }
     if (error) {
-      list_.problems.push_back(msg::FolderUnreadable(folder.string(), error.message()));
+      list_.problems.push_back(
+          msg::FolderUnreadable(folder.string(), orvane::core::msg::SystemReason(error.value())));
       return 0;
     }
     std::sort(pictures.begin(), pictures.end());

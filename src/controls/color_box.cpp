@@ -83,7 +83,7 @@ QIcon ColorSwatch(core::Color color, int size) {
 
 ColorBox::ColorBox(QWidget* parent) : QComboBox(parent) {
   setEditable(false);
-  addItem(ColorSwatch(custom_color_), tr("Custom..."), QVariant::fromValue<uint>(custom_color_));
+  addItem(ColorSwatch(custom_color_), tr("カスタム..."), QVariant::fromValue<uint>(custom_color_));
   for (const auto& c : kColors) {
     addItem(ColorSwatch(c.color), QString::fromLatin1(c.name), QVariant::fromValue<uint>(c.color));
   }

@@ -286,7 +286,7 @@ void PictureButton::reportClickError(const std::exception_ptr& error) {
   } catch (const std::exception& e) {
     emit clickFailed(QString::fromUtf8(e.what()));
   } catch (...) {
-    emit clickFailed(tr("Unknown error"));
+    emit clickFailed(tr("不明なエラー"));
   }
 }
 

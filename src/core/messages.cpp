@@ -1,11 +1,16 @@
 // Texts of the engine's errors.
 #include "messages.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace orvane::core::msg {
 namespace {
@@ -42,6 +47,147 @@ Language LanguageFromEnvironment() {
     if (value != nullptr && value[0] != '\0') return LanguageForLocale(value);
   }
   return LanguageForLocale("");
+}
+
+std::string SystemReason(int error_number) {
+  if (English()) {
+    // The C library's own English, whatever locale the process runs in.
+    const char* text = strerrordesc_np(error_number);
+    return text ? text : Join({"error ", std::to_string(error_number)});
+  }
+  switch (error_number) {
+    case ENOENT:
+      return "ファイルまたはフォルダーがありません";
+    case EACCES:
+      return "アクセスが拒否されました";
+    case EPERM:
+      return "操作は許可されていません";
+    case ENOTDIR:
+      return "フォルダーではありません";
+    case EISDIR:
+      return "フォルダーです";
+    case EROFS:
+      return "読み取り専用のファイルシステムです";
+    case ENOSPC:
+      return "ディスクに空きがありません";
+    case EDQUOT:
+      return "ディスクの使用量の上限を超えました";
+    case EFBIG:
+      return "ファイルが大きすぎます";
+    case ENAMETOOLONG:
+      return "ファイル名が長すぎます";
+    case EEXIST:
+      return "ファイルが既にあります";
+    case EIO:
+      return "入出力エラーです";
+    case EMFILE:
+    case ENFILE:
+      return "開いているファイルが多すぎます";
+    case ENOMEM:
+      return "メモリが不足しています";
+    case ELOOP:
+      return "シンボリックリンクの階層が多すぎます";
+    case EBUSY:
+    case ETXTBSY:
+      return "ファイルが使用中です";
+    case EINVAL:
+      return "引数が正しくありません";
+    default:
+      return Join({"システムエラー (", std::to_string(error_number), ")"});
+  }
+}
+
+namespace {
+
+bool ContainsNoCase(std::string_view text, std::string_view needle) {
+  return std::search(text.begin(), text.end(), needle.begin(), needle.end(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) ==
+                  std::tolower(static_cast<unsigned char>(b));
+         }) != text.end();
+}
+
+// What the common library reasons of damaged, cut-short and mistaken files come to.
+enum class LibraryGist {
+  NoImage,
+  NotJpeg,
+  NotPng,
+  NotGif,
+  EndsEarly,
+  Unsupported,
+  TooLarge,
+  EmptyFile,
+  CannotRead,
+  CannotWrite,
+  OutOfMemory,
+};
+
+// Found by a phrase of the library's text; the first match wins.
+struct LibraryPhrase {
+  std::string_view phrase;
+  LibraryGist gist;
+};
+constexpr LibraryPhrase kLibraryPhrases[] = {
+    // libjpeg
+    {"contains no image", LibraryGist::NoImage},
+    {"Empty JPEG image", LibraryGist::NoImage},
+    {"Not a JPEG file", LibraryGist::NotJpeg},
+    {"Premature end", LibraryGist::EndsEarly},
+    {"Unsupported", LibraryGist::Unsupported},
+    {"Maximum supported image dimension", LibraryGist::TooLarge},
+    {"Image too big", LibraryGist::TooLarge},
+    {"Empty input file", LibraryGist::EmptyFile},
+    // libpng
+    {"Not a PNG file", LibraryGist::NotPng},
+    {"Not enough image data", LibraryGist::EndsEarly},
+    {"Read Error", LibraryGist::EndsEarly},
+    {"Write Error", LibraryGist::CannotWrite},
+    // giflib
+    {"not in GIF format", LibraryGist::NotGif},
+    {"Failed to read", LibraryGist::CannotRead},
+    {"Failed to write", LibraryGist::CannotWrite},
+    // any of them
+    {"memory", LibraryGist::OutOfMemory},
+};
+
+std::string JapaneseGist(LibraryGist gist) {
+  switch (gist) {
+    case LibraryGist::NoImage:
+      return "画像が入っていません";
+    case LibraryGist::NotJpeg:
+      return "JPEG ファイルではありません";
+    case LibraryGist::NotPng:
+      return "PNG ファイルではありません";
+    case LibraryGist::NotGif:
+      return "GIF ファイルではありません";
+    case LibraryGist::EndsEarly:
+      return PictureFileEndsEarly();
+    case LibraryGist::Unsupported:
+      return "対応していない種類の画像です";
+    case LibraryGist::TooLarge:
+      return "画像が大きすぎます";
+    case LibraryGist::EmptyFile:
+      return "ファイルが空です";
+    case LibraryGist::CannotRead:
+      return "ファイルを読めません";
+    case LibraryGist::CannotWrite:
+      return "ファイルに書き込めません";
+    case LibraryGist::OutOfMemory:
+      return OutOfMemory();
+  }
+  return PictureDataDamaged();
+}
+
+}  // namespace
+
+std::string LibraryReason(std::string_view library_text, LibraryTask task) {
+  if (English() && !library_text.empty()) return std::string(library_text);
+  if (!English()) {
+    for (const LibraryPhrase& p : kLibraryPhrases)
+      if (ContainsNoCase(library_text, p.phrase)) return JapaneseGist(p.gist);
+  }
+  return task == LibraryTask::Reading
+             ? PictureDataDamaged()
+             : (English() ? "writing it failed" : "書き込みに失敗しました");
 }
 
 std::string SourceBitmapTooSmall() { return "Source bitmap too small"; }
@@ -282,6 +428,19 @@ std::string SpanBezelTooWide(double bezel_mm, std::string_view monitor, double s
   }
   return Join({"ベゼル幅 ", Millimetres(bezel_mm), " mm がモニター ", monitor, " の短い辺 (",
                Millimetres(side_mm), " mm) 以上です"});
+}
+
+std::string FilterPresetDisplayName(std::string_view section_name) {
+  if (English()) {
+    static constexpr std::pair<std::string_view, std::string_view> kShipped[] = {
+        {"標準", "Standard"},           {"ソフト", "Soft"},
+        {"くっきり", "Crisp"},          {"シャープのみ", "Sharpen only"},
+        {"フィルタなし", "No filters"},
+    };
+    for (const auto& [japanese, english] : kShipped)
+      if (section_name == japanese) return std::string(english);
+  }
+  return std::string(section_name);
 }
 
 std::string WindowUsage(std::string_view program) {

@@ -29,6 +29,20 @@ Language LanguageForLocale(std::string_view locale_name);
 // LC_MESSAGES and LANG that is set and not empty, as the C library would take it.
 Language LanguageFromEnvironment();
 
+// The system's reason for a failed file operation, from its error number (errno): the
+// system's own English description, or its Japanese text (the common ones; a general text
+// naming the number for the rest), so that a Japanese message never carries the C library's
+// English, which is all it speaks under the C locale.
+std::string SystemReason(int error_number);
+
+// What a picture library was doing when it gave its reason.
+enum class LibraryTask { Reading, Writing };
+// A reason a picture library gave in its own words (libjpeg's, libpng's, giflib's, Qt's, all
+// English): in English, those words; in Japanese, the Japanese for the common ones
+// ("JPEG datastream contains no image", "Not a PNG file", ...), and for the rest a general
+// reason for `task`, since the library's English must not end up inside a Japanese message.
+std::string LibraryReason(std::string_view library_text, LibraryTask task);
+
 std::string SourceBitmapTooSmall();
 std::string FloatZeroDivide();
 std::string FloatInvalidOp();
@@ -99,6 +113,11 @@ std::string SpanMonitorWithoutPixels(std::string_view monitor);
 std::string SpanMonitorsOverlap(std::string_view first, std::string_view second);
 std::string SpanBadBezel(double bezel_mm);
 std::string SpanBezelTooWide(double bezel_mm, std::string_view monitor, double side_mm);
+
+// The name a filter preset is listed under: the shipped presets' Japanese section names
+// ("標準", "ソフト", "くっきり", "シャープのみ", "フィルタなし") in English, every other name
+// (the user's own) as it is. Stored files and --preset keep using the section name.
+std::string FilterPresetDisplayName(std::string_view section_name);
 
 // The window program's command line: its usage (for --help, and after an error), and the
 // error for an option it does not know.

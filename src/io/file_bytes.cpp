@@ -31,14 +31,14 @@ std::unique_ptr<std::uint8_t[]> AllocateBytes(std::size_t size) {
 FileBytes FileBytes::Read(const std::string& path) {
   const runtime::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) {
-    throw core::FileError(core::msg::CannotOpenFile(path, std::strerror(errno)));
+    throw core::FileError(core::msg::CannotOpenFile(path, core::msg::SystemReason(errno)));
   }
   struct stat info {};
   if (fstat(fd.Get(), &info) != 0) {
-    throw core::FileError(core::msg::CannotOpenFile(path, std::strerror(errno)));
+    throw core::FileError(core::msg::CannotOpenFile(path, core::msg::SystemReason(errno)));
   }
   if (S_ISDIR(info.st_mode)) {
-    throw core::FileError(core::msg::CannotOpenFile(path, std::strerror(EISDIR)));
+    throw core::FileError(core::msg::CannotOpenFile(path, core::msg::SystemReason(EISDIR)));
   }
   FileBytes file;
   // A regular file is read in one go at the size it has now; anything else
@@ -58,7 +58,7 @@ FileBytes FileBytes::Read(const std::string& path) {
     const ssize_t n = read(fd.Get(), file.data_.get() + file.size_, capacity - file.size_);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw core::FileError(core::msg::CannotOpenFile(path, std::strerror(errno)));
+      throw core::FileError(core::msg::CannotOpenFile(path, core::msg::SystemReason(errno)));
     }
     if (n == 0) break;
     file.size_ += std::size_t(n);

@@ -75,7 +75,9 @@ core::Picture ReadGif(const FileBytes& file, const LoadContext& context) {
   GifDecoder decoder(input, &error);
   GifFileType* gif = decoder.Get();
   auto gif_failure = [&](int code) {
-    fail(input.ran_out ? core::msg::PictureFileEndsEarly() : std::string(GifErrorString(code)));
+    fail(input.ran_out
+             ? core::msg::PictureFileEndsEarly()
+             : core::msg::LibraryReason(GifErrorString(code), core::msg::LibraryTask::Reading));
   };
   if (!gif) gif_failure(error);
   if (gif->SWidth <= 0 || gif->SHeight <= 0) fail(core::msg::PictureHasNoPixels());

@@ -42,7 +42,7 @@ class Decompressor {
       case JpegStop::None:
         break;
     }
-    return errors_.message;
+    return core::msg::LibraryReason(errors_.message, core::msg::LibraryTask::Reading);
   }
 
  private:

@@ -157,7 +157,7 @@ class TempFile {
     buffer.push_back('\0');
     const int fd = mkstemp(buffer.data());
     if (fd < 0) {
-      throw core::FileError(core::msg::CannotCreateFile(target, std::strerror(errno)));
+      throw core::FileError(core::msg::CannotCreateFile(target, core::msg::SystemReason(errno)));
     }
     path_ = buffer.data();
     // mkstemp makes the file private; give it the mode of the file it
@@ -170,7 +170,7 @@ class TempFile {
       const int e = errno;
       close(fd);
       unlink(path_.c_str());
-      throw core::FileError(core::msg::CannotCreateFile(target, std::strerror(e)));
+      throw core::FileError(core::msg::CannotCreateFile(target, core::msg::SystemReason(e)));
     }
     // Writers that hand the stream a few kilobytes at a time (libjpeg's)
     // reach the file in large writes; a buffer that cannot be had leaves
@@ -198,10 +198,11 @@ class TempFile {
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     if (!flushed || !closed) {
-      throw core::FileError(core::msg::CannotCreateFile(target_, std::strerror(e ? e : EIO)));
+      throw core::FileError(
+          core::msg::CannotCreateFile(target_, core::msg::SystemReason(e ? e : EIO)));
     }
     if (std::rename(path_.c_str(), target_.c_str()) != 0) {
-      throw core::FileError(core::msg::CannotCreateFile(target_, std::strerror(errno)));
+      throw core::FileError(core::msg::CannotCreateFile(target_, core::msg::SystemReason(errno)));
     }
     committed_ = true;
   }

@@ -161,7 +161,9 @@ void ConvertRow(const std::uint8_t* in, std::uint8_t* out, int width, int channe
 
 [[noreturn]] void Fail(const LoadContext& context, const PngState& state) {
   throw core::GraphicError(core::msg::CannotReadPicture(
-      "PNG", context.path, state.ran_out ? core::msg::PictureFileEndsEarly() : state.message));
+      "PNG", context.path,
+      state.ran_out ? core::msg::PictureFileEndsEarly()
+                    : core::msg::LibraryReason(state.message, core::msg::LibraryTask::Reading)));
 }
 
 Orientation ExifOrientationOf(png_structp png, png_infop info, const PngState& state,

@@ -69,7 +69,7 @@ class PngFile {
 
   void Raw(const void* data, std::size_t size) {
     if (size && std::fwrite(data, 1, size, out_) != size) {
-      throw core::FileError(core::msg::CannotCreateFile(name_, std::strerror(errno)));
+      throw core::FileError(core::msg::CannotCreateFile(name_, core::msg::SystemReason(errno)));
     }
   }
 

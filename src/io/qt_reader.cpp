@@ -116,8 +116,10 @@ core::Picture Read(QIODevice& device, const char* qt_format, core::GraphicClass 
   if (declared.isValid()) CheckDeclaredSize(context, declared.width(), declared.height());
   QImage image;
   if (!reader.read(&image) || image.isNull()) {
-    throw core::GraphicError(core::msg::CannotReadPicture(description, context.path,
-                                                          reader.errorString().toStdString()));
+    throw core::GraphicError(
+        core::msg::CannotReadPicture(description, context.path,
+                                     core::msg::LibraryReason(reader.errorString().toStdString(),
+                                                              core::msg::LibraryTask::Reading)));
   }
   CheckDeclaredSize(context, image.width(), image.height());
   core::Picture picture;

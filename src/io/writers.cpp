@@ -159,8 +159,7 @@ struct IndexedPicture {
   PictureBytes indexes;
 };
 
-IndexedPicture Quantise(const PictureBytes& rgba, int w, int h,
-                        const std::string& name) {
+IndexedPicture Quantise(const PictureBytes& rgba, int w, int h, const std::string& name) {
   IndexedPicture out;
   const QuantiserMemory::Session session;
   std::unique_ptr<liq_attr, LiqAttrDeleter> attr(
@@ -208,7 +207,7 @@ void WriteBmp(const core::Bitmap& picture, std::FILE* out, const std::string& na
   PutLE16(header + 28, 24);
   PutLE32(header + 34, image_bytes);
   // Whatever the stream holds goes first.
-  if (std::fflush(out) != 0) Fail(name, std::strerror(errno));
+  if (std::fflush(out) != 0) Fail(name, core::msg::SystemReason(errno));
   // The header, then the rows from the picture to the file as they lie,
   // bottom row first, each followed by its padding, many rows to a system
   // call.
@@ -222,12 +221,13 @@ void WriteBmp(const core::Bitmap& picture, std::FILE* out, const std::string& na
     pieces.push_back({const_cast<std::uint8_t*>(picture.ScanLine(int(r))), pixels});
     if (padding) pieces.push_back({const_cast<std::uint8_t*>(kPadding), padding});
   }
-  if (!WritePieces(fileno(out), pieces)) Fail(name, std::strerror(errno));
+  if (!WritePieces(fileno(out), pieces)) Fail(name, core::msg::SystemReason(errno));
 }
 
 void WriteJpeg(const core::Bitmap& picture, std::FILE* out, const std::string& name, int quality) {
   char message[JMSG_LENGTH_MAX + 1];
-  if (!JpegShim(picture, out, quality, message, sizeof message)) Fail(name, message);
+  if (!JpegShim(picture, out, quality, message, sizeof message))
+    Fail(name, core::msg::LibraryReason(message, core::msg::LibraryTask::Writing));
 }
 
 void WriteGif(const core::Bitmap& picture, std::FILE* out, const std::string& name) {
@@ -257,11 +257,11 @@ void WriteGif(const core::Bitmap& picture, std::FILE* out, const std::string& na
   int error = 0;
   // giflib closes the descriptor it is given; hand it a duplicate.
   const int fd = dup(fileno(out));
-  if (fd < 0) Fail(name, std::strerror(errno));
+  if (fd < 0) Fail(name, core::msg::SystemReason(errno));
   GifFileType* gif = EGifOpenFileHandle(fd, &error);
   if (!gif) {
     close(fd);
-    Fail(name, GifErrorString(error));
+    Fail(name, core::msg::LibraryReason(GifErrorString(error), core::msg::LibraryTask::Writing));
   }
   ColorMapObject* map = GifMakeMapObject(table_size, colors.data());
   bool ok = map != nullptr;
@@ -276,9 +276,13 @@ void WriteGif(const core::Bitmap& picture, std::FILE* out, const std::string& na
   const int write_error = ok ? 0 : gif->Error;
   GifFreeMapObject(map);
   if (EGifCloseFile(gif, &error) != GIF_OK && ok) {
-    Fail(name, GifErrorString(error));
+    Fail(name, core::msg::LibraryReason(GifErrorString(error), core::msg::LibraryTask::Writing));
   }
-  if (!ok) Fail(name, write_error ? GifErrorString(write_error) : "out of memory");
+  if (!ok) {
+    Fail(name, write_error ? core::msg::LibraryReason(GifErrorString(write_error),
+                                                      core::msg::LibraryTask::Writing)
+                           : core::msg::OutOfMemory());
+  }
 }
 
 }  // namespace orvane::io::detail

@@ -1,8 +1,13 @@
 // The back-end choice from the session's variables.
 #include "display_session.h"
 
+#include <QGuiApplication>
 #include <cstdlib>
 #include <cstring>
+
+#if ORVANE_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace orvane::platform {
 namespace {
@@ -24,6 +29,15 @@ void ChooseQtPlatform() {
   const std::string platform =
       QtPlatformForSession([](const char* name) { return std::getenv(name); });
   if (!platform.empty()) setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+}
+
+void FlushWindowSystem() {
+#if ORVANE_HAVE_XCB
+  // Other back ends may answer for X11 too (the offscreen one does, without a connection).
+  if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) xcb_flush(connection);
+#endif
 }
 
 }  // namespace orvane::platform

@@ -27,4 +27,10 @@ std::string QtPlatformForSession(const EnvironmentLookup& environment);
 // processes they start inherit the choice.
 void ChooseQtPlatform();
 
+// Sends the window system at once what Qt has queued for it. Qt's X11 back end sends its
+// requests when its event loop next reads events from the server, so a quick series of
+// changes made from timers (an opacity fade) would otherwise reach the server in bursts long
+// after they were made. Does nothing on other back ends, which send as they go.
+void FlushWindowSystem();
+
 }  // namespace orvane::platform

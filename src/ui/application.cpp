@@ -100,7 +100,10 @@ StartUpRequest ParseStartUpArguments(int argc, const char* const* argv) {
 bool InstallQtTranslations(const QLocale& locale) { return Install("qtbase", &locale); }
 
 void ChooseLanguage(const QLocale& locale) {
-  const core::msg::Language language = core::msg::LanguageForLocale(locale.name().toStdString());
+  ChooseLanguage(core::msg::LanguageForLocale(locale.name().toStdString()));
+}
+
+void ChooseLanguage(core::msg::Language language) {
   core::msg::SetLanguage(language);
   for (QTranslator* translator : Installed()) {
     QCoreApplication::removeTranslator(translator);
@@ -126,7 +129,9 @@ void SetUpApplication(QApplication& app) {
   app.setWindowIcon(icon);
   platform::InstallFontSubstitutes();
   controls::LoadSystemColors();
-  ChooseLanguage(QLocale::system());
+  // The engine's one reading of the locale variables, which the command line and the messages
+  // printed before the window exist follow too; Qt's system locale reads other variables.
+  ChooseLanguage(core::msg::LanguageFromEnvironment());
 }
 
 QString StartUpPicture(const QStringList& arguments) {

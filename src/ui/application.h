@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <string>
 
+#include "core/messages.h"
+
 class QApplication;
 
 namespace orvane::ui {
@@ -32,8 +34,11 @@ StartUpRequest ParseStartUpArguments(int argc, const char* const* argv);
 // Call once, after the QApplication exists and before the first window.
 void SetUpApplication(QApplication& app);
 
-// Puts the window, the engine's messages and Qt's own dialogs into the
-// language `locale` calls for (see core::msg::LanguageForLocale).
+// Puts the window, the engine's messages and Qt's own dialogs into
+// `language`.
+void ChooseLanguage(core::msg::Language language);
+// The same for the language `locale` calls for (see
+// core::msg::LanguageForLocale).
 void ChooseLanguage(const QLocale& locale);
 
 // Loads Qt's translations of its own texts (standard buttons, the open and

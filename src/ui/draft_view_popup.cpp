@@ -8,6 +8,7 @@
 #include "controls/system_colors.h"
 #include "error_box.h"
 #include "object_names.h"
+#include "platform/display_session.h"
 #include "window_parts.h"
 
 namespace orvane::ui {
@@ -64,16 +65,19 @@ void DraftViewPopup::fadeOut() {
   if (fade_level_ >= 0) return;  // already fading
   fade_level_ = 255;
   setWindowOpacity(1.0);
+  platform::FlushWindowSystem();
   fade_timer_.start();
 }
 
 void DraftViewPopup::stepFade() {
-  // One step a tick: between two steps the event loop runs, which is what
-  // sends each opacity to the window system (a loop here would send only the
-  // last one, and freeze the window meanwhile).
+  // One step a tick, so that the window goes on meanwhile; each step is sent
+  // to the window system as it is made, or the steps would wait for the event
+  // loop's next read from the server and arrive there in one burst, which a
+  // compositor shows as no fade at all.
   --fade_level_;
   if (fade_level_ >= 0) {
     setWindowOpacity(fade_level_ / 255.0);
+    platform::FlushWindowSystem();
     return;
   }
   fade_timer_.stop();

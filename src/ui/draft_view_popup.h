@@ -36,8 +36,8 @@ class DraftViewPopup : public QWidget {
   // a fade under way stops.
   void showAt(QPoint pos, const QImage& picture);
   // Fades the popup out, one opacity step of 256 per millisecond tick of
-  // the event loop, so that every step reaches the screen and the window
-  // stays responsive; then hides it. Without fading it hides at once.
+  // the event loop, each sent to the window system at once, so that every
+  // step reaches the screen and the window stays responsive; then hides it. Without fading it hides at once.
   void fadeOut();
   // The opacity step of a fade under way (255 .. 0), or -1.
   int fadeLevel() const { return fade_level_; }

@@ -29,6 +29,7 @@
 #include "picture_pane.h"
 #include "platform/display_session.h"
 #include "platform/monitors.h"
+#include "platform/window_frame.h"
 #include "resize_settings_panel.h"
 #include "result_log_box.h"
 #include "settings/filter_presets.h"
@@ -36,6 +37,7 @@
 #include "size_tool.h"
 #include "wallpaper_menu.h"
 #include "window_parts.h"
+#include "window_placement.h"
 
 #ifndef ORVANE_WEBSITE
 #define ORVANE_WEBSITE "https://orvane.example/"
@@ -84,10 +86,21 @@ MainWindow::MainWindow(const platform::ProgramFiles& files, RunCommand::Job job,
 MainWindow::~MainWindow() = default;
 
 void MainWindow::centreOnScreen() {
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect desktop = screen->availableGeometry();
-    move(desktop.center() - QPoint(width() / 2, height() / 2));
-  }
+  CentreOnScreen(*this);
+  placed_with_frame_ = FrameMargins(*this);
+}
+
+void MainWindow::centreAgainOnceFramed() {
+  // A window manager frames the window only once it is shown: the first time
+  // its frame turns out other than the one it was centred with, it is centred
+  // again, frame and all. Later changes are the user's to make.
+  if (!centring_on_frame_ || !isVisible()) return;
+  const QMargins frame = FrameMargins(*this);
+  if (frame == placed_with_frame_) return;
+  centring_on_frame_ = false;
+  centreOnScreen();
+  // The watch is what called us.
+  frame_watch_.release()->deleteLater();
 }
 
 void MainWindow::buildLayout() {
@@ -480,6 +493,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   keepSizeToolAtItsButton();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (centring_on_frame_ && !frame_watch_ && windowHandle()) {
+    frame_watch_ =
+        std::make_unique<platform::FrameWatch>(windowHandle(), [this] { centreAgainOnceFramed(); });
+  }
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {

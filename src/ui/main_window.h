@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
 #include <memory>
 
 #include "core/job.h"
@@ -23,6 +24,9 @@ class QToolButton;
 
 namespace orvane::controls {
 class PictureButton;
+}
+namespace orvane::platform {
+class FrameWatch;
 }
 
 namespace orvane::ui {
@@ -83,9 +87,11 @@ class MainWindow : public QMainWindow, public core::ResultSink {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void centreOnScreen();
+  void centreAgainOnceFramed();
   void buildLayout();
   QWidget* buildHeader(QWidget* parent);
   void buildSourcePane(QWidget* parent);
@@ -125,6 +131,11 @@ class MainWindow : public QMainWindow, public core::ResultSink {
   ResizeSettingsPanel* settings_panel_ = nullptr;
   controls::PictureButton* go_button_ = nullptr;
   QLabel* status_text_ = nullptr;
+  // The frame the window was last centred with, and whether it still waits
+  // for the frame a window manager gives it.
+  QMargins placed_with_frame_;
+  bool centring_on_frame_ = true;
+  std::unique_ptr<platform::FrameWatch> frame_watch_;
 
   RunCommand* run_command_ = nullptr;
   ResultExport* result_export_ = nullptr;

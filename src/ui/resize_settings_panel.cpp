@@ -17,6 +17,7 @@
 #include "controls/radio_group.h"
 #include "controls/spin_edit.h"
 #include "core/kernels.h"
+#include "core/messages.h"
 #include "error_box.h"
 #include "object_names.h"
 #include "platform/fonts.h"
@@ -146,8 +147,9 @@ QWidget* ResizeSettingsPanel::buildFilterGroup() {
   filter_presets_ = Named(new controls::ChoiceList(group), names::kFilterPresets);
   filter_presets_->setGeometry(200, 16, 81, 105);
   filter_presets_->setAccessibleName(tr("フィルタプリセット"));
-  connect(filter_presets_, &controls::ChoiceList::itemChosen, this,
-          [this](int row) { emit filterPresetChosen(filter_presets_->item(row)->text()); });
+  connect(filter_presets_, &controls::ChoiceList::itemChosen, this, [this](int row) {
+    emit filterPresetChosen(filter_presets_->item(row)->data(Qt::UserRole).toString());
+  });
 
   filter_limit_ = Named(new QToolButton(group), names::kFilterLimit);
   filter_limit_->setCheckable(true);
@@ -207,7 +209,13 @@ void ResizeSettingsPanel::applySelectedSize() {
 
 void ResizeSettingsPanel::setFilterPresetNames(const std::vector<std::string>& names) {
   filter_presets_->clear();
-  for (const auto& name : names) filter_presets_->addItem(QString::fromStdString(name));
+  // Listed under their display names; chosen by the section name the file and the stored
+  // settings know them by.
+  for (const auto& name : names) {
+    auto* item = new QListWidgetItem(
+        QString::fromStdString(core::msg::FilterPresetDisplayName(name)), filter_presets_);
+    item->setData(Qt::UserRole, QString::fromStdString(name));
+  }
 }
 
 void ResizeSettingsPanel::applyFilterPreset(const settings::FilterPreset& preset) {

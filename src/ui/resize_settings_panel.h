@@ -50,6 +50,8 @@ class ResizeSettingsPanel : public QWidget {
   // entry without one the source picture's size.
   void applySelectedSize();
 
+  // Lists the presets of these section names, each under its display name
+  // (core::msg::FilterPresetDisplayName).
   void setFilterPresetNames(const std::vector<std::string>& names);
   // Sets the five filter controls from a preset.
   void applyFilterPreset(const settings::FilterPreset& preset);
@@ -72,7 +74,7 @@ class ResizeSettingsPanel : public QWidget {
   QToolButton* sizeToolButton() const { return size_tool_button_; }
 
  signals:
-  // A click or a key chose the preset of this name.
+  // A click or a key chose the preset of this section name.
   void filterPresetChosen(const QString& name);
   // The size tool's toggle went down (true) or up.
   void sizeToolToggled(bool down);

@@ -49,6 +49,9 @@ std::optional<std::string> RunCommand::run(const core::ResizeSettings& settings,
   const FlagScope running(running_);
 
   reported_handle_ = 0;
+  // The wait window centres on the rectangle the endpoint answers with, which is only read
+  // when asked to be: the window may have moved, or been framed, since the last run.
+  if (endpoint_) endpoint_->UpdateWindowRect();
   const QString arguments = platform::kWaitWindowSwitch.toString() + " " +
                             QString::number(static_cast<std::uint32_t>(windowHandle())) + " /show";
   platform::ProcessHandle process =

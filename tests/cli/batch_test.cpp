@@ -210,7 +210,7 @@ TEST_F(BatchTest, AFileThatVanishesMidRunFailsAloneAndTheRunGoesOn) {
                                     });
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("orvane-cli: " + P("v/b.png") + ": " +
-                       orvane::core::msg::CannotOpenFile(P("v/b.png"), std::strerror(ENOENT))),
+                       orvane::core::msg::CannotOpenFile(P("v/b.png"), orvane::core::msg::SystemReason(ENOENT))),
             std::string::npos)
       << r.err;
   EXPECT_TRUE(fs::exists(P("out/a_HD.png")));

@@ -341,7 +341,7 @@ TEST_F(CliTest, FileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
   const CliRun r = Cli("env sh -c 'ulimit -f 128 && exec " + CliProgram() + " -s 400x300 -o " +
                        P("out.bmp") + " " + P("src.png") + "'");
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find(std::strerror(EFBIG)), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(orvane::core::msg::SystemReason(EFBIG)), std::string::npos) << r.err;
   EXPECT_EQ(Slurp(P("out.bmp")), "precious");
   int files = 0;
   for (const auto& e : fs::directory_iterator(dir_))
@@ -405,7 +405,7 @@ TEST_F(CliTest, OutputPathsThatCannotBeExaminedAreErrors) {
   const std::string too_long = P(std::string(300, 'x') + ".png");
   CliRun r = Cli("-s 16x16 -o " + too_long + " " + P("a.png"));
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("File name too long"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(orvane::core::msg::SystemReason(ENAMETOOLONG)), std::string::npos) << r.err;
   r = Cli("-s 16x16 -o " + too_long + " " + P("a.png") + " " + P("a.png"));
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_NE(r.err.find(orvane::cli::msg::OutputMustBeFolder(too_long)), std::string::npos) << r.err;

@@ -12,6 +12,7 @@
 #include "cli_process.h"
 #include "core/messages.h"
 #include "io/picture_io.h"
+#include "language_checks.h"
 #include "picture_files.h"
 #include "test_support.h"
 
@@ -47,14 +48,7 @@ const char* const kEnglishPhrases[] = {
     "ends before", "the wallpaper", "go with", "elapsed",
 };
 
-bool HasJapanese(const std::string& text) {
-  // Hiragana, katakana and the CJK ideographs all start with these lead bytes in UTF-8.
-  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == 0xE3 || (c >= 0xE4 && c <= 0xE9)) return true;
-  }
-  return false;
-}
+using orvane::testing::HasJapanese;
 
 TEST(OneLanguagePerRun, EveryErrorCaseSpeaksOnlyTheRunsLanguage) {
   const fs::path dir = fs::temp_directory_path() / ("orvane-language-" + std::to_string(getpid()));
@@ -104,10 +98,11 @@ TEST(OneLanguagePerRun, EveryErrorCaseSpeaksOnlyTheRunsLanguage) {
       {"-s", "8x8", "-o", P("out"), P("empty")},
       {"-s", "8x8", "-r", "-o", P("out"), P("tree")},
       {"env", "HOME=" + home, "XDG_DATA_HOME=" + home, "XDG_DATA_DIRS=" + P("empty"),
-       "QT_QPA_PLATFORM=offscreen", "GSETTINGS_BACKEND=memory", orvane::testing::CliPath(), "-s", "8x8",
-       "--set-wallpaper", "--desktop", "gnome", P("a.png")},
+       "QT_QPA_PLATFORM=offscreen", "GSETTINGS_BACKEND=memory", orvane::testing::CliPath(), "-s",
+       "8x8", "--set-wallpaper", "--desktop", "gnome", P("a.png")},
       {"env", "HOME=" + home, "XDG_DATA_HOME=" + home, "QT_QPA_PLATFORM=offscreen",
-       "XDG_CURRENT_DESKTOP=LXQt", orvane::testing::CliPath(), "-s", "8x8", "--set-wallpaper", P("a.png")},
+       "XDG_CURRENT_DESKTOP=LXQt", orvane::testing::CliPath(), "-s", "8x8", "--set-wallpaper",
+       P("a.png")},
   };
   for (const auto& args : cases) {
     std::string line;
@@ -132,6 +127,8 @@ TEST(OneLanguagePerRun, EveryErrorCaseSpeaksOnlyTheRunsLanguage) {
     EXPECT_TRUE(HasJapanese(ja)) << line << ja;
     for (const char* phrase : kEnglishPhrases)
       EXPECT_EQ(ja.find(phrase), std::string::npos) << line << "\"" << phrase << "\" in " << ja;
+    // Nor any other English, a library's reason say.
+    EXPECT_EQ(orvane::testing::EnglishSentence(ja), "") << line << ja;
     EXPECT_FALSE(en.empty()) << line;
     EXPECT_FALSE(HasJapanese(en)) << line << en;
   }

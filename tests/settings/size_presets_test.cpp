@@ -97,7 +97,7 @@ TEST(SizePresets, FileReadingAndLineSplitting) {
   BuildSizePresets(SplitPresetLines("\xEF\xBB\xBFHD=1280x720"), {}, entries);
   EXPECT_EQ(entries[0].text, "\xEF\xBB\xBFHD [1280×720]");
   EXPECT_THROW_TEXT(ReadSizePresetFile("/nonexistent/resize.ini"), core::FileError,
-                    "ファイル /nonexistent/resize.ini は開けません。 No such file or directory ");
+                    "ファイル /nonexistent/resize.ini は開けません。 ファイルまたはフォルダーがありません ");
 }
 
 }  // namespace
