@@ -101,7 +101,8 @@ int KeepError(TIFF*, void* user_data, const char*, const char* format, va_list a
   if (input->error.empty()) {
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
-    input->error = text;
+    // libtiff speaks English; a Japanese message gets its own words instead.
+    input->error = core::msg::LibraryReason(text, core::msg::LibraryTask::Reading);
   }
   return 1;  // handled: libtiff prints nothing
 }

@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "io/picture_io.h"
 #include "language_checks.h"
+#include "picture_files.h"
 #include "scoped_state.h"
 #include "test_support.h"
 
@@ -93,6 +94,16 @@ TEST_F(MessageLanguageTest, EveryReadAndWriteErrorSpeaksOnlyItsLanguage) {
        load("crc.png")},
       {"a GIF cut short", [](auto& t) { t.Write("cut.gif", t.Bytes("whole.gif").substr(0, 40)); },
        load("cut.gif")},
+      // libtiff's "LZWDecode: Corrupted LZW table at scanline 0" and the like.
+      {"a TIFF whose compressed strip is garbage",
+       [](auto& t) {
+         const orvane::testing::Bytes tiff = orvane::testing::TiffBlock(
+             {{256, 3, 1, 4}, {257, 3, 1, 4}, {258, 3, 1, 8}, {259, 3, 1, 5}, {262, 3, 1, 1},
+              {273, 4, 1, 8 + 2 + 9 * 12 + 4}, {277, 3, 1, 1}, {278, 3, 1, 4}, {279, 4, 1, 16}},
+             0, orvane::testing::Bytes(16, 0xFF));
+         t.Write("garbage.tif", std::string(tiff.begin(), tiff.end()));
+       },
+       load("garbage.tif")},
       {"an unknown extension", [](auto& t) { t.Write("notes.xyz", "text"); }, load("notes.xyz")},
       {"a file that is not there", [](auto&) {}, load("missing.png")},
       {"a save into a folder that is a file", [](auto&) {},
