@@ -302,11 +302,6 @@ std::optional<QRect> ServerRectOfWindowTitled(const std::string& title) {
 }
 
 TEST_F(WindowSystem, TheWaitWindowCentresOnTheMainWindowsFrame) {
-  if (WindowManagerAsked()) {
-    // Under Openbox the wait window stands some pixels up and left of the place it computes
-    // from the main window's frame (10 and 17 on an 800 x 500 screen); not understood yet.
-    GTEST_SKIP() << "the wait window under a window manager is a known fault";
-  }
   ASSERT_TRUE(QDir(dir_.path()).mkpath("utils"));
   ASSERT_TRUE(QFile::link(
       QString::fromStdString(orvane::testing::TestProgram("ORVANE_TEST_PENDREL", PENDREL_RELATIVE)),
@@ -328,6 +323,14 @@ TEST_F(WindowSystem, TheWaitWindowCentresOnTheMainWindowsFrame) {
                     });
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
+  if (WindowManagerAsked()) {
+    // A window manager frames the window after it is shown, and the window is then centred
+    // again, frame and all; the user's move comes after that, as it would from a person.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_TRUE(RunEventLoopUntil([&] {
+      return window.frameGeometry() != window.geometry() && FramedAndCentred(window, area);
+    })) << Describe(window, area);
+  }
   // Moved since it was placed, as a user moves it: the wait window goes where it is now.
   window.resize(window.width() - 100, window.height() - 80);
   const QPoint moved = window.pos() + QPoint(40, 30);
