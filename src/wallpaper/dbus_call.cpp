@@ -3,11 +3,40 @@
 // bus), and so that nothing is left behind once the setter is done.
 #include "dbus_call.h"
 
+#include "core/messages.h"
 #include "messages.h"
 #include "setter.h"
 #include "wallpaper_error.h"
 
 namespace orvane::wallpaper {
+
+std::string GErrorReason(const GError* error) {
+  if (!error) return {};
+  if (core::msg::CurrentLanguage() == core::msg::Language::English) return error->message;
+  if (g_dbus_error_is_remote_error(error)) {
+    g_autofree char* name = g_dbus_error_get_remote_error(error);
+    if (name) return name;
+  }
+  if (error->domain == G_IO_ERROR) {
+    switch (error->code) {
+      case G_IO_ERROR_TIMED_OUT:
+        return "時間内に応答がありませんでした";
+      case G_IO_ERROR_NOT_FOUND:
+        return "見つかりません";
+      case G_IO_ERROR_PERMISSION_DENIED:
+        return "許可がありません";
+      case G_IO_ERROR_CONNECTION_REFUSED:
+        return "接続を拒否されました";
+      case G_IO_ERROR_CLOSED:
+      case G_IO_ERROR_CONNECTION_CLOSED:
+        return "接続が切れました";
+      default:
+        break;
+    }
+  }
+  return std::string("GLib のエラー (") + g_quark_to_string(error->domain) + " " +
+         std::to_string(error->code) + ")";
+}
 
 SessionBus::SessionBus(std::string desktop) : desktop_(std::move(desktop)) {
   g_autoptr(GError) error = nullptr;
@@ -19,7 +48,7 @@ SessionBus::SessionBus(std::string desktop) : desktop_(std::move(desktop)) {
                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &error);
   }
-  if (!connection_) throw WallpaperError(msg::NoSessionBus(desktop_, error->message));
+  if (!connection_) throw WallpaperError(msg::NoSessionBus(desktop_, GErrorReason(error)));
   g_dbus_connection_set_exit_on_close(connection_, FALSE);
 }
 
@@ -50,9 +79,16 @@ VariantPtr SessionBus::Call(const char* service, const char* object, const char*
       *service_error = remote;
       return nullptr;
     }
-    g_dbus_error_strip_remote_error(error);
+    // The reason is taken before the D-Bus name is stripped from the text, so that a
+    // Japanese message can name the error by it.
+    std::string reason = GErrorReason(error);
+    if (core::msg::CurrentLanguage() == core::msg::Language::English) {
+      g_dbus_error_strip_remote_error(error);
+      reason = error->message;
+    }
+    throw WallpaperError(msg::CallFailed(desktop_, call, reason));
   }
-  throw WallpaperError(msg::CallFailed(desktop_, call, error->message));
+  throw WallpaperError(msg::CallFailed(desktop_, call, GErrorReason(error)));
 }
 
 }  // namespace orvane::wallpaper

@@ -14,6 +14,11 @@ struct VariantDeleter {
 };
 using VariantPtr = std::unique_ptr<GVariant, VariantDeleter>;
 
+// A GLib failure's reason in the run's language. GLib's own sentence is English under the C
+// locale; in Japanese a D-Bus error is named by its D-Bus name (an identifier, not a sentence),
+// the common I/O failures get their Japanese, and anything else its GLib domain and code.
+std::string GErrorReason(const GError* error);
+
 class SessionBus {
  public:
   // Connects to the session bus; throws WallpaperError naming `desktop` when there is none.

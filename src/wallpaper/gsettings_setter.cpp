@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "dbus_call.h"
 #include "messages.h"
 #include "setter.h"
 #include "wallpaper_error.h"
@@ -64,7 +65,7 @@ class GSettingsSetter : public Setter {
     g_autoptr(GError) error = nullptr;
     g_autofree char* uri = g_filename_to_uri(file.c_str(), nullptr, &error);
     if (!uri)
-      throw WallpaperError(msg::CallFailed(desktop_.name, "g_filename_to_uri", error->message));
+      throw WallpaperError(msg::CallFailed(desktop_.name, "g_filename_to_uri", GErrorReason(error)));
 
     // Every value is checked against the schema before anything is written.
     using VariantPtr = std::unique_ptr<GVariant, void (*)(GVariant*)>;

@@ -2,10 +2,12 @@
 #include "wallpaper_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <system_error>
 
+#include "core/messages.h"
 #include "io/picture_io.h"
 #include "messages.h"
 #include "wallpaper_error.h"
@@ -98,7 +100,9 @@ fs::path WallpaperStore::Save(const core::Bitmap& picture, const std::string& so
   std::error_code error;
   fs::create_directories(folder_, error);
   if (error || !fs::is_directory(folder_))
-    throw WallpaperError(msg::CannotMakeFolder(folder_.string(), error ? error.message() : ""));
+    throw WallpaperError(msg::CannotMakeFolder(folder_.string(),
+                                                 error ? core::msg::SystemReason(error.value())
+                                                       : core::msg::SystemReason(ENOTDIR)));
 
   std::string stem = fs::path(source_path).stem().string();
   stem = SafeNamePart(stem, 120, "wallpaper");
