@@ -263,6 +263,28 @@ at 100 % or up</translation>
     </message>
 </context>
 <context>
+    <name>orvane::ui::SpanPreview</name>
+    <message>
+        <source>%1 台のモニターに広げた壁紙のプレビュー</source>
+        <translation>Preview of the wallpaper spread over %1 monitors</translation>
+    </message>
+</context>
+<context>
+    <name>orvane::ui::SpanPreviewDialog</name>
+    <message>
+        <source>壁紙のプレビュー</source>
+        <translation>Wallpaper preview</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>orvane::ui::WallpaperMenu</name>
     <message>
         <source>壁紙に設定</source>

@@ -8,6 +8,7 @@
 
 #include "core/span.h"
 #include "error_box.h"
+#include "span_preview.h"
 #include "wallpaper/desktop.h"
 #include "wallpaper/setter.h"
 #include "wallpaper/wallpaper_store.h"
@@ -38,11 +39,17 @@ QString WallpaperMenu::spanEntryText() { return tr("全モニターにまたが�
 
 QString WallpaperMenu::doneText() { return tr("壁紙に設定しました"); }
 
-WallpaperMenu::WallpaperMenu(QWidget* window, Sources sources, Apply apply)
+WallpaperMenu::WallpaperMenu(QWidget* window, Sources sources, Apply apply, Confirm confirm)
     : QObject(window),
       window_(window),
       sources_(std::move(sources)),
-      apply_(apply ? std::move(apply) : Apply(SetOnThisDesktop)) {}
+      apply_(apply ? std::move(apply) : Apply(SetOnThisDesktop)),
+      confirm_(confirm ? std::move(confirm)
+                       : Confirm([window](const std::vector<wallpaper::Screen>& screens,
+                                          const std::vector<core::Bitmap>& parts) {
+                           SpanPreviewDialog dialog(screens, parts, window);
+                           return dialog.exec() == QDialog::Accepted;
+                         })) {}
 
 void WallpaperMenu::attachTo(QWidget* widget) {
   widget->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -83,19 +90,33 @@ std::unique_ptr<QMenu> WallpaperMenu::makeMenu(QWidget* parent) {
 void WallpaperMenu::setSpannedWallpaper() {
   const core::Bitmap& source = sources_.source();
   if (source.Empty()) return;
+  core::SpanSettings span;
+  span.resize = sources_.settings();
+  span.mode =
+      span.resize.size_mode == core::SizeMode::Box ? core::SpanMode::Box : core::SpanMode::Fill;
+  const std::vector<wallpaper::Screen> screens = wallpaper::ScreensInListOrder(sources_.monitors());
+  // The parts are made once: the preview shows them and the desktop gets the very same.
+  std::vector<core::Bitmap> parts;
+  const bool made = Guarded(window_, [&] {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+      ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    try {
+      parts = core::SpanPictures(span, source,
+                                 std::vector<core::Monitor>(screens.begin(), screens.end()));
+    } catch (const std::exception& e) {
+      emit statusMessage(QString::fromUtf8(e.what()));
+      throw;
+    }
+  });
+  if (!made || !confirm_(screens, parts)) return;
   const bool set = Guarded(window_, [&] {
-    core::SpanSettings span;
-    span.resize = sources_.settings();
-    span.mode =
-        span.resize.size_mode == core::SizeMode::Box ? core::SpanMode::Box : core::SpanMode::Fill;
     wallpaper::Request request;
     request.source_path = sources_.source_path().toStdString();
-    request.screens = wallpaper::ScreensInListOrder(sources_.monitors());
+    request.screens = screens;
     request.uncovered = span.resize.box_color;
-    request.make_parts = [&](const std::vector<wallpaper::Screen>& screens) {
-      return core::SpanPictures(span, source,
-                                std::vector<core::Monitor>(screens.begin(), screens.end()));
-    };
+    request.make_parts = [&parts](const std::vector<wallpaper::Screen>&) { return parts; };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct RestoreCursor {
       ~RestoreCursor() { QApplication::restoreOverrideCursor(); }

@@ -1,7 +1,8 @@
 // WallpaperMenu: the "壁紙に設定" context menu of the widgets that show the result. With one
 // monitor it is one entry; with several, a submenu with an entry per monitor, named as the size
 // list names it, and one for every monitor, and beside it "全モニターにまたがって壁紙に設定",
-// which spreads the source picture over all monitors with the window's settings. The entries are
+// which spreads the source picture over all monitors with the window's settings, after a
+// preview of the parts laid out as the monitors are has been accepted. The entries are
 // disabled until there is a result (a source, for the spread). Choosing one saves the pictures
 // in the wallpaper folder and has the desktop show them; a failure is shown in the standard
 // error box. Either way a line for the status bar says how it went.
@@ -41,9 +42,13 @@ class WallpaperMenu : public QObject {
   // Sets the wallpaper the request describes; throws what wallpaper::SetWallpaper throws. The
   // default detects the desktop and uses its setter; tests stand in for it.
   using Apply = std::function<void(const wallpaper::Request& request)>;
+  // Shows the parts of a spread, one per screen, and says whether to set them. The default is
+  // the modal SpanPreviewDialog.
+  using Confirm = std::function<bool(const std::vector<wallpaper::Screen>& screens,
+                                     const std::vector<core::Bitmap>& parts)>;
 
-  // `window` owns the menu and the error boxes.
-  WallpaperMenu(QWidget* window, Sources sources, Apply apply = {});
+  // `window` owns the menu, the error boxes and the preview.
+  WallpaperMenu(QWidget* window, Sources sources, Apply apply = {}, Confirm confirm = {});
 
   // Gives `widget` this context menu.
   void attachTo(QWidget* widget);
@@ -53,7 +58,8 @@ class WallpaperMenu : public QObject {
   // (nullopt: every monitor); errors are shown, never thrown. Nothing happens without a result.
   void setWallpaper(std::optional<int> monitor);
   // Spreads the source over every monitor, filled (boxed when the window's mode is the box) with
-  // the window's filter, margin fill and post-filters; errors are shown, never thrown.
+  // the window's filter, margin fill and post-filters, once the preview of the parts is
+  // accepted; declined, nothing is set or said. Errors are shown, never thrown.
   void setSpannedWallpaper();
 
   // The entries' texts, and the status line of a wallpaper set.
@@ -71,6 +77,7 @@ class WallpaperMenu : public QObject {
   QWidget* window_;
   Sources sources_;
   Apply apply_;
+  Confirm confirm_;
 };
 
 }  // namespace orvane::ui

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -17,6 +19,7 @@
 #include "ui/main_window.h"
 #include "ui/object_names.h"
 #include "ui/picture_pane.h"
+#include "ui/span_preview.h"
 #include "wallpaper/wallpaper_error.h"
 
 namespace orvane::ui {
@@ -91,35 +94,130 @@ TEST_F(WallpaperMenuTest, OneEntryPerMonitorAsTheSizeListNamesThemAndOneForAll) 
   EXPECT_TRUE(std::equal(result_.Data(), result_.Data() + result_.ByteSize(), pictures_[1].Data()));
 }
 
-TEST_F(WallpaperMenuTest, SpreadingTheSourceOverEveryMonitorSitsBesideTheMonitorsEntries) {
-  core::Bitmap source;
-  core::ResizeSettings settings;
-  settings.size_mode = core::SizeMode::Box;
-  settings.box_fill = core::BoxFill::Color;
-  settings.box_color = 0x123456;
-  WallpaperMenu::Sources sources = Sources();
-  sources.source = [&source]() -> const core::Bitmap& { return source; };
-  sources.settings = [&settings] { return settings; };
-  std::vector<std::vector<core::Bitmap>> parts;
-  WallpaperMenu menu(&window_, sources, [&](const wallpaper::Request& request) {
-    ASSERT_TRUE(request.make_parts);
-    parts.push_back(request.make_parts(request.screens));
-  });
-  result_ = orvane::testing::Gradient(32, 24);
+// Presses the preview dialog's button whose text is `text`, noting what the preview showed.
+std::function<void(QDialog*)> Press(const QString& text, QString* preview_name) {
+  return [text, preview_name](QDialog* dialog) {
+    if (auto* preview = dialog->findChild<SpanPreview*>(kSpanPreviewName))
+      *preview_name = preview->accessibleName();
+    for (QPushButton* button :
+         dialog->findChild<QDialogButtonBox*>()->findChildren<QPushButton*>()) {
+      if (button->text() == text) {
+        button->click();
+        return;
+      }
+    }
+    dialog->reject();
+  };
+}
+
+class SpanMenuTest : public WallpaperMenuTest {
+ protected:
+  SpanMenuTest() {
+    settings_.size_mode = core::SizeMode::Box;
+    settings_.box_fill = core::BoxFill::Color;
+    settings_.box_color = 0x123456;
+    result_ = orvane::testing::Gradient(32, 24);
+  }
+  WallpaperMenu::Sources SpanSources() {
+    WallpaperMenu::Sources sources = Sources();
+    sources.source = [this]() -> const core::Bitmap& { return source_; };
+    sources.settings = [this] { return settings_; };
+    return sources;
+  }
+  WallpaperMenu::Apply PartsRecorder() {
+    return [this](const wallpaper::Request& request) {
+      ASSERT_TRUE(request.make_parts);
+      parts_.push_back(request.make_parts(request.screens));
+    };
+  }
+  void WatchStatus(WallpaperMenu& menu) {
+    QObject::connect(&menu, &WallpaperMenu::statusMessage,
+                     [this](const QString& t) { status_ << t; });
+  }
+
+  core::Bitmap source_;
+  core::ResizeSettings settings_;
+  std::vector<std::vector<core::Bitmap>> parts_;
+  QStringList status_;
+};
+
+TEST_F(SpanMenuTest, SpreadingTheSourceOverEveryMonitorSitsBesideTheMonitorsEntries) {
+  WallpaperMenu menu(&window_, SpanSources(), PartsRecorder());
+  WatchStatus(menu);
   EXPECT_EQ(Entries(*menu.makeMenu(&window_)).last(), "全モニターにまたがって壁紙に設定 (off)");
 
-  // The spread is made from the source, not the result, at each monitor's own size.
-  source = orvane::testing::Gradient(400, 100);
+  // The spread is made from the source, not the result, at each monitor's own size, and set
+  // once its preview is accepted.
+  source_ = orvane::testing::Gradient(400, 100);
   const auto shown = menu.makeMenu(&window_);
   EXPECT_EQ(Entries(*shown).last(), "全モニターにまたがって壁紙に設定");
+  QString preview_name;
+  testing::ModalAnswerer answerer({}, Press("設定", &preview_name));
   EntryNamed(*shown, "全モニターにまたがって壁紙に設定")->trigger();
-  ASSERT_EQ(parts.size(), 1u);
-  ASSERT_EQ(parts[0].size(), 2u);
-  EXPECT_EQ(parts[0][0].Width(), 1280);  // the size list's order: Side first
-  EXPECT_EQ(parts[0][1].Width(), 1920);
+  EXPECT_EQ(answerer.Dialogs(), 1);
+  EXPECT_EQ(preview_name, "2 台のモニターに広げた壁紙のプレビュー");
+  ASSERT_EQ(parts_.size(), 1u);
+  ASSERT_EQ(parts_[0].size(), 2u);
+  EXPECT_EQ(parts_[0][0].Width(), 1280);  // the size list's order: Side first
+  EXPECT_EQ(parts_[0][1].Width(), 1920);
   // Boxed as the window's mode says: a picture four times as wide as high leaves margins in
   // the box colour above and below on the 1280 x 1024 monitor.
-  EXPECT_EQ(parts[0][0].Pixels(640, 0), settings.box_color);
+  EXPECT_EQ(parts_[0][0].Pixels(640, 0), settings_.box_color);
+  EXPECT_EQ(status_, QStringList({"壁紙に設定しました"}));
+}
+
+TEST_F(SpanMenuTest, TheDesktopGetsTheVeryPartsThePreviewShowed) {
+  std::vector<std::vector<core::Bitmap>> previewed;
+  WallpaperMenu menu(&window_, SpanSources(), PartsRecorder(),
+                     [&previewed](const std::vector<wallpaper::Screen>& screens,
+                                  const std::vector<core::Bitmap>& parts) {
+                       EXPECT_EQ(screens.size(), parts.size());
+                       previewed.push_back(parts);
+                       return true;
+                     });
+  source_ = orvane::testing::Noise(300, 200, 7);
+  menu.setSpannedWallpaper();
+  ASSERT_EQ(previewed.size(), 1u);
+  ASSERT_EQ(parts_.size(), 1u);
+  ASSERT_EQ(parts_[0].size(), previewed[0].size());
+  for (std::size_t i = 0; i < parts_[0].size(); ++i) {
+    const core::Bitmap& set = parts_[0][i];
+    const core::Bitmap& seen = previewed[0][i];
+    ASSERT_EQ(set.ByteSize(), seen.ByteSize());
+    EXPECT_TRUE(std::equal(set.Data(), set.Data() + set.ByteSize(), seen.Data())) << i;
+  }
+}
+
+TEST_F(SpanMenuTest, CancellingThePreviewSetsNothingAndSaysNothing) {
+  WallpaperMenu menu(&window_, SpanSources(), PartsRecorder());
+  WatchStatus(menu);
+  source_ = orvane::testing::Gradient(400, 100);
+  QString preview_name;
+  testing::ModalAnswerer answerer({}, Press("キャンセル", &preview_name));
+  menu.setSpannedWallpaper();
+  EXPECT_EQ(answerer.Dialogs(), 1);
+  EXPECT_FALSE(preview_name.isEmpty());
+  EXPECT_TRUE(parts_.empty());
+  EXPECT_TRUE(status_.isEmpty());
+  EXPECT_EQ(answerer.Boxes(), 0);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(SpanMenuTest, ALayoutThatCannotBeSpreadIsAnErrorAndOpensNoPreview) {
+  // The two monitors partly overlap on the desktop.
+  monitors_[1].x = 1000;
+  WallpaperMenu menu(&window_, SpanSources(), PartsRecorder());
+  WatchStatus(menu);
+  source_ = orvane::testing::Gradient(400, 100);
+  testing::ModalAnswerer answerer;
+  menu.setSpannedWallpaper();
+  EXPECT_EQ(answerer.Dialogs(), 0);
+  EXPECT_EQ(answerer.Boxes(), 1);
+  EXPECT_EQ(answerer.Icon(), QMessageBox::Critical);
+  EXPECT_FALSE(answerer.Shown().isEmpty());
+  EXPECT_EQ(status_, QStringList({answerer.Shown()}));
+  EXPECT_TRUE(parts_.empty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(WallpaperMenuTest, ASingleMonitorIsOneEntryAndTheStatusBarSaysItIsSet) {
