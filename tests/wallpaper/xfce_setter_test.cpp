@@ -1,6 +1,9 @@
 // Xfce through a real xfconfd on a private session bus, read back with xfconf-query.
 #include <gtest/gtest.h>
 
+#include "core/messages.h"
+#include "language_checks.h"
+#include "scoped_state.h"
 #include "session_fixtures.h"
 #include "test_support.h"
 #include "wallpaper/messages.h"
@@ -97,6 +100,16 @@ TEST_F(XfceSetterTest, ErrorsNameTheDesktopAndWhatIsMissing) {
   } catch (const WallpaperError& e) {
     EXPECT_EQ(std::string(e.what()).rfind("Xfce: no D-Bus session bus to reach the desktop", 0), 0u)
         << e.what();
+  }
+  // In Japanese, GLib's English reason ("Could not connect: ...") stays out of the message.
+  const orvane::testing::ScopedLanguage japanese(core::msg::Language::Japanese);
+  try {
+    MakeXfceSetter(xfce_)->Apply({{screen, "/x.png"}});
+    ADD_FAILURE() << "no error";
+  } catch (const WallpaperError& e) {
+    const std::string text = e.what();
+    EXPECT_EQ(text.rfind("Xfce: デスクトップに届く D-Bus セッションバスがありません (", 0), 0u) << text;
+    EXPECT_EQ(orvane::testing::EnglishSentence(text), "") << text;
   }
 }
 
