@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -339,6 +340,7 @@ std::vector<std::uint32_t> ItemsOfType(const std::uint8_t* data, const Box& iinf
 struct ItemPlace {
   int method;
   std::uint64_t offset;
+  std::uint64_t length;  // of the first extent; 0: to the end of the file or item data box
 };
 std::optional<ItemPlace> ItemData(const std::uint8_t* data, const Box& iloc, std::uint32_t item) {
   FieldReader r(data, iloc.begin, iloc.end);
@@ -356,16 +358,137 @@ std::optional<ItemPlace> ItemData(const std::uint8_t* data, const Box& iloc, std
     r.Read(2);  // data reference index
     const std::uint64_t base = r.Read(base_offset_size);
     const std::uint64_t extents = r.Read(2);
-    std::uint64_t first = 0;
+    std::uint64_t first = 0, first_length = 0;
     for (std::uint64_t e = 0; e < extents && r.ok(); ++e) {
       r.Read(index_size);
       const std::uint64_t offset = r.Read(offset_size);
-      r.Read(length_size);
-      if (e == 0) first = offset;
+      const std::uint64_t length = r.Read(length_size);
+      if (e == 0) {
+        first = offset;
+        first_length = length;
+      }
     }
-    if (r.ok() && id == item && extents > 0) return ItemPlace{method, base + first};
+    if (r.ok() && id == item && extents > 0) return ItemPlace{method, base + first, first_length};
   }
   return std::nullopt;
+}
+
+// A reader of bits, most significant first, that stops at the end of its bytes.
+class BitReader {
+ public:
+  BitReader(const std::uint8_t* data, std::size_t size) : data_(data), bits_(size * 8) {}
+  bool ok() const { return ok_; }
+  std::uint64_t Read(unsigned count) {
+    std::uint64_t value = 0;
+    for (unsigned i = 0; i < count; ++i) {
+      if (at_ >= bits_) {
+        ok_ = false;
+        return 0;
+      }
+      value = value << 1 | ((data_[at_ >> 3] >> (7 - (at_ & 7))) & 1u);
+      ++at_;
+    }
+    return value;
+  }
+  // A variable-length code: as many zeros as bits of value follow, then a one.
+  std::uint64_t Uvlc() {
+    unsigned zeros = 0;
+    while (ok_ && Read(1) == 0) {
+      if (++zeros == 32) {
+        ok_ = false;
+        return 0;
+      }
+    }
+    return Read(zeros) + ((std::uint64_t(1) << zeros) - 1);
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t bits_;
+  std::size_t at_ = 0;
+  bool ok_ = true;
+};
+
+// The largest frame an AV1 sequence header allows (its payload given), read through the fields
+// before it; nullopt when the header ends first.
+std::optional<std::pair<long long, long long>> Av1LargestFrame(const std::uint8_t* data,
+                                                                std::size_t size) {
+  BitReader b(data, size);
+  b.Read(3);  // profile
+  b.Read(1);  // still picture
+  if (b.Read(1)) {
+    b.Read(5);  // the reduced header's one level
+  } else {
+    bool decoder_model = false;
+    unsigned delay_bits = 0;
+    if (b.Read(1)) {  // timing information
+      b.Read(32);
+      b.Read(32);
+      if (b.Read(1)) b.Uvlc();
+      decoder_model = b.Read(1) != 0;
+      if (decoder_model) {
+        delay_bits = unsigned(b.Read(5)) + 1;
+        b.Read(32);
+        b.Read(5);
+        b.Read(5);
+      }
+    }
+    const bool display_delay = b.Read(1) != 0;
+    const unsigned points = unsigned(b.Read(5)) + 1;
+    for (unsigned i = 0; i < points && b.ok(); ++i) {
+      b.Read(12);
+      if (b.Read(5) > 7) b.Read(1);
+      if (decoder_model && b.Read(1)) {
+        b.Read(delay_bits);
+        b.Read(delay_bits);
+        b.Read(1);
+      }
+      if (display_delay && b.Read(1)) b.Read(4);
+    }
+  }
+  const unsigned width_bits = unsigned(b.Read(4)) + 1;
+  const unsigned height_bits = unsigned(b.Read(4)) + 1;
+  const long long width = (long long)b.Read(width_bits) + 1;
+  const long long height = (long long)b.Read(height_bits) + 1;
+  if (!b.ok()) return std::nullopt;
+  return std::make_pair(width, height);
+}
+
+// The AV1 decoder sizes its frames by the sequence headers it is given, whatever the image
+// extents say: every sequence header among the OBUs in [data, data + size) is held to the
+// limits.
+void CheckAv1SequenceHeaders(const std::uint8_t* data, std::size_t size,
+                             const LoadContext& context) {
+  std::size_t at = 0;
+  while (at < size) {
+    const unsigned header = data[at];
+    const unsigned type = (header >> 3) & 15;
+    const bool has_size = (header & 2) != 0;
+    std::size_t payload = at + 1 + ((header & 4) ? 1 : 0);
+    if (payload > size) return;
+    std::uint64_t length = size - payload;
+    if (has_size) {
+      length = 0;
+      for (unsigned i = 0;; ++i) {
+        if (i == 8 || payload >= size) return;
+        const unsigned byte = data[payload++];
+        length |= std::uint64_t(byte & 0x7F) << (7 * i);
+        if (!(byte & 0x80)) break;
+      }
+      length = std::min<std::uint64_t>(length, size - payload);
+    }
+    if (type == 1) {  // a sequence header
+      if (const auto frame = Av1LargestFrame(data + payload, std::size_t(length))) {
+        if (frame->first > kMaxSourceSide || frame->second > kMaxSourceSide) {
+          throw core::GraphicError(
+              core::msg::PictureFileTooLarge(context.path, frame->first, frame->second));
+        }
+        CheckDeclaredSize(context, frame->first, frame->second);
+      }
+    }
+    if (!has_size) return;
+    at = payload + std::size_t(length);
+  }
 }
 
 // The derived images' own descriptions of the picture they make up, which libheif assembles at
@@ -417,6 +540,37 @@ void CheckDerivedImageSizes(const std::uint8_t* data, std::size_t size,
   }
 }
 
+// The sequence headers at the start of every AV1 image's data (its first extent).
+void CheckAv1ItemData(const std::uint8_t* data, std::size_t size, const std::vector<Box>& in_meta,
+                      const LoadContext& context) {
+  const Box* iinf = nullptr;
+  const Box* iloc = nullptr;
+  const Box* idat = nullptr;
+  for (const Box& box : in_meta) {
+    if (std::memcmp(box.type, "iinf", 4) == 0) iinf = &box;
+    if (std::memcmp(box.type, "iloc", 4) == 0) iloc = &box;
+    if (std::memcmp(box.type, "idat", 4) == 0) idat = &box;
+  }
+  if (!iinf || !iloc) return;
+  for (const std::uint32_t item : ItemsOfType(data, *iinf, "av01")) {
+    const std::optional<ItemPlace> place = ItemData(data, *iloc, item);
+    if (!place) continue;
+    std::size_t begin = 0, end = size;
+    if (place->method == 1) {
+      if (!idat) continue;
+      begin = idat->begin;
+      end = idat->end;
+    } else if (place->method != 0) {
+      continue;
+    }
+    if (place->offset >= end - begin) continue;
+    const std::size_t start = begin + std::size_t(place->offset);
+    std::size_t length = end - start;
+    if (place->length != 0 && place->length < length) length = std::size_t(place->length);
+    CheckAv1SequenceHeaders(data + start, length, context);
+  }
+}
+
 // Every image of the file (the primary, its tiles, thumbnails, alpha and
 // depth planes) declares its size in an image spatial extents property of
 // the top-level meta box. Each is checked against the longest side we take
@@ -436,12 +590,18 @@ void CheckDeclaredSides(const FileBytes& file, const LoadContext& context) {
   if (!meta || meta->end - meta->begin < 4) return;
   const std::vector<Box> in_meta = BoxesIn(data, meta->begin + 4, meta->end);
   CheckDerivedImageSizes(data, file.Size(), in_meta, context);
+  CheckAv1ItemData(data, file.Size(), in_meta, context);
   const Box* iprp = find(in_meta, "iprp");
   if (!iprp) return;
   const std::vector<Box> in_iprp = BoxesIn(data, iprp->begin, iprp->end);
   const Box* ipco = find(in_iprp, "ipco");
   if (!ipco) return;
   for (const Box& property : BoxesIn(data, ipco->begin, ipco->end)) {
+    // An AV1 configuration: four bytes, then OBUs given to the decoder ahead of the data.
+    if (std::memcmp(property.type, "av1C", 4) == 0 && property.end - property.begin > 4) {
+      CheckAv1SequenceHeaders(data + property.begin + 4, property.end - property.begin - 4,
+                              context);
+    }
     if (std::memcmp(property.type, "ispe", 4) != 0 || property.end - property.begin < 12) continue;
     const long long width = Be32(data + property.begin + 4);
     const long long height = Be32(data + property.begin + 8);

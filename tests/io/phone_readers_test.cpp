@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/messages.h"
@@ -313,6 +314,29 @@ Bytes DerivedImageFile(const char* type, const Bytes& descriptor) {
   return Joined({ftyp, meta});
 }
 
+// An AV1 sequence header OBU of a still picture whose frames may be up to `width` x `height`
+// (16 bits for each side). The AV1 decoder sizes its frames by this, not by the image extents.
+Bytes Av1SequenceHeader(unsigned width, unsigned height) {
+  std::vector<bool> bits;
+  const auto put = [&bits](std::uint64_t value, unsigned count) {
+    for (unsigned i = count; i-- > 0;) bits.push_back(((value >> i) & 1) != 0);
+  };
+  put(0, 3);  // profile 0
+  put(1, 1);  // a still picture
+  put(1, 1);  // the reduced header
+  put(0, 5);  // level
+  put(15, 4);
+  put(15, 4);
+  put(width - 1, 16);
+  put(height - 1, 16);
+  Bytes obu(2 + (bits.size() + 7) / 8, 0);
+  obu[0] = 0x0A;  // a sequence header, its size given
+  obu[1] = std::uint8_t(obu.size() - 2);
+  for (std::size_t i = 0; i < bits.size(); ++i)
+    if (bits[i]) obu[2 + i / 8] |= std::uint8_t(0x80 >> (i % 8));
+  return obu;
+}
+
 TEST_F(PhoneReaders, DerivedImagesAreHeldToTheLimitsByTheirOwnDescription) {
   const struct {
     const char* name;
@@ -328,6 +352,9 @@ TEST_F(PhoneReaders, DerivedImagesAreHeldToTheLimitsByTheirOwnDescription) {
       {"overlay.heic",
        DerivedImageFile("iovl", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xEA, 0x60, 0xEA, 0x60, 0, 0, 0, 0}),
        60000, 60000},
+      // An AV1 image whose data starts with a sequence header allowing 592 million pixels: a
+      // 343-byte file of this kind made the decoder ask for 1.2 GB.
+      {"frame.avif", DerivedImageFile("av01", Av1SequenceHeader(17249, 34311)), 17249, 34311},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
