@@ -491,6 +491,91 @@ void CheckAv1SequenceHeaders(const std::uint8_t* data, std::size_t size,
   }
 }
 
+// Held to the limits like every declared size: a side beyond the longest we take is refused
+// with the size in the message, and so is a picture of more pixels than we open.
+void CheckCodedSize(long long width, long long height, const LoadContext& context) {
+  if (width > kMaxSourceSide || height > kMaxSourceSide) {
+    throw core::GraphicError(core::msg::PictureFileTooLarge(context.path, width, height));
+  }
+  CheckDeclaredSize(context, width, height);
+}
+
+// The size an HEVC sequence parameter set gives its pictures, read through the fields before
+// it (the emulation-prevention bytes taken out); nullopt for another kind of NAL unit or one
+// that ends first.
+std::optional<std::pair<long long, long long>> HevcPictureSize(const std::uint8_t* nal,
+                                                               std::size_t size) {
+  if (size < 3 || ((nal[0] >> 1) & 0x3F) != 33) return std::nullopt;
+  std::vector<std::uint8_t> payload;
+  payload.reserve(size - 2);
+  unsigned zeros = 0;
+  for (std::size_t i = 2; i < size; ++i) {
+    if (zeros >= 2 && nal[i] == 3) {
+      zeros = 0;
+      continue;
+    }
+    payload.push_back(nal[i]);
+    zeros = nal[i] == 0 ? zeros + 1 : 0;
+  }
+  BitReader b(payload.data(), payload.size());
+  b.Read(4);  // video parameter set
+  const unsigned sub_layers = unsigned(b.Read(3));
+  b.Read(1);
+  b.Read(88);  // the general profile
+  b.Read(8);   // and level
+  bool profile[8] = {}, level[8] = {};
+  for (unsigned i = 0; i < sub_layers; ++i) {
+    profile[i] = b.Read(1) != 0;
+    level[i] = b.Read(1) != 0;
+  }
+  if (sub_layers > 0)
+    for (unsigned i = sub_layers; i < 8; ++i) b.Read(2);
+  for (unsigned i = 0; i < sub_layers; ++i) {
+    if (profile[i]) b.Read(88);
+    if (level[i]) b.Read(8);
+  }
+  b.Uvlc();                      // this set's id
+  if (b.Uvlc() == 3) b.Read(1);  // chroma format, separate planes
+  const long long width = (long long)b.Uvlc();
+  const long long height = (long long)b.Uvlc();
+  if (!b.ok()) return std::nullopt;
+  return std::make_pair(width, height);
+}
+
+// The HEVC decoder sizes its pictures by the sequence parameter sets it is given, whatever the
+// image extents say. They come in the HEVC configuration (arrays of NAL units, each after its
+// length in two bytes) and in the images' data (NAL units after lengths of `length_size` bytes).
+void CheckHevcConfiguration(const std::uint8_t* data, std::size_t size,
+                            const LoadContext& context) {
+  // The NAL unit arrays follow 22 bytes of the configuration's own fields.
+  if (size < 23) return;
+  FieldReader r(data, 22, size);
+  const unsigned arrays = unsigned(r.Read(1));
+  for (unsigned a = 0; a < arrays && r.ok(); ++a) {
+    r.Read(1);
+    const unsigned units = unsigned(r.Read(2));
+    for (unsigned u = 0; u < units && r.ok(); ++u) {
+      const std::size_t length = std::size_t(r.Read(2));
+      if (!r.ok() || length > size - r.at()) return;
+      if (const auto picture = HevcPictureSize(data + r.at(), length))
+        CheckCodedSize(picture->first, picture->second, context);
+      r = FieldReader(data, r.at() + length, size);
+    }
+  }
+}
+
+void CheckHevcUnits(const std::uint8_t* data, std::size_t size, unsigned length_size,
+                    const LoadContext& context) {
+  FieldReader r(data, 0, size);
+  while (r.ok() && r.at() < size) {
+    const std::uint64_t length = r.Read(length_size);
+    if (!r.ok() || length > size - r.at()) return;
+    if (const auto picture = HevcPictureSize(data + r.at(), std::size_t(length)))
+      CheckCodedSize(picture->first, picture->second, context);
+    r = FieldReader(data, r.at() + std::size_t(length), size);
+  }
+}
+
 // The derived images' own descriptions of the picture they make up, which libheif assembles at
 // that size whatever their image extents say: a grid of tiles and an overlay of images. Checked
 // against the limits like every size.
@@ -540,9 +625,12 @@ void CheckDerivedImageSizes(const std::uint8_t* data, std::size_t size,
   }
 }
 
-// The sequence headers at the start of every AV1 image's data (its first extent).
-void CheckAv1ItemData(const std::uint8_t* data, std::size_t size, const std::vector<Box>& in_meta,
-                      const LoadContext& context) {
+// The coded images' data (their first extents): the AV1 sequence headers and HEVC parameter
+// sets there are held to the limits. HEVC's NAL units come after lengths of `hevc_length_size`
+// bytes, as its configuration says.
+void CheckCodedItemData(const std::uint8_t* data, std::size_t size,
+                        const std::vector<Box>& in_meta, unsigned hevc_length_size,
+                        const LoadContext& context) {
   const Box* iinf = nullptr;
   const Box* iloc = nullptr;
   const Box* idat = nullptr;
@@ -552,22 +640,27 @@ void CheckAv1ItemData(const std::uint8_t* data, std::size_t size, const std::vec
     if (std::memcmp(box.type, "idat", 4) == 0) idat = &box;
   }
   if (!iinf || !iloc) return;
-  for (const std::uint32_t item : ItemsOfType(data, *iinf, "av01")) {
-    const std::optional<ItemPlace> place = ItemData(data, *iloc, item);
-    if (!place) continue;
-    std::size_t begin = 0, end = size;
-    if (place->method == 1) {
-      if (!idat) continue;
-      begin = idat->begin;
-      end = idat->end;
-    } else if (place->method != 0) {
-      continue;
+  for (const char* type : {"av01", "hvc1"}) {
+    for (const std::uint32_t item : ItemsOfType(data, *iinf, type)) {
+      const std::optional<ItemPlace> place = ItemData(data, *iloc, item);
+      if (!place) continue;
+      std::size_t begin = 0, end = size;
+      if (place->method == 1) {
+        if (!idat) continue;
+        begin = idat->begin;
+        end = idat->end;
+      } else if (place->method != 0) {
+        continue;
+      }
+      if (place->offset >= end - begin) continue;
+      const std::size_t start = begin + std::size_t(place->offset);
+      std::size_t length = end - start;
+      if (place->length != 0 && place->length < length) length = std::size_t(place->length);
+      if (type[0] == 'a')
+        CheckAv1SequenceHeaders(data + start, length, context);
+      else
+        CheckHevcUnits(data + start, length, hevc_length_size, context);
     }
-    if (place->offset >= end - begin) continue;
-    const std::size_t start = begin + std::size_t(place->offset);
-    std::size_t length = end - start;
-    if (place->length != 0 && place->length < length) length = std::size_t(place->length);
-    CheckAv1SequenceHeaders(data + start, length, context);
   }
 }
 
@@ -590,13 +683,23 @@ void CheckDeclaredSides(const FileBytes& file, const LoadContext& context) {
   if (!meta || meta->end - meta->begin < 4) return;
   const std::vector<Box> in_meta = BoxesIn(data, meta->begin + 4, meta->end);
   CheckDerivedImageSizes(data, file.Size(), in_meta, context);
-  CheckAv1ItemData(data, file.Size(), in_meta, context);
   const Box* iprp = find(in_meta, "iprp");
-  if (!iprp) return;
-  const std::vector<Box> in_iprp = BoxesIn(data, iprp->begin, iprp->end);
+  const std::vector<Box> in_iprp =
+      iprp ? BoxesIn(data, iprp->begin, iprp->end) : std::vector<Box>();
   const Box* ipco = find(in_iprp, "ipco");
-  if (!ipco) return;
-  for (const Box& property : BoxesIn(data, ipco->begin, ipco->end)) {
+  const std::vector<Box> properties =
+      ipco ? BoxesIn(data, ipco->begin, ipco->end) : std::vector<Box>();
+  // NAL units' lengths take four bytes unless an HEVC configuration says otherwise.
+  unsigned hevc_length_size = 4;
+  for (const Box& property : properties) {
+    if (std::memcmp(property.type, "hvcC", 4) == 0 && property.end - property.begin > 22)
+      hevc_length_size = (data[property.begin + 21] & 3u) + 1;
+  }
+  CheckCodedItemData(data, file.Size(), in_meta, hevc_length_size, context);
+  for (const Box& property : properties) {
+    if (std::memcmp(property.type, "hvcC", 4) == 0) {
+      CheckHevcConfiguration(data + property.begin, property.end - property.begin, context);
+    }
     // An AV1 configuration: four bytes, then OBUs given to the decoder ahead of the data.
     if (std::memcmp(property.type, "av1C", 4) == 0 && property.end - property.begin > 4) {
       CheckAv1SequenceHeaders(data + property.begin + 4, property.end - property.begin - 4,

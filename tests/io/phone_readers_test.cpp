@@ -337,6 +337,47 @@ Bytes Av1SequenceHeader(unsigned width, unsigned height) {
   return obu;
 }
 
+// An HEVC image's data: one sequence parameter set for pictures of `width` x `height`, after
+// its length in four bytes, with the emulation-prevention bytes its zeros need.
+Bytes HevcParameterSet(unsigned width, unsigned height) {
+  std::vector<bool> bits;
+  const auto put = [&bits](std::uint64_t value, unsigned count) {
+    for (unsigned i = count; i-- > 0;) bits.push_back(((value >> i) & 1) != 0);
+  };
+  const auto put_ue = [&put](std::uint64_t value) {  // Exp-Golomb
+    unsigned length = 0;
+    while ((value + 1) >> (length + 1)) ++length;
+    put(0, length);
+    put(value + 1, length + 1);
+  };
+  put(0, 4);   // video parameter set 0
+  put(0, 3);   // one sub-layer
+  put(1, 1);
+  put(0, 96);  // profile and level
+  put_ue(0);   // this set's id
+  put_ue(1);   // 4:2:0
+  put_ue(width);
+  put_ue(height);
+  put(1, 1);  // the stop bit
+  Bytes payload((bits.size() + 7) / 8, 0);
+  for (std::size_t i = 0; i < bits.size(); ++i)
+    if (bits[i]) payload[i / 8] |= std::uint8_t(0x80 >> (i % 8));
+  Bytes nal = {33 << 1, 1};  // a sequence parameter set
+  unsigned zeros = 0;
+  for (const std::uint8_t byte : payload) {
+    if (zeros == 2 && byte <= 3) {
+      nal.push_back(3);
+      zeros = 0;
+    }
+    nal.push_back(byte);
+    zeros = byte == 0 ? zeros + 1 : 0;
+  }
+  Bytes unit(4 + nal.size());
+  unit[3] = std::uint8_t(nal.size());
+  std::copy(nal.begin(), nal.end(), unit.begin() + 4);
+  return unit;
+}
+
 TEST_F(PhoneReaders, DerivedImagesAreHeldToTheLimitsByTheirOwnDescription) {
   const struct {
     const char* name;
@@ -355,6 +396,8 @@ TEST_F(PhoneReaders, DerivedImagesAreHeldToTheLimitsByTheirOwnDescription) {
       // An AV1 image whose data starts with a sequence header allowing 592 million pixels: a
       // 343-byte file of this kind made the decoder ask for 1.2 GB.
       {"frame.avif", DerivedImageFile("av01", Av1SequenceHeader(17249, 34311)), 17249, 34311},
+      // The same for HEVC, whose decoder sizes its pictures by the sequence parameter set.
+      {"frame.heic", DerivedImageFile("hvc1", HevcParameterSet(40000, 30000)), 40000, 30000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
