@@ -353,7 +353,8 @@ Bytes HevcParameterSet(unsigned width, unsigned height) {
   put(0, 4);   // video parameter set 0
   put(0, 3);   // one sub-layer
   put(1, 1);
-  put(0, 96);  // profile and level
+  put(0, 48);  // profile and level, 96 bits
+  put(0, 48);
   put_ue(0);   // this set's id
   put_ue(1);   // 4:2:0
   put_ue(width);
