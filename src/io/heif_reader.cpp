@@ -373,6 +373,15 @@ std::optional<ItemPlace> ItemData(const std::uint8_t* data, const Box& iloc, std
   return std::nullopt;
 }
 
+// Held to the limits like every declared size: a side beyond the longest we take is refused
+// with the size in the message, and so is a picture of more pixels than we open.
+void HoldToLimits(long long width, long long height, const LoadContext& context) {
+  if (width > kMaxSourceSide || height > kMaxSourceSide) {
+    throw core::GraphicError(core::msg::PictureFileTooLarge(context.path, width, height));
+  }
+  CheckDeclaredSize(context, width, height);
+}
+
 // A reader of bits, most significant first, that stops at the end of its bytes.
 class BitReader {
  public:
@@ -479,25 +488,12 @@ void CheckAv1SequenceHeaders(const std::uint8_t* data, std::size_t size,
     }
     if (type == 1) {  // a sequence header
       if (const auto frame = Av1LargestFrame(data + payload, std::size_t(length))) {
-        if (frame->first > kMaxSourceSide || frame->second > kMaxSourceSide) {
-          throw core::GraphicError(
-              core::msg::PictureFileTooLarge(context.path, frame->first, frame->second));
-        }
-        CheckDeclaredSize(context, frame->first, frame->second);
+        HoldToLimits(frame->first, frame->second, context);
       }
     }
     if (!has_size) return;
     at = payload + std::size_t(length);
   }
-}
-
-// Held to the limits like every declared size: a side beyond the longest we take is refused
-// with the size in the message, and so is a picture of more pixels than we open.
-void CheckCodedSize(long long width, long long height, const LoadContext& context) {
-  if (width > kMaxSourceSide || height > kMaxSourceSide) {
-    throw core::GraphicError(core::msg::PictureFileTooLarge(context.path, width, height));
-  }
-  CheckDeclaredSize(context, width, height);
 }
 
 // The size an HEVC sequence parameter set gives its pictures, read through the fields before
@@ -558,7 +554,7 @@ void CheckHevcConfiguration(const std::uint8_t* data, std::size_t size,
       const std::size_t length = std::size_t(r.Read(2));
       if (!r.ok() || length > size - r.at()) return;
       if (const auto picture = HevcPictureSize(data + r.at(), length))
-        CheckCodedSize(picture->first, picture->second, context);
+        HoldToLimits(picture->first, picture->second, context);
       r = FieldReader(data, r.at() + length, size);
     }
   }
@@ -571,25 +567,58 @@ void CheckHevcUnits(const std::uint8_t* data, std::size_t size, unsigned length_
     const std::uint64_t length = r.Read(length_size);
     if (!r.ok() || length > size - r.at()) return;
     if (const auto picture = HevcPictureSize(data + r.at(), std::size_t(length)))
-      CheckCodedSize(picture->first, picture->second, context);
+      HoldToLimits(picture->first, picture->second, context);
     r = FieldReader(data, r.at() + std::size_t(length), size);
   }
+}
+
+// The boxes of the meta box that say where each item's data lies.
+struct ItemBoxes {
+  const Box* iinf = nullptr;  // the items and their types
+  const Box* iloc = nullptr;  // where their data lies
+  const Box* idat = nullptr;  // data kept inside the meta box
+};
+
+ItemBoxes FindItemBoxes(const std::vector<Box>& in_meta) {
+  ItemBoxes boxes;
+  for (const Box& box : in_meta) {
+    if (std::memcmp(box.type, "iinf", 4) == 0) boxes.iinf = &box;
+    if (std::memcmp(box.type, "iloc", 4) == 0) boxes.iloc = &box;
+    if (std::memcmp(box.type, "idat", 4) == 0) boxes.idat = &box;
+  }
+  return boxes;
+}
+
+// Where an item's data starts in the file, the end of what holds it (the file or the item data
+// box) and the end of its first extent; nullopt when it lies elsewhere or cannot be found.
+struct ItemBytes {
+  std::size_t start, holder_end, extent_end;
+};
+std::optional<ItemBytes> FindItemBytes(const std::uint8_t* data, std::size_t size,
+                                       const ItemBoxes& boxes, std::uint32_t item) {
+  const std::optional<ItemPlace> place = ItemData(data, *boxes.iloc, item);
+  if (!place) return std::nullopt;
+  std::size_t begin = 0, end = size;
+  if (place->method == 1) {
+    if (!boxes.idat) return std::nullopt;
+    begin = boxes.idat->begin;
+    end = boxes.idat->end;
+  } else if (place->method != 0) {
+    return std::nullopt;
+  }
+  if (place->offset >= end - begin) return std::nullopt;
+  const std::size_t start = begin + std::size_t(place->offset);
+  std::size_t extent_end = end;
+  if (place->length != 0 && place->length < end - start)
+    extent_end = start + std::size_t(place->length);
+  return ItemBytes{start, end, extent_end};
 }
 
 // The derived images' own descriptions of the picture they make up, which libheif assembles at
 // that size whatever their image extents say: a grid of tiles and an overlay of images. Checked
 // against the limits like every size.
 void CheckDerivedImageSizes(const std::uint8_t* data, std::size_t size,
-                            const std::vector<Box>& in_meta, const LoadContext& context) {
-  const Box* iinf = nullptr;
-  const Box* iloc = nullptr;
-  const Box* idat = nullptr;
-  for (const Box& box : in_meta) {
-    if (std::memcmp(box.type, "iinf", 4) == 0) iinf = &box;
-    if (std::memcmp(box.type, "iloc", 4) == 0) iloc = &box;
-    if (std::memcmp(box.type, "idat", 4) == 0) idat = &box;
-  }
-  if (!iinf || !iloc) return;
+                            const ItemBoxes& boxes, const LoadContext& context) {
   // Before the output size: a grid has its rows and columns (two bytes), an overlay its canvas
   // fill colour (four values of two bytes).
   const struct {
@@ -597,30 +626,17 @@ void CheckDerivedImageSizes(const std::uint8_t* data, std::size_t size,
     unsigned skip;
   } kDerived[] = {{"grid", 2}, {"iovl", 8}};
   for (const auto& derived : kDerived) {
-    for (const std::uint32_t item : ItemsOfType(data, *iinf, derived.type)) {
-      const std::optional<ItemPlace> place = ItemData(data, *iloc, item);
-      if (!place) continue;
-      std::size_t begin = 0, end = size;
-      if (place->method == 1) {
-        if (!idat) continue;
-        begin = idat->begin;
-        end = idat->end;
-      } else if (place->method != 0) {
-        continue;
-      }
-      if (place->offset > end - begin) continue;
-      FieldReader r(data, begin + std::size_t(place->offset), end);
+    for (const std::uint32_t item : ItemsOfType(data, *boxes.iinf, derived.type)) {
+      const std::optional<ItemBytes> bytes = FindItemBytes(data, size, boxes, item);
+      if (!bytes) continue;
+      FieldReader r(data, bytes->start, bytes->holder_end);
       r.Read(1);  // version
       const unsigned flags = unsigned(r.Read(1));
       r.Read(derived.skip);
       const unsigned field = (flags & 1) ? 4 : 2;
       const long long width = (long long)r.Read(field);
       const long long height = (long long)r.Read(field);
-      if (!r.ok()) continue;
-      if (width > kMaxSourceSide || height > kMaxSourceSide) {
-        throw core::GraphicError(core::msg::PictureFileTooLarge(context.path, width, height));
-      }
-      CheckDeclaredSize(context, width, height);
+      if (r.ok()) HoldToLimits(width, height, context);
     }
   }
 }
@@ -628,38 +644,17 @@ void CheckDerivedImageSizes(const std::uint8_t* data, std::size_t size,
 // The coded images' data (their first extents): the AV1 sequence headers and HEVC parameter
 // sets there are held to the limits. HEVC's NAL units come after lengths of `hevc_length_size`
 // bytes, as its configuration says.
-void CheckCodedItemData(const std::uint8_t* data, std::size_t size,
-                        const std::vector<Box>& in_meta, unsigned hevc_length_size,
-                        const LoadContext& context) {
-  const Box* iinf = nullptr;
-  const Box* iloc = nullptr;
-  const Box* idat = nullptr;
-  for (const Box& box : in_meta) {
-    if (std::memcmp(box.type, "iinf", 4) == 0) iinf = &box;
-    if (std::memcmp(box.type, "iloc", 4) == 0) iloc = &box;
-    if (std::memcmp(box.type, "idat", 4) == 0) idat = &box;
-  }
-  if (!iinf || !iloc) return;
+void CheckCodedItemData(const std::uint8_t* data, std::size_t size, const ItemBoxes& boxes,
+                        unsigned hevc_length_size, const LoadContext& context) {
   for (const char* type : {"av01", "hvc1"}) {
-    for (const std::uint32_t item : ItemsOfType(data, *iinf, type)) {
-      const std::optional<ItemPlace> place = ItemData(data, *iloc, item);
-      if (!place) continue;
-      std::size_t begin = 0, end = size;
-      if (place->method == 1) {
-        if (!idat) continue;
-        begin = idat->begin;
-        end = idat->end;
-      } else if (place->method != 0) {
-        continue;
-      }
-      if (place->offset >= end - begin) continue;
-      const std::size_t start = begin + std::size_t(place->offset);
-      std::size_t length = end - start;
-      if (place->length != 0 && place->length < length) length = std::size_t(place->length);
+    for (const std::uint32_t item : ItemsOfType(data, *boxes.iinf, type)) {
+      const std::optional<ItemBytes> bytes = FindItemBytes(data, size, boxes, item);
+      if (!bytes) continue;
+      const std::size_t length = bytes->extent_end - bytes->start;
       if (type[0] == 'a')
-        CheckAv1SequenceHeaders(data + start, length, context);
+        CheckAv1SequenceHeaders(data + bytes->start, length, context);
       else
-        CheckHevcUnits(data + start, length, hevc_length_size, context);
+        CheckHevcUnits(data + bytes->start, length, hevc_length_size, context);
     }
   }
 }
@@ -682,7 +677,8 @@ void CheckDeclaredSides(const FileBytes& file, const LoadContext& context) {
   // meta is a full box: a version and flags come before its children.
   if (!meta || meta->end - meta->begin < 4) return;
   const std::vector<Box> in_meta = BoxesIn(data, meta->begin + 4, meta->end);
-  CheckDerivedImageSizes(data, file.Size(), in_meta, context);
+  const ItemBoxes items = FindItemBoxes(in_meta);
+  if (items.iinf && items.iloc) CheckDerivedImageSizes(data, file.Size(), items, context);
   const Box* iprp = find(in_meta, "iprp");
   const std::vector<Box> in_iprp =
       iprp ? BoxesIn(data, iprp->begin, iprp->end) : std::vector<Box>();
@@ -695,7 +691,8 @@ void CheckDeclaredSides(const FileBytes& file, const LoadContext& context) {
     if (std::memcmp(property.type, "hvcC", 4) == 0 && property.end - property.begin > 22)
       hevc_length_size = (data[property.begin + 21] & 3u) + 1;
   }
-  CheckCodedItemData(data, file.Size(), in_meta, hevc_length_size, context);
+  if (items.iinf && items.iloc)
+    CheckCodedItemData(data, file.Size(), items, hevc_length_size, context);
   for (const Box& property : properties) {
     if (std::memcmp(property.type, "hvcC", 4) == 0) {
       CheckHevcConfiguration(data + property.begin, property.end - property.begin, context);
@@ -706,14 +703,9 @@ void CheckDeclaredSides(const FileBytes& file, const LoadContext& context) {
                               context);
     }
     if (std::memcmp(property.type, "ispe", 4) != 0 || property.end - property.begin < 12) continue;
-    const long long width = Be32(data + property.begin + 4);
-    const long long height = Be32(data + property.begin + 8);
-    if (width > kMaxSourceSide || height > kMaxSourceSide) {
-      throw core::GraphicError(core::msg::PictureFileTooLarge(context.path, width, height));
-    }
     // No part of the picture (a tile, an alpha or depth plane) is larger than the picture may
     // be; libheif decodes tiles on threads of its own, each into a plane of the tile's size.
-    CheckDeclaredSize(context, width, height);
+    HoldToLimits(Be32(data + property.begin + 4), Be32(data + property.begin + 8), context);
   }
 }
 
