@@ -97,63 +97,50 @@ void WallpaperMenu::setSpannedWallpaper() {
   const std::vector<wallpaper::Screen> screens = wallpaper::ScreensInListOrder(sources_.monitors());
   // The parts are made once: the preview shows them and the desktop gets the very same.
   std::vector<core::Bitmap> parts;
-  const bool made = Guarded(window_, [&] {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor {
-      ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    try {
-      parts = core::SpanPictures(span, source,
-                                 std::vector<core::Monitor>(screens.begin(), screens.end()));
-    } catch (const std::exception& e) {
-      emit statusMessage(QString::fromUtf8(e.what()));
-      throw;
-    }
+  const bool made = busy([&] {
+    parts = core::SpanPictures(span, source,
+                               std::vector<core::Monitor>(screens.begin(), screens.end()));
   });
   if (!made || !confirm_(screens, parts)) return;
-  const bool set = Guarded(window_, [&] {
-    wallpaper::Request request;
-    request.source_path = sources_.source_path().toStdString();
-    request.screens = screens;
-    request.uncovered = span.resize.box_color;
-    request.make_parts = [&parts](const std::vector<wallpaper::Screen>&) { return parts; };
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor {
-      ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    try {
-      apply_(request);
-    } catch (const std::exception& e) {
-      emit statusMessage(QString::fromUtf8(e.what()));
-      throw;
-    }
-  });
-  if (set) emit statusMessage(doneText());
+  wallpaper::Request request;
+  request.source_path = sources_.source_path().toStdString();
+  request.screens = screens;
+  request.uncovered = span.resize.box_color;
+  request.make_parts = [&parts](const std::vector<wallpaper::Screen>&) { return parts; };
+  if (busy([&] { apply_(request); })) emit statusMessage(doneText());
 }
 
 void WallpaperMenu::setWallpaper(std::optional<int> monitor) {
   const core::Bitmap& result = sources_.result();
   if (result.Empty()) return;
-  const bool set = Guarded(window_, [&] {
+  bool set = false;
+  // Building the request can fail too (the monitors' list); that shows only the error box.
+  Guarded(window_, [&] {
     wallpaper::Request request;
     request.source_path = sources_.source_path().toStdString();
     request.screens = wallpaper::ScreensInListOrder(sources_.monitors());
     request.monitor = monitor;
     // The window sets the picture it shows, at the size it was made.
     request.make_picture = [&result](int, int) { return result; };
+    set = busy([&] { apply_(request); });
+  });
+  if (set) emit statusMessage(doneText());
+}
+
+bool WallpaperMenu::busy(const std::function<void()>& work) {
+  return Guarded(window_, [&] {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct RestoreCursor {
       ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
     } restore;
     try {
-      apply_(request);
+      work();
     } catch (const std::exception& e) {
       // The reason stays in the status bar after the error box is closed.
       emit statusMessage(QString::fromUtf8(e.what()));
       throw;
     }
   });
-  if (set) emit statusMessage(doneText());
 }
 
 }  // namespace orvane::ui

@@ -74,6 +74,10 @@ class WallpaperMenu : public QObject {
   void statusMessage(const QString& text);
 
  private:
+  // Runs `work` under the wait cursor; a failure goes to the status bar and the error box.
+  // True when it ran through.
+  bool busy(const std::function<void()>& work);
+
   QWidget* window_;
   Sources sources_;
   Apply apply_;
