@@ -245,6 +245,17 @@ TEST_F(SetWallpaperCliTest, FailuresNameTheDesktopAndLeaveItsSettingsAlone) {
   EXPECT_NE(r.err.find(msg::NoMonitorSize()), std::string::npos) << r.err;
 }
 
+// The command line `orvane-cli ARGS...` parsed into `options`, the usage problem (if any) in
+// `problem`.
+orvane::cli::ParseResult Parse(const std::vector<std::string>& args, orvane::cli::Options& options,
+                               std::string& problem) {
+  std::vector<std::string> storage = {"orvane-cli"};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : storage) argv.push_back(s.data());
+  return orvane::cli::ParseOptions(int(argv.size()), argv.data(), options, problem);
+}
+
 TEST(SpanOptions, UsageErrorsSayWhatIsWrong) {
   namespace cli_msg = orvane::cli::msg;
   const struct {
@@ -264,31 +275,20 @@ TEST(SpanOptions, UsageErrorsSayWhatIsWrong) {
        cli_msg::OutputMustBeFolder("/nonexistent-orvane-folder")},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> storage = {"orvane-cli"};
-    storage.insert(storage.end(), c.args.begin(), c.args.end());
-    std::vector<char*> argv;
-    for (auto& s : storage) argv.push_back(s.data());
     orvane::cli::Options options;
     std::string problem;
-    EXPECT_EQ(orvane::cli::ParseOptions(int(argv.size()), argv.data(), options, problem),
-              orvane::cli::ParseResult::kUsageError)
-        << c.problem;
+    EXPECT_EQ(Parse(c.args, options, problem), orvane::cli::ParseResult::kUsageError) << c.problem;
     EXPECT_EQ(problem, c.problem);
   }
   // Filled by default, boxed on request; the bezel in millimetres.
   for (const auto& [mode, want] : {std::pair{"sidecut", orvane::core::SpanMode::Fill},
                                    std::pair{"box", orvane::core::SpanMode::Box},
                                    std::pair{"", orvane::core::SpanMode::Fill}}) {
-    std::vector<std::string> storage = {
-        "orvane-cli", "--set-wallpaper", "--span", "--bezel", "12.5", "a.png"};
-    if (*mode) storage.insert(storage.begin() + 1, {"-m", mode});
-    std::vector<char*> argv;
-    for (auto& s : storage) argv.push_back(s.data());
+    std::vector<std::string> args = {"--set-wallpaper", "--span", "--bezel", "12.5", "a.png"};
+    if (*mode) args.insert(args.begin(), {"-m", mode});
     orvane::cli::Options options;
     std::string problem;
-    ASSERT_EQ(orvane::cli::ParseOptions(int(argv.size()), argv.data(), options, problem),
-              orvane::cli::ParseResult::kRun)
-        << problem;
+    ASSERT_EQ(Parse(args, options, problem), orvane::cli::ParseResult::kRun) << problem;
     EXPECT_EQ(options.span_mode, want) << mode;
     EXPECT_EQ(options.bezel_mm, 12.5);
   }
@@ -304,23 +304,15 @@ TEST(SetWallpaperOptions, UsageErrors) {
       {"--set-wallpaper", "--desktop", "gnome;xfce", "a.png"},
   };
   for (const auto& args : bad) {
-    std::vector<std::string> storage = {"orvane-cli"};
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : storage) argv.push_back(s.data());
     orvane::cli::Options options;
     std::string problem;
-    EXPECT_EQ(orvane::cli::ParseOptions(int(argv.size()), argv.data(), options, problem),
-              orvane::cli::ParseResult::kUsageError)
-        << storage[1] << " " << storage[2];
+    EXPECT_EQ(Parse(args, options, problem), orvane::cli::ParseResult::kUsageError)
+        << args[0] << " " << args[1];
   }
-  std::vector<std::string> storage = {
-      "orvane-cli", "--set-wallpaper", "--monitor", "ALL", "--desktop", "KDE", "a.png"};
-  std::vector<char*> argv;
-  for (auto& s : storage) argv.push_back(s.data());
   orvane::cli::Options options;
   std::string problem;
-  ASSERT_EQ(orvane::cli::ParseOptions(int(argv.size()), argv.data(), options, problem),
+  ASSERT_EQ(Parse({"--set-wallpaper", "--monitor", "ALL", "--desktop", "KDE", "a.png"}, options,
+                  problem),
             orvane::cli::ParseResult::kRun)
       << problem;
   EXPECT_TRUE(options.set_wallpaper);
