@@ -54,6 +54,24 @@ void PrintReport(const core::ResizeReport& r) {
       core::FormatRatio(r.scale_ratio).c_str(), core::GaugeValue(r.scale_ratio));
 }
 
+// The desktop named by --desktop, else the one this session runs.
+wallpaper::Desktop ChosenDesktop(const Options& options) {
+  return options.desktop.empty() ? wallpaper::DetectDesktop(wallpaper::ProcessEnvironment(),
+                                                            wallpaper::RunningProgramNames())
+                                 : *wallpaper::DesktopFromName(options.desktop);
+}
+
+// Has the desktop show what `request` makes, and prints a line for each file it shows.
+// `setter` is null for a desktop we cannot tell, which SetWallpaper reports.
+void SetAndReport(const wallpaper::Request& request, const wallpaper::Desktop& desktop,
+                  wallpaper::Setter* setter) {
+  const wallpaper::Outcome outcome = wallpaper::SetWallpaper(
+      request, desktop, setter,
+      wallpaper::WallpaperStore(wallpaper::WallpaperFolder(wallpaper::ProcessEnvironment())));
+  for (const std::string& file : outcome.files)
+    std::printf("%s\n", msg::WallpaperSet(desktop.name, file).c_str());
+}
+
 }  // namespace
 
 std::vector<std::string> MonitorChoices(int& argc, char** argv) {
@@ -67,10 +85,7 @@ int RunSetWallpaper(const Options& options, int& argc, char** argv) {
   const std::string& source = options.sources.front();
   try {
     const core::Picture picture = io::LoadPicture(source);
-    const wallpaper::Desktop desktop =
-        options.desktop.empty() ? wallpaper::DetectDesktop(wallpaper::ProcessEnvironment(),
-                                                           wallpaper::RunningProgramNames())
-                                : *wallpaper::DesktopFromName(options.desktop);
+    const wallpaper::Desktop desktop = ChosenDesktop(options);
     const auto setter = wallpaper::MakeSetter(desktop);
 
     wallpaper::Request request;
@@ -107,11 +122,7 @@ int RunSetWallpaper(const Options& options, int& argc, char** argv) {
       return made.emplace(key, std::move(sink.result_)).first->second;
     };
 
-    const wallpaper::Outcome outcome = wallpaper::SetWallpaper(
-        request, desktop, setter.get(),
-        wallpaper::WallpaperStore(wallpaper::WallpaperFolder(wallpaper::ProcessEnvironment())));
-    for (const std::string& file : outcome.files)
-      std::printf("%s\n", msg::WallpaperSet(desktop.name, file).c_str());
+    SetAndReport(request, desktop, setter.get());
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orvane-cli: %s: %s\n", source.c_str(), e.what());
@@ -152,21 +163,14 @@ int RunSpan(const Options& options, int& argc, char** argv) {
     }
     if (!options.set_wallpaper) return 0;
 
-    const wallpaper::Desktop desktop =
-        options.desktop.empty() ? wallpaper::DetectDesktop(wallpaper::ProcessEnvironment(),
-                                                           wallpaper::RunningProgramNames())
-                                : *wallpaper::DesktopFromName(options.desktop);
+    const wallpaper::Desktop desktop = ChosenDesktop(options);
     const auto setter = wallpaper::MakeSetter(desktop);
     wallpaper::Request request;
     request.source_path = source;
     request.screens = screens;
     request.uncovered = options.settings.box_color;
     request.make_parts = [&](const std::vector<wallpaper::Screen>&) { return parts; };
-    const wallpaper::Outcome outcome = wallpaper::SetWallpaper(
-        request, desktop, setter.get(),
-        wallpaper::WallpaperStore(wallpaper::WallpaperFolder(wallpaper::ProcessEnvironment())));
-    for (const std::string& file : outcome.files)
-      std::printf("%s\n", msg::WallpaperSet(desktop.name, file).c_str());
+    SetAndReport(request, desktop, setter.get());
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orvane-cli: %s: %s\n", source.c_str(), e.what());
