@@ -344,11 +344,15 @@ TEST_P(FiltersVectorPath, BandsMatchStagesOverTheWholePicture) {
     const Picture src = Scene(w, h, std::uint32_t(w * h));
     const std::size_t stride = std::size_t(w) * 3;
     std::vector<std::uint16_t> blur(stride * h);
+    std::vector<std::int16_t> detail(stride * h);
     const PlaneRows<std::uint16_t> whole{blur.data(), 0, stride};
+    const PlaneRows<std::int16_t> details{detail.data(), 0, stride};
     GaussStage(src.bytes.data(), whole, w, h, 0, h);
+    DetailStage(src.bytes.data(), whole, details, w, h, 0, h);
     Picture want(w, h);
-    SharpenStage(src.bytes.data(), whole, want.bytes.data(), MakeSharpenParams(w, h, 19, 150, 1, 0),
-                 0, h);
+    const SharpenParams params =
+        MakeSharpenParams(w, h, NoiseFloor(src.bytes.data(), w, h, 19), 150, 1, 0);
+    SharpenStage(src.bytes.data(), details, want.bytes.data(), params, 0, h);
     for (int workers : {1, 2, 3}) {
       EXPECT_EQ(Sharpen(src, 150, true, false, On(GetParam(), workers)).bytes, want.bytes)
           << w << "x" << h << " workers " << workers;
@@ -551,14 +555,11 @@ TEST(MSharpen, StepEdgesDoNotRing) {
   ExpectNoRinging([](const Picture& src) { return Sharpen(src, 210); });
 }
 
-// Below the threshold nothing is an edge, so nothing changes at all. (The
-// contrast window spans four pixels, so shading steeper than about 4.5
-// levels a pixel across and down together counts as an edge.)
+// Shading carries no detail but the rounding of its levels, which is under
+// half a level and taken out before anything is amplified: nothing changes.
 TEST(MSharpen, GentleShadingUnchanged) {
   const Picture shaded = Shaded(100);
-  EXPECT_EQ(Sharpen(shaded, 210).bytes, shaded.bytes);
-  const Picture mask = Sharpen(shaded, 210, true, true);
-  EXPECT_EQ(*std::max_element(mask.bytes.begin(), mask.bytes.end()), 0);
+  for (int strength : {30, 90, 210}) EXPECT_EQ(Sharpen(shaded, strength).bytes, shaded.bytes);
 }
 
 TEST(MSharpen, MaskMarksTheEdgeInWhiteOnBlack) {
@@ -567,17 +568,17 @@ TEST(MSharpen, MaskMarksTheEdgeInWhiteOnBlack) {
     const Picture mask = Sharpen(src, 90, highq, true);
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 20; ++x) {
-        // Blurred, the columns read 50 up to x = 7, then 59.4, 96.9, 153.1,
-        // 190.6, and 200 from x = 12: five columns from x = 7 to x = 12
-        // span more than 19 levels.
-        const std::uint8_t want = x >= 7 && x <= 12 ? 255 : 0;
+        // The detail is not 0 within two columns of the step (x = 8 to 11),
+        // where the 5 x 5 blur sees both sides, and far above any floor; the
+        // mask's window reaches two columns further.
+        const std::uint8_t want = x >= 6 && x <= 13 ? 255 : 0;
         for (int c = 0; c < 3; ++c)
           ASSERT_EQ(mask.At(x, y, c), want) << x << "," << y << " highq " << highq;
       }
   }
 }
 
-// highq widens the contrast window from the plus to the whole square: a small
+// highq widens the mask's window from the plus to the whole square: a small
 // bright square is then also seen from its diagonals.
 TEST(MSharpen, HighQualityAlsoLooksAlongDiagonals) {
   Picture src(13, 13, 100);
@@ -593,8 +594,8 @@ TEST(MSharpen, HighQualityAlsoLooksAlongDiagonals) {
   }
   EXPECT_GT(plain_count, 0);
   EXPECT_GT(diag_count, plain_count);
-  EXPECT_EQ(diag.At(3, 3, 0), 255) << "diagonal from the square";
-  EXPECT_EQ(plain.At(3, 3, 0), 0);
+  EXPECT_EQ(diag.At(1, 2, 0), 255) << "diagonal from the square";
+  EXPECT_EQ(plain.At(1, 2, 0), 0);
 }
 
 TEST(MSharpen, ZeroStrengthCopies) {
