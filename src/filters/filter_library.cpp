@@ -180,9 +180,9 @@ std::int32_t MSharpenWith(const runtime::Execution& exec, std::int32_t width, st
   if (!SeparateSource(src, dst, bytes, source_copy)) return kNoMemory;
   // The noise floor is the whole picture's, found before any band is
   // sharpened, so that every band and every path uses the same one; it reads
-  // a sparse grid of blocks (a sixteenth of the picture) on this thread.
-  const SharpenParams p = MakeSharpenParams(width, height, NoiseFloor(src, width, height, threshold),
-                                            strength, highq, mask);
+  // a sparse grid of blocks, a sixteenth of the picture.
+  const std::int32_t floor = NoiseFloor(src, width, height, threshold, plan.workers);
+  const SharpenParams p = MakeSharpenParams(width, height, floor, strength, highq, mask);
   // One band of blurred values and one of detail per strip, with the rows
   // either side that the sharpen stage reads.
   const int strips = std::min(plan.workers, height);

@@ -351,8 +351,10 @@ inline std::int16_t DetailAt(const std::uint8_t* src, int w, int h, int x, int y
   return std::int16_t(sum - gauss);
 }
 
-// F of the whole picture, in 1/16 level times 256, at least 16 * threshold.
-std::int32_t NoiseFloor(const std::uint8_t* src, int w, int h, std::int32_t threshold);
+// F of the whole picture, in 1/16 level times 256, at least 16 * threshold;
+// the blocks are shared out among `workers` threads.
+std::int32_t NoiseFloor(const std::uint8_t* src, int w, int h, std::int32_t threshold,
+                        int workers = 1);
 
 // M from the local detail L.
 inline int MaskOf(int local, const SharpenParams& p) {

@@ -555,6 +555,51 @@ TEST(MSharpen, StepEdgesDoNotRing) {
   ExpectNoRinging([](const Picture& src) { return Sharpen(src, 210); });
 }
 
+// An enlarged picture's grain (noise at half the resolution, enlarged 2x)
+// with a soft edge across it: the floor comes from the grain, which stays
+// exactly as it was away from the edge, while the edge steepens.
+TEST(MSharpen, GrainIsLeftAloneWhileTheEdgeSteepens) {
+  const int w = 128, h = 80;
+  std::mt19937 rng(7);
+  std::vector<double> coarse((w / 2 + 1) * (h / 2 + 1) * 3);
+  for (double& v : coarse) v = int(rng() % 9) - 4.0;
+  auto grain = [&](int x, int y, int c) {  // bilinear between the coarse samples
+    const int cx = x / 2, cy = y / 2;
+    const double fx = (x % 2) * 0.5, fy = (y % 2) * 0.5;
+    auto at = [&](int i, int j) { return coarse[(std::size_t(j) * (w / 2 + 1) + i) * 3 + c]; };
+    return (1 - fy) * ((1 - fx) * at(cx, cy) + fx * at(cx + 1, cy)) +
+           fy * ((1 - fx) * at(cx, cy + 1) + fx * at(cx + 1, cy + 1));
+  };
+  const Picture edge = Step(w, h, 60, 200, 2.0);
+  Picture src(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c)
+        src.At(x, y, c) = std::uint8_t(std::lround(edge.At(x, y, c) + grain(x, y, c)));
+  auto edge_acutance = [&](const Picture& p) {  // |Laplacian| near the edge
+    double sum = 0;
+    for (int y = 1; y + 1 < h; ++y)
+      for (int x = 56; x < 72; ++x)
+        for (int c = 0; c < 3; ++c)
+          sum += std::abs(4 * p.At(x, y, c) - p.At(x - 1, y, c) - p.At(x + 1, y, c) -
+                          p.At(x, y - 1, c) - p.At(x, y + 1, c));
+    return sum;
+  };
+  double previous = edge_acutance(src);
+  for (int strength : {30, 90, 210}) {
+    const Picture out = Sharpen(src, strength);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (x >= 48 && x < 80) continue;
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(out.At(x, y, c), src.At(x, y, c)) << x << "," << y << " at " << strength;
+      }
+    EXPECT_GT(edge_acutance(out), previous) << strength;
+    previous = edge_acutance(out);
+  }
+  EXPECT_GT(previous, 1.15 * edge_acutance(src));
+}
+
 // Shading carries no detail but the rounding of its levels, which is under
 // half a level and taken out before anything is amplified: nothing changes.
 TEST(MSharpen, GentleShadingUnchanged) {
@@ -596,6 +641,47 @@ TEST(MSharpen, HighQualityAlsoLooksAlongDiagonals) {
   EXPECT_GT(diag_count, plain_count);
   EXPECT_EQ(diag.At(1, 2, 0), 255) << "diagonal from the square";
   EXPECT_EQ(plain.At(1, 2, 0), 0);
+}
+
+// The floor is the block sum of the pixels' largest |D| that a tenth of the
+// sampled blocks stay below, whatever the workers' share; blocks at the
+// picture's edges see clamped neighbours, as every stage does.
+TEST(MSharpen, NoiseFloorIsTheFlattestTenthOfTheBlocks) {
+  using namespace orvane::filters::detail;
+  for (const auto [w, h] : {Size{200, 150}, Size{80, 17}, Size{15, 40}}) {
+    // Grain whose strength changes from one sampled block to the next.
+    Picture src(w, h);
+    std::mt19937 rng(std::uint32_t(w + h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c) src.At(x, y, c) =
+              std::uint8_t(100 + rng() % (3 + 6 * ((x / kFloorSpacing + y / kFloorSpacing) % 4)));
+    std::vector<std::int32_t> sums;
+    for (int by = 0; by + kFloorBlock <= h; by += kFloorSpacing)
+      for (int bx = 0; bx + kFloorBlock <= w; bx += kFloorSpacing) {
+        std::int32_t sum = 0;
+        for (int y = by; y < by + kFloorBlock; ++y)
+          for (int x = bx; x < bx + kFloorBlock; ++x) {
+            int most = 0;
+            for (int c = 0; c < 3; ++c) {
+              const int g = GaussAt(src.bytes.data(), w, h, x, y, c);
+              most = std::max(most, std::abs(int(DetailAt(src.bytes.data(), w, h, x, y, c, g))));
+            }
+            sum += most;
+          }
+        sums.push_back(sum);
+      }
+    std::int32_t want = 19 * 16;  // no block fits: the lowest floor
+    if (!sums.empty()) {
+      std::sort(sums.begin(), sums.end());
+      want = std::max(want, sums[sums.size() / kFloorQuantile]);
+    }
+    if (w == 200) {
+      EXPECT_GT(want, 19 * 16) << "the grain sets the floor";
+    }
+    for (int workers : {1, 2, 3})
+      EXPECT_EQ(NoiseFloor(src.bytes.data(), w, h, 19, workers), want) << w << "x" << h;
+  }
 }
 
 TEST(MSharpen, ZeroStrengthCopies) {
