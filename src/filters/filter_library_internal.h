@@ -294,15 +294,15 @@ void WarpStageAvx2(const std::uint8_t* src, const EdgeRows& edge, std::uint8_t* 
 constexpr int kBinomial[5] = {1, 4, 6, 4, 1};  // sums to 16
 constexpr int kBlurFractionBits = 4;           // G, B and D in 1/16 level
 constexpr int kMaxBlur = 255 << kBlurFractionBits;
-constexpr int kContrastRadius = 2;   // the mask's window
-constexpr int kCoring = 8;           // half a level, in 1/16 level
-constexpr int kGainShift = 10;       // D * strength * M >> 10
-constexpr int kMaskBits = 6;         // M in 0 .. 64
+constexpr int kContrastRadius = 2;  // the mask's window
+constexpr int kCoring = 8;          // half a level, in 1/16 level
+constexpr int kGainShift = 10;      // D * strength * M >> 10
+constexpr int kMaskBits = 6;        // M in 0 .. 64
 constexpr int kMaskFull = 1 << kMaskBits;
-constexpr int kMaskStart = 6;        // M rises from 6 F ...
-constexpr int kMaskSpan = 4;         // ... to 10 F
-constexpr int kMinSpan = 8;          // the rise is never steeper than 1/8 of M per 1/16 level
-constexpr int kRampShift = 9;        // M = rise * ramp >> 9, at most 64
+constexpr int kMaskStart = 6;  // M rises from 6 F ...
+constexpr int kMaskSpan = 4;   // ... to 10 F
+constexpr int kMinSpan = 8;    // the rise is never steeper than 1/8 of M per 1/16 level
+constexpr int kRampShift = 9;  // M = rise * ramp >> 9, at most 64
 // The floor's blocks: 16 x 16 pixels, one every 64 pixels each way.
 constexpr int kFloorBlock = 16;
 constexpr int kFloorSpacing = 64;

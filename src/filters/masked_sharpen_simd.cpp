@@ -120,8 +120,8 @@ ORVANE_TARGET_AVX2 void GaussStageAvx2(const std::uint8_t* src,
 }
 
 ORVANE_TARGET_AVX2 void DetailStageAvx2(const std::uint8_t* src, const BlurRows& blur,
-                                        const PlaneRows<std::int16_t>& detail, int w, int h,
-                                        int y0, int y1) {
+                                        const PlaneRows<std::int16_t>& detail, int w, int h, int y0,
+                                        int y1) {
   const int n = w * 3;
   for (int y = y0; y < y1; ++y) {
     const std::uint8_t* up = src + std::size_t(ClampIndex(y - 1, h)) * n;
@@ -135,10 +135,10 @@ ORVANE_TARGET_AVX2 void DetailStageAvx2(const std::uint8_t* src, const BlurRows&
     for (; i < std::min(3, n); ++i) out[i] = DetailAt(src, w, h, i / 3, y, i % 3, g[i]);
     for (; i + 16 <= n - 3; i += 16) {
       const __m256i c = Column121(up + i, mid + i, down + i);
-      const __m256i b = _mm256_add_epi16(
-          _mm256_add_epi16(Column121(up + i - 3, mid + i - 3, down + i - 3),
-                           Column121(up + i + 3, mid + i + 3, down + i + 3)),
-          _mm256_add_epi16(c, c));
+      const __m256i b =
+          _mm256_add_epi16(_mm256_add_epi16(Column121(up + i - 3, mid + i - 3, down + i - 3),
+                                            Column121(up + i + 3, mid + i + 3, down + i + 3)),
+                           _mm256_add_epi16(c, c));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_sub_epi16(b, Load(g + i)));
     }
     for (; i < n; ++i) out[i] = DetailAt(src, w, h, i / 3, y, i % 3, g[i]);
@@ -195,7 +195,8 @@ ORVANE_TARGET_AVX2 void SharpenStageAvx2(const std::uint8_t* src, const DetailRo
       const int end = 3 * (x + 8 * (blocks - 1)) + 38;
       for (int at = first;; at = std::min(at + 16, end - 16)) {
         __m256i most = _mm256_abs_epi16(Load(rows[0] + at));
-        for (int j = 1; j < 5; ++j) most = _mm256_max_epi16(most, _mm256_abs_epi16(Load(rows[j] + at)));
+        for (int j = 1; j < 5; ++j)
+          most = _mm256_max_epi16(most, _mm256_abs_epi16(Load(rows[j] + at)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(column_most + (at - first)), most);
         if (at == end - 16) break;
       }
@@ -209,14 +210,17 @@ ORVANE_TARGET_AVX2 void SharpenStageAvx2(const std::uint8_t* src, const DetailRo
           __m256i local;
           if (p.highq) {
             local = Load(column_most + rel - 6);
-            for (int off : {-3, 0, 3, 6}) local = _mm256_max_epi16(local, Load(column_most + rel + off));
+            for (int off : {-3, 0, 3, 6})
+              local = _mm256_max_epi16(local, Load(column_most + rel + off));
           } else {  // the middle column and the middle row
             local = Load(column_most + rel);
             for (int off : {-6, -3, 3, 6})
               local = _mm256_max_epi16(local, _mm256_abs_epi16(Load(rows[2] + at + off)));
           }
-          const __m256i rise = _mm256_min_epi16(_mm256_max_epi16(_mm256_sub_epi16(local, start), zero), span);
-          channel[k] = _mm256_min_epu16(_mm256_srli_epi16(_mm256_mullo_epi16(rise, ramp), kRampShift), full);
+          const __m256i rise =
+              _mm256_min_epi16(_mm256_max_epi16(_mm256_sub_epi16(local, start), zero), span);
+          channel[k] =
+              _mm256_min_epu16(_mm256_srli_epi16(_mm256_mullo_epi16(rise, ramp), kRampShift), full);
         }
         // M of a pixel is the largest of its three channels'.
         const __m256i bytes = NarrowUnsigned(channel[0], channel[1]);
@@ -232,8 +236,8 @@ ORVANE_TARGET_AVX2 void SharpenStageAvx2(const std::uint8_t* src, const DetailRo
         if (p.mask) {
           __m256i shown[2];
           for (int k = 0; k < 2; ++k)
-            shown[k] = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(mask16[k], white), half),
-                                         kMaskBits);
+            shown[k] = _mm256_srli_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(mask16[k], white), half), kMaskBits);
           result = NarrowUnsigned(shown[0], shown[1]);
         } else {
           const __m256i s = Load(sc + i);

@@ -600,6 +600,54 @@ TEST(MSharpen, GrainIsLeftAloneWhileTheEdgeSteepens) {
   EXPECT_GT(previous, 1.15 * edge_acutance(src));
 }
 
+// A soft edge 20 degrees from vertical, as an enlargement leaves it: each
+// row's 50 % crossing lies on a straight line, but for the rounding of each
+// value to a level. Sharpening must not amplify that rounding into steps: the
+// crossings' root-mean-square distance from their fitted line stays close to
+// what it was.
+TEST(MSharpen, SoftDiagonalEdgeStaysStraight) {
+  const int w = 96, h = 72;
+  const double angle = 20 * std::acos(-1.0) / 180, sigma = 2.4;
+  Picture src(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double d = (x - w / 3.0 - std::tan(angle) * y) * std::cos(angle);
+      const double t = 0.5 * (1 + std::erf(d / (sigma * std::sqrt(2.0))));
+      const int lo[3] = {40, 100, 30}, hi[3] = {90, 200, 80};
+      for (int c = 0; c < 3; ++c)
+        src.At(x, y, c) = std::uint8_t(std::lround(lo[c] + (hi[c] - lo[c]) * t));
+    }
+  auto steps = [&](const Picture& p) {
+    std::vector<double> ys, xs;
+    for (int y = 4; y + 4 < h; ++y)
+      for (int x = 5; x + 4 < w; ++x) {
+        const double a = p.At(x - 1, y, 1), b = p.At(x, y, 1);
+        if (a < 150 && b >= 150) {
+          ys.push_back(y);
+          xs.push_back(x - 1 + (150 - a) / (b - a));
+          break;
+        }
+      }
+    const double n = double(xs.size());
+    double sy = 0, sx = 0, syy = 0, sxy = 0;
+    for (std::size_t i = 0; i < xs.size(); ++i)
+      sy += ys[i], sx += xs[i], syy += ys[i] * ys[i], sxy += ys[i] * xs[i];
+    const double slope = (n * sxy - sy * sx) / (n * syy - sy * sy);
+    const double offset = (sx - slope * sy) / n;
+    double sum = 0;
+    for (std::size_t i = 0; i < xs.size(); ++i)
+      sum += (xs[i] - offset - slope * ys[i]) * (xs[i] - offset - slope * ys[i]);
+    return std::sqrt(sum / n);
+  };
+  const double before = steps(src);
+  ASSERT_GT(before, 0.01) << "the rounding shows";
+  for (int strength : {30, 90, 210}) {
+    const Picture out = Sharpen(src, strength);
+    EXPECT_LT(steps(out), 1.25 * before) << strength;
+    EXPECT_LT(RiseWidth(out, h / 2, 100, 200), RiseWidth(src, h / 2, 100, 200)) << strength;
+  }
+}
+
 // Shading carries no detail but the rounding of its levels, which is under
 // half a level and taken out before anything is amplified: nothing changes.
 TEST(MSharpen, GentleShadingUnchanged) {
@@ -654,7 +702,8 @@ TEST(MSharpen, NoiseFloorIsTheFlattestTenthOfTheBlocks) {
     std::mt19937 rng(std::uint32_t(w + h));
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        for (int c = 0; c < 3; ++c) src.At(x, y, c) =
+        for (int c = 0; c < 3; ++c)
+          src.At(x, y, c) =
               std::uint8_t(100 + rng() % (3 + 6 * ((x / kFloorSpacing + y / kFloorSpacing) % 4)));
     std::vector<std::int32_t> sums;
     for (int by = 0; by + kFloorBlock <= h; by += kFloorSpacing)
