@@ -87,7 +87,7 @@ Picture Shaded(int range = 180) {
   return shaded;
 }
 
-// Grey 128 with uniform noise of +-6 levels, below the sharpen threshold.
+// Grey 128 with uniform noise of +-6 levels.
 Picture FaintNoise(int w, int h) {
   Picture p(w, h);
   std::mt19937 rng(15);
@@ -412,7 +412,7 @@ TEST_P(LeftAlone, FlatPicture) {
   EXPECT_EQ(GetParam().run(flat).bytes, flat.bytes);
 }
 
-// Grain below the threshold is neither sharpened nor stirred up.
+// Grain, all there is in the picture, is neither sharpened nor stirred up.
 TEST_P(LeftAlone, FaintNoise) {
   const Picture noise = FaintNoise(64, 48);
   const double before = StandardDeviation(noise);
