@@ -275,19 +275,25 @@ void WarpStageAvx2(const std::uint8_t* src, const EdgeRows& edge, std::uint8_t* 
 //    picture without any grain still has a floor;
 //  * mask M (0 .. 64) from the local detail L, the largest |D| of any
 //    channel over a window around the pixel (the 5 x 5 square with highq,
-//    else the plus of its middle row and column): none up to 6 F, rising
-//    linearly to all of it at 10 F. Grain stays below the start and is left
+//    else the plus of its middle row and column): none up to 7 F, rising
+//    linearly to all of it at 10 F. The largest of 75 values of grain
+//    reaches about 3 F, and the blurred background of a photograph a little
+//    more than that, so the start sits well above both. Grain stays below the start and is left
 //    exactly as it is; an edge's detail is high across the whole window, so
 //    the mask is even along the edge and does not switch from one pixel to
 //    the next;
 //  * the detail is cored: half a level is taken off |D|, so the rounding
 //    that is left near the middle of an edge, where D is about 0, is not
 //    amplified;
-//  * v = s + cored D * strength * M / 2^10 (with D in 1/16 level and M in
-//    1/64, an amount of strength under a full mask), rounded half up, then held
-//    to the range of the 3 x 3 neighbourhood of s in that channel. The
+//  * v = s + cored D * strength * M / 2^11 (with D in 1/16 level and M in
+//    1/64: half the strength under a full mask), rounded half up, then held
+//    to the range of the 5 x 5 neighbourhood of s in that channel. The
 //    amount is large because the hold takes the overshoot away: what is left
-//    steepens an edge within its own range and draws no halo;
+//    steepens an edge within its own range and draws no halo. A 3 x 3 hold
+//    lets a pixel go no further than its neighbour's value, so that every
+//    level above the first ended at the same steepness; the wider one leaves
+//    room for the levels to differ, and a step of 30 strength (one level)
+//    still adds visibly to the last;
 //  * with mask set, M * 255 / 64 (rounded) is written to all three channels
 //    instead, to show where and how much the filter works.
 
@@ -296,11 +302,12 @@ constexpr int kBlurFractionBits = 4;           // G, B and D in 1/16 level
 constexpr int kMaxBlur = 255 << kBlurFractionBits;
 constexpr int kContrastRadius = 2;  // the mask's window
 constexpr int kCoring = 8;          // half a level, in 1/16 level
-constexpr int kGainShift = 10;      // D * strength * M >> 10
+constexpr int kGainShift = 11;      // D * strength * M >> 11
+constexpr int kHoldRadius = 2;      // the hold's window: 5 x 5
 constexpr int kMaskBits = 6;        // M in 0 .. 64
 constexpr int kMaskFull = 1 << kMaskBits;
-constexpr int kMaskStart = 6;  // M rises from 6 F ...
-constexpr int kMaskSpan = 4;   // ... to 10 F
+constexpr int kMaskStart = 7;  // M rises from 7 F ...
+constexpr int kMaskSpan = 3;   // ... to 10 F
 constexpr int kMinSpan = 8;    // the rise is never steeper than 1/8 of M per 1/16 level
 constexpr int kRampShift = 9;  // M = rise * ramp >> 9, at most 64
 // The floor's blocks: 16 x 16 pixels, one every 64 pixels each way.
@@ -312,8 +319,8 @@ struct SharpenParams {
   int width = 0;
   int height = 0;
   int strength = 0;  // 0 .. 255
-  int start = 0;     // where M starts rising: 6 F, in 1/16 level
-  int span = 0;      // over how much it rises: 4 F, at least kMinSpan
+  int start = 0;     // where M starts rising: 7 F, in 1/16 level
+  int span = 0;      // over how much it rises: 3 F, at least kMinSpan
   int ramp = 0;      // 2^15 / span, rounded up
   bool highq = false;
   bool mask = false;
@@ -386,9 +393,9 @@ inline std::uint8_t SharpenedAt(const std::uint8_t* src, const DetailRows& detai
   const int w = p.width;
   const int h = p.height;
   int lo = 255, hi = 0;
-  for (int j = -1; j <= 1; ++j) {
+  for (int j = -kHoldRadius; j <= kHoldRadius; ++j) {
     const std::uint8_t* row = src + std::size_t(ClampIndex(y + j, h)) * w * 3;
-    for (int i = -1; i <= 1; ++i) {
+    for (int i = -kHoldRadius; i <= kHoldRadius; ++i) {
       const int v = row[std::size_t(ClampIndex(x + i, w)) * 3 + c];
       lo = std::min(lo, v);
       hi = std::max(hi, v);

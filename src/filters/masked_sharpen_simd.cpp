@@ -165,7 +165,7 @@ ORVANE_TARGET_AVX2 void SharpenStageAvx2(const std::uint8_t* src, const DetailRo
   // The rise times the ramp stays below 2^16 (read as unsigned), and the
   // strength times M and the detail times that inside 16 and 32 bits.
   static_assert(kMaxBlur < 32768 && 255 * kMaskFull < 32768 && kRampShift == 9);
-  static_assert(kContrastRadius == 2);
+  static_assert(kContrastRadius == 2 && kHoldRadius == 2);
   // Byte i of a block belongs to channel i % 3 of pixel i / 3.
   alignas(32) std::uint8_t channel_mask[3][32];
   for (int c = 0; c < 3; ++c)
@@ -179,16 +179,17 @@ ORVANE_TARGET_AVX2 void SharpenStageAvx2(const std::uint8_t* src, const DetailRo
   alignas(32) std::int16_t column_most[kStretch + 32];
 
   for (int y = y0; y < y1; ++y) {
-    const std::uint8_t* su = src + std::size_t(ClampIndex(y - 1, h)) * n;
     const std::uint8_t* sc = src + std::size_t(y) * n;
-    const std::uint8_t* sd = src + std::size_t(ClampIndex(y + 1, h)) * n;
+    const std::uint8_t* held_rows[2 * kHoldRadius + 1];
+    for (int j = 0; j <= 2 * kHoldRadius; ++j)
+      held_rows[j] = src + std::size_t(ClampIndex(y - kHoldRadius + j, h)) * n;
     const std::int16_t* rows[5];
     for (int j = 0; j < 5; ++j) rows[j] = detail(ClampIndex(y - 2 + j, h));
     std::uint8_t* out = dst + std::size_t(y) * n;
     int x = 0;
     for (; x < std::min(2, w); ++x) SharpenPixelAt(src, detail, p, x, y, out + std::size_t(x) * 3);
-    // A block of eight pixels computes 32 values: its window reaches from
-    // value 3x - 6 to 3x + 37, its source loads from byte 3x - 3 to 3x + 34.
+    // A block of eight pixels computes 32 values: its window and its hold
+    // reach from value 3x - 6 to 3x + 37.
     while (x + 13 <= w) {
       const int blocks = std::min(kBlocks, (w - 13 - x) / 8 + 1);
       const int first = 3 * x - 6;
@@ -242,8 +243,8 @@ ORVANE_TARGET_AVX2 void SharpenStageAvx2(const std::uint8_t* src, const DetailRo
         } else {
           const __m256i s = Load(sc + i);
           __m256i lo = s, hi = s;
-          for (const std::uint8_t* r : {su, sc, sd}) {
-            for (int off : {-3, 0, 3}) {
+          for (const std::uint8_t* r : held_rows) {
+            for (int off : {-6, -3, 0, 3, 6}) {
               const __m256i v = Load(r + i + off);
               lo = _mm256_min_epu8(lo, v);
               hi = _mm256_max_epu8(hi, v);

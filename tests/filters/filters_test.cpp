@@ -570,7 +570,7 @@ TEST(MSharpen, GrainIsLeftAloneWhileTheEdgeSteepens) {
     return (1 - fy) * ((1 - fx) * at(cx, cy) + fx * at(cx + 1, cy)) +
            fy * ((1 - fx) * at(cx, cy + 1) + fx * at(cx + 1, cy + 1));
   };
-  const Picture edge = Step(w, h, 60, 200, 2.0);
+  const Picture edge = Step(w, h, 60, 200, 1.5);
   Picture src(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
