@@ -30,7 +30,7 @@ int32_t Effect_WarpSharp(int32_t width, int32_t height, const uint8_t* src, uint
 
 /* Masked sharpening: an unsharp mask (the detail between Gaussians of sigma
  * 0.7 and 1, amount up to strength) applied where the picture has detail
- * above its own grain, held to the range of each pixel's 3 x 3 neighbourhood
+ * above its own grain, held to the range of each pixel's 5 x 5 neighbourhood
  * so that edges steepen without halos. The grain is measured on the picture
  * itself (its flattest areas); the mask rises smoothly from a few times that
  * floor, so grain and shading pass unchanged and the mask does not switch

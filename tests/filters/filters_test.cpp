@@ -550,7 +550,7 @@ TEST(MSharpen, GainGrowsWithEveryLevel) {
   EXPECT_GT(Acutance(Sharpen(soft, 90)), 1.2 * before);
 }
 
-// The hold to the 3 x 3 range takes away the halo that unsharp masking draws.
+// The hold to the 5 x 5 range takes away the halo that unsharp masking draws.
 TEST(MSharpen, StepEdgesDoNotRing) {
   ExpectNoRinging([](const Picture& src) { return Sharpen(src, 210); });
 }
