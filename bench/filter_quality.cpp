@@ -10,8 +10,8 @@
 //  * halo: how far a hard 40 -> 200 step reaches beyond its two levels;
 //  * rise ratio: the 10-90 % rise width of a soft 40 -> 200 step (Gaussian,
 //    sigma 2.5) after the filter against before, and its overshoot;
-//  * noise: the standard deviation of +-6 uniform noise on grey 128, which
-//    stays below the sharpen threshold, after the filter against before;
+//  * noise: the standard deviation of +-6 uniform noise on grey 128, the
+//    picture's own grain, after the filter against before;
 //  * flat: the largest change of a flat picture at each filter's maximum;
 //  * stair-steps: a soft diagonal edge (20 degrees from vertical, sigma 1.2
 //    pixel, two greens) enlarged 2x; the root-mean-square distance of its

@@ -174,19 +174,24 @@ std::int32_t MSharpenWith(const runtime::Execution& exec, std::int32_t width, st
                           std::int32_t strength, std::int32_t highq, std::int32_t mask) {
   if (!ValidPicture(width, height, src, dst)) return -1;
   const std::size_t bytes = ByteCount(width, height);
-  const SharpenParams p = MakeSharpenParams(width, height, threshold, strength, highq, mask);
   const Plan plan = MakePlan(exec, width, height);
 
   std::unique_ptr<std::uint8_t[]> source_copy;
   if (!SeparateSource(src, dst, bytes, source_copy)) return kNoMemory;
-  // One band of blurred values per strip, with the rows either side that the
-  // sharpen stage reads.
+  // The noise floor is the whole picture's, found before any band is
+  // sharpened, so that every band and every path uses the same one; it reads
+  // a sparse grid of blocks, a sixteenth of the picture.
+  const std::int32_t floor = NoiseFloor(src, width, height, threshold, plan.workers);
+  const SharpenParams p = MakeSharpenParams(width, height, floor, strength, highq, mask);
+  // One band of blurred values and one of detail per strip, with the rows
+  // either side that the sharpen stage reads.
   const int strips = std::min(plan.workers, height);
   const int band = std::min(kSharpenBandRows, height);
   const std::size_t stride = std::size_t(width) * 3;
   const std::size_t band_values = std::size_t(band + 2 * kContrastRadius) * stride;
   auto blurred = Scratch<std::uint16_t>(band_values * strips);
-  if (!blurred) {
+  auto details = Scratch<std::int16_t>(band_values * strips);
+  if (!blurred || !details) {
     std::memmove(dst, src, bytes);
     return kNoMemory;
   }
@@ -195,13 +200,16 @@ std::int32_t MSharpenWith(const runtime::Execution& exec, std::int32_t width, st
   ForEachBand(strips, height, band, [&](int strip, int y0, int y1) {
     const int first = std::max(0, y0 - kContrastRadius);
     const int last = std::min(height, y1 + kContrastRadius);
-    const PlaneRows<std::uint16_t> rows{blurred.get() + band_values * strip, first, stride};
+    const PlaneRows<std::uint16_t> g{blurred.get() + band_values * strip, first, stride};
+    const PlaneRows<std::int16_t> d{details.get() + band_values * strip, first, stride};
     if (plan.fast) {
-      GaussStageAvx2(s, rows, width, height, first, last);
-      SharpenStageAvx2(s, rows, dst, p, y0, y1);
+      GaussStageAvx2(s, g, width, height, first, last);
+      DetailStageAvx2(s, g, d, width, height, first, last);
+      SharpenStageAvx2(s, d, dst, p, y0, y1);
     } else {
-      GaussStage(s, rows, width, height, first, last);
-      SharpenStage(s, rows, dst, p, y0, y1);
+      GaussStage(s, g, width, height, first, last);
+      DetailStage(s, g, d, width, height, first, last);
+      SharpenStage(s, d, dst, p, y0, y1);
     }
   });
   return 0;

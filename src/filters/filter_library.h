@@ -28,14 +28,17 @@ extern "C" {
 int32_t Effect_WarpSharp(int32_t width, int32_t height, const uint8_t* src, uint8_t* dst,
                          int32_t width2, int32_t depth, int32_t blur, int32_t bump, float cubic);
 
-/* Masked sharpening: an unsharp mask (Gaussian of sigma 1, amount
- * strength / 32) applied only to pixels on edges, held to the range of each
- * pixel's 3 x 3 neighbourhood so that edges steepen without halos. A pixel is
- * on an edge where the blurred picture's local contrast, over a 5 x 5 window,
- * exceeds threshold (0 .. 255) in any channel; noise and shading below it
- * pass unchanged. strength is 0 .. 255. highq: the contrast window is the
- * whole 5 x 5 square, otherwise only its middle row and column. mask: the
- * edge mask (white on black) is written instead of the picture. */
+/* Masked sharpening: an unsharp mask (the detail between Gaussians of sigma
+ * 0.7 and 1, amount up to strength) applied where the picture has detail
+ * above its own grain, held to the range of each pixel's 5 x 5 neighbourhood
+ * so that edges steepen without halos. The grain is measured on the picture
+ * itself (its flattest areas); the mask rises smoothly from a few times that
+ * floor, so grain and shading pass unchanged and the mask does not switch
+ * between neighbouring pixels of an edge. threshold (0 .. 255) is the lowest
+ * floor, threshold / 256 level, for pictures without grain. strength is
+ * 0 .. 255. highq: the mask's window is the whole 5 x 5 square, otherwise
+ * only its middle row and column. mask: the mask (white where it is full, on
+ * black) is written instead of the picture. */
 int32_t Effect_MSharpen(int32_t width, int32_t height, const uint8_t* src, uint8_t* dst,
                         int32_t width2, int32_t threshold, int32_t strength, int32_t highq,
                         int32_t mask);

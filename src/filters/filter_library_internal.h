@@ -255,45 +255,80 @@ void WarpStageAvx2(const std::uint8_t* src, const EdgeRows& edge, std::uint8_t* 
 
 // ---- Masked sharpening -----------------------------------------------------
 //
-// An unsharp mask, applied only where the picture has edges and held to the
-// local range. In integers throughout:
-//  * blur G = the 5 x 5 binomial filter ([1 4 6 4 1] / 16 each way, a
-//    Gaussian of sigma 1), edges clamped, kept in 1/16 level (0 .. 4080) so
-//    that the small differences that carry fine detail are not rounded away;
-//  * edge test: the local contrast of G, per channel, is its largest minus
-//    its smallest value over a window around the pixel: the 5 x 5 square
-//    with highq, else the plus of the window's middle row and column (nine
-//    pixels, cheaper, a little weaker on diagonal edges). A pixel is on an
-//    edge when the contrast of any channel exceeds the threshold. Noise and
-//    gentle shading stay below it and are left exactly as they are;
-//  * edge pixels: v = s + (s - G) * strength / 32, rounded half up, then held
-//    to the range of the 3 x 3 neighbourhood of the source s in that
-//    channel. The amount is large (up to 8 at strength 255) because the hold
-//    takes the overshoot away: what is left steepens an edge within its own
-//    range and draws no halo, and the steepening still grows with strength;
-//  * other pixels are copied. With mask set, edge pixels are written 255 and
-//    the others 0, to show where the filter works.
+// An unsharp mask that works where the picture has detail above its own
+// grain, and held to the local range. In integers throughout:
+//  * two blurs of the source s per channel, in 1/16 level: G, the 5 x 5
+//    binomial filter ([1 4 6 4 1] / 16 each way, a Gaussian of sigma 1),
+//    rounded; and B, the 3 x 3 binomial ([1 2 1] / 4 each way), exact;
+//    edges clamped;
+//  * detail D = B - G, a difference of Gaussians. The plain s - G would
+//    carry the picture's pixel-scale content too, and in an enlargement that
+//    is nothing but the rounding of each resampled value: amplified, it moves
+//    the edge by a different fraction of a pixel on every row and draws
+//    stair-steps along smooth edges. B leaves that out and keeps the
+//    edge-scale detail, which is what an enlargement's soft edges are made of;
+//  * noise floor F, from the picture itself: the mean over 16 x 16 blocks of
+//    the pixels' largest |D| of the three channels, on a sparse grid of
+//    blocks, and F the value that a tenth of the blocks stay below (the
+//    flattest areas: their detail is the picture's grain and compression
+//    noise). It is held at threshold / 16 in 1/16 level or more, so that a
+//    picture without any grain still has a floor;
+//  * mask M (0 .. 64) from the local detail L, the largest |D| of any
+//    channel over a window around the pixel (the 5 x 5 square with highq,
+//    else the plus of its middle row and column): none up to 7 F, rising
+//    linearly to all of it at 10 F. The largest of 75 values of grain
+//    reaches about 3 F, and the blurred background of a photograph a little
+//    more than that, so the start sits well above both. Grain stays below the start and is left
+//    exactly as it is; an edge's detail is high across the whole window, so
+//    the mask is even along the edge and does not switch from one pixel to
+//    the next;
+//  * the detail is cored: half a level is taken off |D|, so the rounding
+//    that is left near the middle of an edge, where D is about 0, is not
+//    amplified;
+//  * v = s + cored D * strength * M / 2^11 (with D in 1/16 level and M in
+//    1/64: half the strength under a full mask), rounded half up, then held
+//    to the range of the 5 x 5 neighbourhood of s in that channel. The
+//    amount is large because the hold takes the overshoot away: what is left
+//    steepens an edge within its own range and draws no halo. A 3 x 3 hold
+//    lets a pixel go no further than its neighbour's value, so that every
+//    level above the first ended at the same steepness; the wider one leaves
+//    room for the levels to differ, and a step of 30 strength (one level)
+//    still adds visibly to the last;
+//  * with mask set, M * 255 / 64 (rounded) is written to all three channels
+//    instead, to show where and how much the filter works.
 
 constexpr int kBinomial[5] = {1, 4, 6, 4, 1};  // sums to 16
-constexpr int kBlurFractionBits = 4;           // G in 1/16 level
+constexpr int kBlurFractionBits = 4;           // G, B and D in 1/16 level
 constexpr int kMaxBlur = 255 << kBlurFractionBits;
-constexpr int kContrastRadius = 2;
-// (16 s - G) * gain >> 12 == (s - G / 16) * strength / 32 with gain =
-// strength * 8; gain stays below 2^11 and the product inside 32 bits.
-constexpr int kGainPerStrength = 8;
-constexpr int kGainShift = 12;
+constexpr int kContrastRadius = 2;  // the mask's window
+constexpr int kCoring = 8;          // half a level, in 1/16 level
+constexpr int kGainShift = 11;      // D * strength * M >> 11
+constexpr int kHoldRadius = 2;      // the hold's window: 5 x 5
+constexpr int kMaskBits = 6;        // M in 0 .. 64
+constexpr int kMaskFull = 1 << kMaskBits;
+constexpr int kMaskStart = 7;  // M rises from 7 F ...
+constexpr int kMaskSpan = 3;   // ... to 10 F
+constexpr int kMinSpan = 8;    // the rise is never steeper than 1/8 of M per 1/16 level
+constexpr int kRampShift = 9;  // M = rise * ramp >> 9, at most 64
+// The floor's blocks: 16 x 16 pixels, one every 64 pixels each way.
+constexpr int kFloorBlock = 16;
+constexpr int kFloorSpacing = 64;
+constexpr int kFloorQuantile = 10;  // the block a tenth of the way up
 
 struct SharpenParams {
   int width = 0;
   int height = 0;
-  int threshold = 0;  // in 1/16 level: 16 * (0 .. 255)
-  int gain = 0;       // kGainPerStrength * (0 .. 255)
+  int strength = 0;  // 0 .. 255
+  int start = 0;     // where M starts rising: 7 F, in 1/16 level
+  int span = 0;      // over how much it rises: 3 F, at least kMinSpan
+  int ramp = 0;      // 2^15 / span, rounded up
   bool highq = false;
   bool mask = false;
 };
 
-SharpenParams MakeSharpenParams(int width, int height, std::int32_t threshold,
-                                std::int32_t strength, std::int32_t highq, std::int32_t mask);
+// `floor` is F in 1/16 level times 256 (a block's sum), as NoiseFloor gives it.
+SharpenParams MakeSharpenParams(int width, int height, std::int32_t floor, std::int32_t strength,
+                                std::int32_t highq, std::int32_t mask);
 
 // One channel of G at (x, y).
 inline std::uint16_t GaussAt(const std::uint8_t* src, int w, int h, int x, int y, int c) {
@@ -309,66 +344,94 @@ inline std::uint16_t GaussAt(const std::uint8_t* src, int w, int h, int x, int y
   return std::uint16_t((sum + (1 << (kDrop - 1))) >> kDrop);
 }
 
-inline bool IsEdgeAt(const BlurRows& blur, const SharpenParams& p, int x, int y) {
+// One channel of D at (x, y), given G there.
+inline std::int16_t DetailAt(const std::uint8_t* src, int w, int h, int x, int y, int c,
+                             int gauss) {
+  int sum = 0;
+  for (int j = -1; j <= 1; ++j) {
+    const std::uint8_t* row = src + std::size_t(ClampIndex(y + j, h)) * w * 3;
+    const int line = row[std::size_t(ClampIndex(x - 1, w)) * 3 + c] +
+                     2 * row[std::size_t(x) * 3 + c] +
+                     row[std::size_t(ClampIndex(x + 1, w)) * 3 + c];
+    sum += (j == 0 ? 2 : 1) * line;
+  }
+  return std::int16_t(sum - gauss);
+}
+
+// F of the whole picture, in 1/16 level times 256, at least 16 * threshold;
+// the blocks are shared out among `workers` threads.
+std::int32_t NoiseFloor(const std::uint8_t* src, int w, int h, std::int32_t threshold,
+                        int workers = 1);
+
+// M from the local detail L.
+inline int MaskOf(int local, const SharpenParams& p) {
+  return std::min(kMaskFull, (std::clamp(local - p.start, 0, p.span) * p.ramp) >> kRampShift);
+}
+
+inline int Cored(int detail) {
+  return detail > kCoring ? detail - kCoring : detail < -kCoring ? detail + kCoring : 0;
+}
+
+using DetailRows = PlaneRows<const std::int16_t>;
+
+inline int LocalDetailAt(const DetailRows& detail, const SharpenParams& p, int x, int y) {
   const int w = p.width;
   const int h = p.height;
   constexpr int r = kContrastRadius;
-  for (int c = 0; c < 3; ++c) {
-    int lo = kMaxBlur, hi = 0;
-    for (int j = -r; j <= r; ++j)
-      for (int i = -r; i <= r; ++i) {
-        if (!p.highq && i != 0 && j != 0) continue;  // the plus only
-        const int v = blur(ClampIndex(y + j, h))[std::size_t(ClampIndex(x + i, w)) * 3 + c];
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-      }
-    if (hi - lo > p.threshold) return true;
-  }
-  return false;
+  int most = 0;
+  for (int j = -r; j <= r; ++j)
+    for (int i = -r; i <= r; ++i) {
+      if (!p.highq && i != 0 && j != 0) continue;  // the plus only
+      const std::int16_t* v = detail(ClampIndex(y + j, h)) + std::size_t(ClampIndex(x + i, w)) * 3;
+      for (int c = 0; c < 3; ++c) most = std::max(most, v[c] < 0 ? -v[c] : int(v[c]));
+    }
+  return most;
 }
 
-inline std::uint8_t SharpenedAt(const std::uint8_t* src, const BlurRows& blur,
-                                const SharpenParams& p, int x, int y, int c) {
+inline std::uint8_t SharpenedAt(const std::uint8_t* src, const DetailRows& detail,
+                                const SharpenParams& p, int mask, int x, int y, int c) {
   const int w = p.width;
   const int h = p.height;
   int lo = 255, hi = 0;
-  for (int j = -1; j <= 1; ++j) {
+  for (int j = -kHoldRadius; j <= kHoldRadius; ++j) {
     const std::uint8_t* row = src + std::size_t(ClampIndex(y + j, h)) * w * 3;
-    for (int i = -1; i <= 1; ++i) {
+    for (int i = -kHoldRadius; i <= kHoldRadius; ++i) {
       const int v = row[std::size_t(ClampIndex(x + i, w)) * 3 + c];
       lo = std::min(lo, v);
       hi = std::max(hi, v);
     }
   }
-  const std::size_t at = (std::size_t(y) * w + x) * 3 + c;
-  const int s = src[at];
-  const int detail = (s << kBlurFractionBits) - blur(y)[std::size_t(x) * 3 + c];
-  const int sharp = s + ((detail * p.gain + (1 << (kGainShift - 1))) >> kGainShift);
-  return std::uint8_t(std::clamp(sharp, lo, hi));
+  const int s = src[(std::size_t(y) * w + x) * 3 + c];
+  const int d = Cored(detail(y)[std::size_t(x) * 3 + c]);
+  const int step = (d * p.strength * mask + (1 << (kGainShift - 1))) >> kGainShift;
+  return std::uint8_t(std::clamp(s + step, lo, hi));
 }
 
-inline void SharpenPixelAt(const std::uint8_t* src, const BlurRows& blur, const SharpenParams& p,
-                           int x, int y, std::uint8_t* out) {
-  const bool edge = IsEdgeAt(blur, p, x, y);
-  const std::size_t at = (std::size_t(y) * p.width + x) * 3;
+inline void SharpenPixelAt(const std::uint8_t* src, const DetailRows& detail,
+                           const SharpenParams& p, int x, int y, std::uint8_t* out) {
+  const int mask = MaskOf(LocalDetailAt(detail, p, x, y), p);
   for (int c = 0; c < 3; ++c) {
     if (p.mask)
-      out[c] = edge ? 255 : 0;
+      out[c] = std::uint8_t((mask * 255 + kMaskFull / 2) >> kMaskBits);
     else
-      out[c] = edge ? SharpenedAt(src, blur, p, x, y, c) : src[at + c];
+      out[c] = SharpenedAt(src, detail, p, mask, x, y, c);
   }
 }
 
-// Stages over rows [y0, y1); a row of `blur` holds Width * 3 values. The
-// sharpen stage reads the blur of rows y0 - 2 .. y1 + 1 (those inside the
-// picture).
+// Stages over rows [y0, y1); a row of a plane holds Width * 3 values. The
+// detail stage reads G of the same rows; the sharpen stage reads D of rows
+// y0 - 2 .. y1 + 1 (those inside the picture).
 void GaussStage(const std::uint8_t* src, const PlaneRows<std::uint16_t>& blur, int w, int h, int y0,
                 int y1);
-void SharpenStage(const std::uint8_t* src, const BlurRows& blur, std::uint8_t* dst,
+void DetailStage(const std::uint8_t* src, const BlurRows& blur,
+                 const PlaneRows<std::int16_t>& detail, int w, int h, int y0, int y1);
+void SharpenStage(const std::uint8_t* src, const DetailRows& detail, std::uint8_t* dst,
                   const SharpenParams& p, int y0, int y1);
 void GaussStageAvx2(const std::uint8_t* src, const PlaneRows<std::uint16_t>& blur, int w, int h,
                     int y0, int y1);
-void SharpenStageAvx2(const std::uint8_t* src, const BlurRows& blur, std::uint8_t* dst,
+void DetailStageAvx2(const std::uint8_t* src, const BlurRows& blur,
+                     const PlaneRows<std::int16_t>& detail, int w, int h, int y0, int y1);
+void SharpenStageAvx2(const std::uint8_t* src, const DetailRows& detail, std::uint8_t* dst,
                       const SharpenParams& p, int y0, int y1);
 
 }  // namespace detail

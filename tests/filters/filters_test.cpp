@@ -87,7 +87,7 @@ Picture Shaded(int range = 180) {
   return shaded;
 }
 
-// Grey 128 with uniform noise of +-6 levels, below the sharpen threshold.
+// Grey 128 with uniform noise of +-6 levels.
 Picture FaintNoise(int w, int h) {
   Picture p(w, h);
   std::mt19937 rng(15);
@@ -344,11 +344,15 @@ TEST_P(FiltersVectorPath, BandsMatchStagesOverTheWholePicture) {
     const Picture src = Scene(w, h, std::uint32_t(w * h));
     const std::size_t stride = std::size_t(w) * 3;
     std::vector<std::uint16_t> blur(stride * h);
+    std::vector<std::int16_t> detail(stride * h);
     const PlaneRows<std::uint16_t> whole{blur.data(), 0, stride};
+    const PlaneRows<std::int16_t> details{detail.data(), 0, stride};
     GaussStage(src.bytes.data(), whole, w, h, 0, h);
+    DetailStage(src.bytes.data(), whole, details, w, h, 0, h);
     Picture want(w, h);
-    SharpenStage(src.bytes.data(), whole, want.bytes.data(), MakeSharpenParams(w, h, 19, 150, 1, 0),
-                 0, h);
+    const SharpenParams params =
+        MakeSharpenParams(w, h, NoiseFloor(src.bytes.data(), w, h, 19), 150, 1, 0);
+    SharpenStage(src.bytes.data(), details, want.bytes.data(), params, 0, h);
     for (int workers : {1, 2, 3}) {
       EXPECT_EQ(Sharpen(src, 150, true, false, On(GetParam(), workers)).bytes, want.bytes)
           << w << "x" << h << " workers " << workers;
@@ -408,7 +412,7 @@ TEST_P(LeftAlone, FlatPicture) {
   EXPECT_EQ(GetParam().run(flat).bytes, flat.bytes);
 }
 
-// Grain below the threshold is neither sharpened nor stirred up.
+// Grain, all there is in the picture, is neither sharpened nor stirred up.
 TEST_P(LeftAlone, FaintNoise) {
   const Picture noise = FaintNoise(64, 48);
   const double before = StandardDeviation(noise);
@@ -546,19 +550,109 @@ TEST(MSharpen, GainGrowsWithEveryLevel) {
   EXPECT_GT(Acutance(Sharpen(soft, 90)), 1.2 * before);
 }
 
-// The hold to the 3 x 3 range takes away the halo that unsharp masking draws.
+// The hold to the 5 x 5 range takes away the halo that unsharp masking draws.
 TEST(MSharpen, StepEdgesDoNotRing) {
   ExpectNoRinging([](const Picture& src) { return Sharpen(src, 210); });
 }
 
-// Below the threshold nothing is an edge, so nothing changes at all. (The
-// contrast window spans four pixels, so shading steeper than about 4.5
-// levels a pixel across and down together counts as an edge.)
+// An enlarged picture's grain (noise at half the resolution, enlarged 2x)
+// with a soft edge across it: the floor comes from the grain, which stays
+// exactly as it was away from the edge, while the edge steepens.
+TEST(MSharpen, GrainIsLeftAloneWhileTheEdgeSteepens) {
+  const int w = 128, h = 80;
+  std::mt19937 rng(7);
+  std::vector<double> coarse((w / 2 + 1) * (h / 2 + 1) * 3);
+  for (double& v : coarse) v = int(rng() % 9) - 4.0;
+  auto grain = [&](int x, int y, int c) {  // bilinear between the coarse samples
+    const int cx = x / 2, cy = y / 2;
+    const double fx = (x % 2) * 0.5, fy = (y % 2) * 0.5;
+    auto at = [&](int i, int j) { return coarse[(std::size_t(j) * (w / 2 + 1) + i) * 3 + c]; };
+    return (1 - fy) * ((1 - fx) * at(cx, cy) + fx * at(cx + 1, cy)) +
+           fy * ((1 - fx) * at(cx, cy + 1) + fx * at(cx + 1, cy + 1));
+  };
+  const Picture edge = Step(w, h, 60, 200, 1.5);
+  Picture src(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c)
+        src.At(x, y, c) = std::uint8_t(std::lround(edge.At(x, y, c) + grain(x, y, c)));
+  auto edge_acutance = [&](const Picture& p) {  // |Laplacian| near the edge
+    double sum = 0;
+    for (int y = 1; y + 1 < h; ++y)
+      for (int x = 56; x < 72; ++x)
+        for (int c = 0; c < 3; ++c)
+          sum += std::abs(4 * p.At(x, y, c) - p.At(x - 1, y, c) - p.At(x + 1, y, c) -
+                          p.At(x, y - 1, c) - p.At(x, y + 1, c));
+    return sum;
+  };
+  double previous = edge_acutance(src);
+  for (int strength : {30, 90, 210}) {
+    const Picture out = Sharpen(src, strength);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (x >= 48 && x < 80) continue;
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(out.At(x, y, c), src.At(x, y, c)) << x << "," << y << " at " << strength;
+      }
+    EXPECT_GT(edge_acutance(out), previous) << strength;
+    previous = edge_acutance(out);
+  }
+  EXPECT_GT(previous, 1.15 * edge_acutance(src));
+}
+
+// A soft edge 20 degrees from vertical, as an enlargement leaves it: each
+// row's 50 % crossing lies on a straight line, but for the rounding of each
+// value to a level. Sharpening must not amplify that rounding into steps: the
+// crossings' root-mean-square distance from their fitted line stays close to
+// what it was.
+TEST(MSharpen, SoftDiagonalEdgeStaysStraight) {
+  const int w = 96, h = 72;
+  const double angle = 20 * std::acos(-1.0) / 180, sigma = 2.4;
+  Picture src(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double d = (x - w / 3.0 - std::tan(angle) * y) * std::cos(angle);
+      const double t = 0.5 * (1 + std::erf(d / (sigma * std::sqrt(2.0))));
+      const int lo[3] = {40, 100, 30}, hi[3] = {90, 200, 80};
+      for (int c = 0; c < 3; ++c)
+        src.At(x, y, c) = std::uint8_t(std::lround(lo[c] + (hi[c] - lo[c]) * t));
+    }
+  auto steps = [&](const Picture& p) {
+    std::vector<double> ys, xs;
+    for (int y = 4; y + 4 < h; ++y)
+      for (int x = 5; x + 4 < w; ++x) {
+        const double a = p.At(x - 1, y, 1), b = p.At(x, y, 1);
+        if (a < 150 && b >= 150) {
+          ys.push_back(y);
+          xs.push_back(x - 1 + (150 - a) / (b - a));
+          break;
+        }
+      }
+    const double n = double(xs.size());
+    double sy = 0, sx = 0, syy = 0, sxy = 0;
+    for (std::size_t i = 0; i < xs.size(); ++i)
+      sy += ys[i], sx += xs[i], syy += ys[i] * ys[i], sxy += ys[i] * xs[i];
+    const double slope = (n * sxy - sy * sx) / (n * syy - sy * sy);
+    const double offset = (sx - slope * sy) / n;
+    double sum = 0;
+    for (std::size_t i = 0; i < xs.size(); ++i)
+      sum += (xs[i] - offset - slope * ys[i]) * (xs[i] - offset - slope * ys[i]);
+    return std::sqrt(sum / n);
+  };
+  const double before = steps(src);
+  ASSERT_GT(before, 0.01) << "the rounding shows";
+  for (int strength : {30, 90, 210}) {
+    const Picture out = Sharpen(src, strength);
+    EXPECT_LT(steps(out), 1.25 * before) << strength;
+    EXPECT_LT(RiseWidth(out, h / 2, 100, 200), RiseWidth(src, h / 2, 100, 200)) << strength;
+  }
+}
+
+// Shading carries no detail but the rounding of its levels, which is under
+// half a level and taken out before anything is amplified: nothing changes.
 TEST(MSharpen, GentleShadingUnchanged) {
   const Picture shaded = Shaded(100);
-  EXPECT_EQ(Sharpen(shaded, 210).bytes, shaded.bytes);
-  const Picture mask = Sharpen(shaded, 210, true, true);
-  EXPECT_EQ(*std::max_element(mask.bytes.begin(), mask.bytes.end()), 0);
+  for (int strength : {30, 90, 210}) EXPECT_EQ(Sharpen(shaded, strength).bytes, shaded.bytes);
 }
 
 TEST(MSharpen, MaskMarksTheEdgeInWhiteOnBlack) {
@@ -567,17 +661,17 @@ TEST(MSharpen, MaskMarksTheEdgeInWhiteOnBlack) {
     const Picture mask = Sharpen(src, 90, highq, true);
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 20; ++x) {
-        // Blurred, the columns read 50 up to x = 7, then 59.4, 96.9, 153.1,
-        // 190.6, and 200 from x = 12: five columns from x = 7 to x = 12
-        // span more than 19 levels.
-        const std::uint8_t want = x >= 7 && x <= 12 ? 255 : 0;
+        // The detail is not 0 within two columns of the step (x = 8 to 11),
+        // where the 5 x 5 blur sees both sides, and far above any floor; the
+        // mask's window reaches two columns further.
+        const std::uint8_t want = x >= 6 && x <= 13 ? 255 : 0;
         for (int c = 0; c < 3; ++c)
           ASSERT_EQ(mask.At(x, y, c), want) << x << "," << y << " highq " << highq;
       }
   }
 }
 
-// highq widens the contrast window from the plus to the whole square: a small
+// highq widens the mask's window from the plus to the whole square: a small
 // bright square is then also seen from its diagonals.
 TEST(MSharpen, HighQualityAlsoLooksAlongDiagonals) {
   Picture src(13, 13, 100);
@@ -593,8 +687,50 @@ TEST(MSharpen, HighQualityAlsoLooksAlongDiagonals) {
   }
   EXPECT_GT(plain_count, 0);
   EXPECT_GT(diag_count, plain_count);
-  EXPECT_EQ(diag.At(3, 3, 0), 255) << "diagonal from the square";
-  EXPECT_EQ(plain.At(3, 3, 0), 0);
+  EXPECT_EQ(diag.At(1, 2, 0), 255) << "diagonal from the square";
+  EXPECT_EQ(plain.At(1, 2, 0), 0);
+}
+
+// The floor is the block sum of the pixels' largest |D| that a tenth of the
+// sampled blocks stay below, whatever the workers' share; blocks at the
+// picture's edges see clamped neighbours, as every stage does.
+TEST(MSharpen, NoiseFloorIsTheFlattestTenthOfTheBlocks) {
+  using namespace orvane::filters::detail;
+  for (const auto [w, h] : {Size{200, 150}, Size{80, 17}, Size{15, 40}}) {
+    // Grain whose strength changes from one sampled block to the next.
+    Picture src(w, h);
+    std::mt19937 rng(std::uint32_t(w + h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c)
+          src.At(x, y, c) =
+              std::uint8_t(100 + rng() % (3 + 6 * ((x / kFloorSpacing + y / kFloorSpacing) % 4)));
+    std::vector<std::int32_t> sums;
+    for (int by = 0; by + kFloorBlock <= h; by += kFloorSpacing)
+      for (int bx = 0; bx + kFloorBlock <= w; bx += kFloorSpacing) {
+        std::int32_t sum = 0;
+        for (int y = by; y < by + kFloorBlock; ++y)
+          for (int x = bx; x < bx + kFloorBlock; ++x) {
+            int most = 0;
+            for (int c = 0; c < 3; ++c) {
+              const int g = GaussAt(src.bytes.data(), w, h, x, y, c);
+              most = std::max(most, std::abs(int(DetailAt(src.bytes.data(), w, h, x, y, c, g))));
+            }
+            sum += most;
+          }
+        sums.push_back(sum);
+      }
+    std::int32_t want = 19 * 16;  // no block fits: the lowest floor
+    if (!sums.empty()) {
+      std::sort(sums.begin(), sums.end());
+      want = std::max(want, sums[sums.size() / kFloorQuantile]);
+    }
+    if (w == 200) {
+      EXPECT_GT(want, 19 * 16) << "the grain sets the floor";
+    }
+    for (int workers : {1, 2, 3})
+      EXPECT_EQ(NoiseFloor(src.bytes.data(), w, h, 19, workers), want) << w << "x" << h;
+  }
 }
 
 TEST(MSharpen, ZeroStrengthCopies) {
