@@ -58,7 +58,7 @@ bool DecodeJpegPipelined(const JpegLayout& layout, const JpegPixels& pixels,
                          std::chrono::steady_clock::time_point deadline, UprightPicture& picture);
 
 // Which decoder to use; Auto picks the pipelined one for progressive files
-// when there is more than one worker.
+// when there is more than one worker, or when the picture is large.
 enum class JpegPath { Auto, Serial, Pipelined };
 
 // ReadJpeg with the path chosen (tests compare the two).

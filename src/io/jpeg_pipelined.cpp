@@ -13,6 +13,11 @@
 // runs in horizontal bands, one libjpeg object each, reading the shared
 // coefficients; each band's frame includes one block row above and below it
 // so that upsampling sees the same neighbours as in one pass over the whole.
+// The output pass reads each block row once, from the top down, so a band
+// gives the rows that only it reads back to the kernel as it passes them: the
+// coefficients of a large picture (as much memory as the picture itself, for
+// the usual 4:2:0 files) shrink while the picture grows, and the decode
+// peaks near the size of one of them rather than of both.
 #include <jerror.h>
 
 #include <algorithm>
@@ -38,6 +43,8 @@ constexpr int kMaxComponents = 4;
 // fewer switches between threads than waking for every row.
 constexpr long kWakeAfterRows = 8;
 constexpr long kFinished = 1L << 40;
+// A band gives its passed block rows back a megabyte or more at a time.
+constexpr std::ptrdiff_t kDiscardBlocks = (std::ptrdiff_t(1) << 20) / std::ptrdiff_t(sizeof(JBLOCK));
 
 // The coefficient blocks of every component, shared by all objects. The
 // memory comes zeroed from the kernel, which is what progressive decoding
@@ -238,6 +245,11 @@ struct ObjectContext {
   JDIMENSION row_offset[kMaxComponents] = {};  // a band's first block row, per component
   int requests = 0;
   ArrayHandle handles[kMaxComponents];
+  // A band object's own block rows, per component: those before own_to that
+  // no other band reads. What lies from discarded_to up to the rows its
+  // output pass has reached is given back; null when it owns none.
+  JDIMENSION own_to[kMaxComponents] = {};
+  JBLOCK* discarded_to[kMaxComponents] = {};
   // A band object's placeholder scan writes (nothing, in fact) here.
   std::vector<JCOEF> scratch[kMaxComponents];
   std::vector<JBLOCKROW> scratch_rows[kMaxComponents];
@@ -253,7 +265,16 @@ struct ObjectContext {
     const JDIMENSION first = row_offset[c] + start;
     if (first + count > component.block_rows || first + count < first) return nullptr;
     if (scan >= 0 && !pipeline->Advance(scan, c, long(first), long(first + count))) return nullptr;
+    if (output_phase) DiscardPassed(c, component, first);
     return const_cast<JBLOCKARRAY>(component.rows.data() + first);
+  }
+
+  void DiscardPassed(int c, const CoefficientStore::Component& component, JDIMENSION reached) {
+    const JDIMENSION passed = std::min(reached, own_to[c]);
+    if (discarded_to[c] == nullptr || passed == 0) return;
+    JBLOCK* end = component.rows[passed - 1] + component.blocks_per_row;
+    if (end - discarded_to[c] < kDiscardBlocks && passed < own_to[c]) return;
+    discarded_to[c] = static_cast<JBLOCK*>(runtime::DiscardPages(discarded_to[c], end));
   }
 
   // Registers a coefficient array libjpeg requests; false when it is not
@@ -415,8 +436,20 @@ bool DecodeBand(Pipeline& pipeline, const JpegPixels& pixels, UprightPicture& pi
   segments.push_back({kEoi, 2});
 
   SharedObject object(pipeline, -1);
-  for (int c = 0; c < frame.num_components; ++c)
-    object.Context().row_offset[c] = JDIMENSION(s * frame.comp_info[c].v_samp_factor);
+  for (int c = 0; c < frame.num_components; ++c) {
+    const int v = frame.comp_info[c].v_samp_factor;
+    ObjectContext& context = object.Context();
+    context.row_offset[c] = JDIMENSION(s * v);
+    // The iMCU rows next to another band are that band's context too.
+    const CoefficientStore::Component& component = pipeline.Store().Get(c);
+    const JDIMENSION own_from = JDIMENSION((a == 0 ? 0 : a + 1) * v);
+    const JDIMENSION own_to =
+        b == total ? component.block_rows : std::min(component.block_rows, JDIMENSION((b - 1) * v));
+    if (own_to > own_from) {
+      context.own_to[c] = own_to;
+      context.discarded_to[c] = component.rows[own_from];
+    }
+  }
   if (!object.Create(std::move(segments))) return false;
   jpeg_decompress_struct* cinfo = object.Get();
   if (int(cinfo->image_height) != frame_height || cinfo->image_width != frame.image_width) {

@@ -72,6 +72,10 @@ Orientation OrientationOf(const JpegLayout& layout, const LoadContext& context) 
   return orientation;
 }
 
+// From this size on (4096 x 4096), the memory a decode saves counts for more
+// than the threads it starts.
+constexpr std::uint64_t kLargeJpegPixels = std::uint64_t(1) << 24;
+
 [[noreturn]] void Fail(const LoadContext& context, const std::string& reason) {
   throw core::GraphicError(core::msg::CannotReadPicture("JPEG", context.path, reason));
 }
@@ -112,8 +116,14 @@ core::Picture DecodeJpeg(const FileBytes& file, const LoadContext& context, Jpeg
   UprightPicture picture(int(cinfo->image_width), int(cinfo->image_height),
                          OrientationOf(layout, context), pixels.cmyk ? nullptr : converter.get());
 
+  // On one core a large picture still goes the pipelined way: its output
+  // pass gives back the coefficients as it passes them, where libjpeg's own
+  // decode holds them all, as much memory again as the picture.
   const bool pipelined =
-      path == JpegPath::Pipelined || (path == JpegPath::Auto && runtime::WorkerCount() > 1);
+      path == JpegPath::Pipelined ||
+      (path == JpegPath::Auto &&
+       (runtime::WorkerCount() > 1 ||
+        std::uint64_t(cinfo->image_width) * cinfo->image_height >= kLargeJpegPixels));
   if (!(pipelined && DecodeJpegPipelined(layout, pixels, context.Deadline(), picture))) {
     if (!JpegStartDecompress(cinfo)) Fail(context, decompressor.Reason(context));
     // A progressive file has been read whole by now.

@@ -2,6 +2,7 @@
 #include "large_block.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -38,6 +39,15 @@ void* MapZeroedPages(std::size_t bytes) noexcept {
 
 void ReleasePages(void* block, std::size_t bytes) noexcept {
   if (block) munmap(block, WholePages(bytes));
+}
+
+void* DiscardPages(void* begin, void* end) noexcept {
+  static const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+  const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) / page * page;
+  if (to <= from) return begin;
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  return reinterpret_cast<void*>(to);
 }
 
 void* AllocateBlock(std::size_t bytes) {

@@ -26,6 +26,13 @@ void ReleaseBlock(void* block, std::size_t bytes) noexcept;
 // ReleasePages and the same size.
 void* MapZeroedPages(std::size_t bytes) noexcept;
 void ReleasePages(void* block, std::size_t bytes) noexcept;
+// Gives the whole pages inside [begin, end) of such a block back to the
+// kernel, which is then free to use them elsewhere; they read as zero if they
+// are touched again. For a block read once from top to bottom, so that what
+// has been read stops counting against the process. Returns where the pages
+// it gave back end (`begin` when there were none): a later call from there
+// loses no page between the two.
+void* DiscardPages(void* begin, void* end) noexcept;
 
 // A standard allocator over AllocateBlock. Construction without a value
 // leaves the bytes as they are, so that a block every byte of which is

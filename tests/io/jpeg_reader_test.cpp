@@ -124,6 +124,9 @@ TEST_F(JpegReader, PipelinedDecodingEqualsSerialDecoding) {
       {"many refinements", 150, 131, 2, 2, many_refinements, 0, true},
       {"restart intervals", 130, 90, 2, 2, {}, 1, true},
       {"a picture one block high", 260, 8, 2, 2, {}, 0, true},
+      // Each band gives back the coefficient rows it has passed, a megabyte
+      // and more at a time; what a band still reads must not be among them.
+      {"bands that give back their passed rows", 2400, 2000, 2, 2, {}, 0, true},
       {"low coefficients left coarse", 90, 90, 2, 2, coarse, 0, false},
       {"chroma without AC scans", 50, 70, 2, 2, dc_only_first, 0, false},
   };
