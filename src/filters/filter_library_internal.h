@@ -278,10 +278,10 @@ void WarpStageAvx2(const std::uint8_t* src, const EdgeRows& edge, std::uint8_t* 
 //    else the plus of its middle row and column): none up to 7 F, rising
 //    linearly to all of it at 10 F. The largest of 75 values of grain
 //    reaches about 3 F, and the blurred background of a photograph a little
-//    more than that, so the start sits well above both. Grain stays below the start and is left
-//    exactly as it is; an edge's detail is high across the whole window, so
-//    the mask is even along the edge and does not switch from one pixel to
-//    the next;
+//    more than that, so the start sits well above both: grain and a
+//    background out of focus are left exactly as they are. An edge's detail
+//    is high across the whole window, so the mask is even along the edge and
+//    does not switch from one pixel to the next;
 //  * the detail is cored: half a level is taken off |D|, so the rounding
 //    that is left near the middle of an edge, where D is about 0, is not
 //    amplified;

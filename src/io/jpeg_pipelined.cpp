@@ -44,7 +44,8 @@ constexpr int kMaxComponents = 4;
 constexpr long kWakeAfterRows = 8;
 constexpr long kFinished = 1L << 40;
 // A band gives its passed block rows back a megabyte or more at a time.
-constexpr std::ptrdiff_t kDiscardBlocks = (std::ptrdiff_t(1) << 20) / std::ptrdiff_t(sizeof(JBLOCK));
+constexpr std::ptrdiff_t kDiscardBlocks =
+    (std::ptrdiff_t(1) << 20) / std::ptrdiff_t(sizeof(JBLOCK));
 
 // The coefficient blocks of every component, shared by all objects. The
 // memory comes zeroed from the kernel, which is what progressive decoding
@@ -80,9 +81,7 @@ class CoefficientStore {
     return true;
   }
 
-  ~CoefficientStore() {
-    runtime::ReleasePages(memory_, bytes_);
-  }
+  ~CoefficientStore() { runtime::ReleasePages(memory_, bytes_); }
 
   const Component& Get(int c) const { return components_[std::size_t(c)]; }
   int Count() const { return int(components_.size()); }

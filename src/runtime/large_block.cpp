@@ -21,11 +21,11 @@ void* MapZeroedPages(std::size_t bytes) noexcept {
   // One page more than needed, so that an aligned run of `size` bytes lies
   // inside; the ends beyond it are given back at once.
   const std::size_t mapped = size + kLargeBlockBytes;
-  void* memory =
-      mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* memory = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) return nullptr;
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
-  const std::uintptr_t aligned = (start + kLargeBlockBytes - 1) / kLargeBlockBytes * kLargeBlockBytes;
+  const std::uintptr_t aligned =
+      (start + kLargeBlockBytes - 1) / kLargeBlockBytes * kLargeBlockBytes;
   if (aligned > start) munmap(memory, aligned - start);
   if (aligned + size < start + mapped) {
     munmap(reinterpret_cast<void*>(aligned + size), start + mapped - aligned - size);
