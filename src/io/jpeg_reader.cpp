@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "jpeg_glue.h"
 #include "jpeg_internal.h"
+#include "runtime/large_block.h"
 #include "runtime/parallel.h"
 
 namespace orvane::io::detail {
@@ -49,6 +50,96 @@ class Decompressor {
   jpeg_decompress_struct cinfo_{};
   JpegErrors errors_{};
   bool created_ = false;
+};
+
+// libjpeg's own decode of a file of several scans holds every coefficient
+// until its output pass, as much memory as the picture again or more. That
+// pass asks for each component's block rows from the top down and never for
+// a row before the first it last asked for (block smoothing looks back a
+// little, but never further), so the rows before it are given back to the
+// kernel as the pass goes, in runs of a megabyte or more.
+class PassedRowDiscarder {
+ public:
+  void Install(jpeg_decompress_struct* cinfo) {
+    library_ = *cinfo->mem;
+    cinfo->client_data = this;
+    cinfo->mem->request_virt_barray = Request;
+    cinfo->mem->access_virt_barray = Access;
+  }
+
+ private:
+  static constexpr int kMaxArrays = MAX_COMPONENTS;
+  static constexpr JDIMENSION kMaxRows = 32;  // more than any access asks for
+  static constexpr std::size_t kRunBytes = std::size_t(1) << 20;
+
+  struct Array {
+    jvirt_barray_ptr handle = nullptr;
+    std::size_t row_bytes = 0;
+    JDIMENSION last_start = 0;
+    JDIMENSION last_count = 0;  // 0 until the output pass asks
+    JBLOCKROW last_rows[kMaxRows] = {};
+    unsigned char* run_begin = nullptr;
+    unsigned char* run_end = nullptr;
+  };
+
+  static PassedRowDiscarder& Of(j_common_ptr cinfo) {
+    return *static_cast<PassedRowDiscarder*>(cinfo->client_data);
+  }
+
+  static jvirt_barray_ptr Request(j_common_ptr cinfo, int pool, boolean pre_zero,
+                                  JDIMENSION blocks_per_row, JDIMENSION rows,
+                                  JDIMENSION max_access) {
+    PassedRowDiscarder& self = Of(cinfo);
+    const jvirt_barray_ptr handle = (*self.library_.request_virt_barray)(
+        cinfo, pool, pre_zero, blocks_per_row, rows, max_access);
+    if (self.count_ < kMaxArrays) {
+      Array& array = self.arrays_[self.count_++];
+      array.handle = handle;
+      array.row_bytes = std::size_t(blocks_per_row) * sizeof(JBLOCK);
+    }
+    return handle;
+  }
+
+  static JBLOCKARRAY Access(j_common_ptr cinfo, jvirt_barray_ptr handle, JDIMENSION start,
+                            JDIMENSION count, boolean writable) {
+    PassedRowDiscarder& self = Of(cinfo);
+    const JBLOCKARRAY rows =
+        (*self.library_.access_virt_barray)(cinfo, handle, start, count, writable);
+    // The input phase writes; only the output pass reads.
+    if (writable) return rows;
+    for (int i = 0; i < self.count_; ++i) {
+      Array& array = self.arrays_[i];
+      if (array.handle != handle) continue;
+      for (JDIMENSION r = 0; r < array.last_count && array.last_start + r < start; ++r)
+        Pass(array, reinterpret_cast<unsigned char*>(array.last_rows[r]));
+      array.last_start = start;
+      array.last_count = std::min(count, kMaxRows);
+      std::copy(rows, rows + array.last_count, array.last_rows);
+      break;
+    }
+    return rows;
+  }
+
+  // A row the pass is done with: added to the run it continues, or the run
+  // given back and a new one begun.
+  static void Pass(Array& array, unsigned char* row) {
+    if (row != array.run_end) {
+      Flush(array);
+      array.run_begin = row;
+    }
+    array.run_end = row + array.row_bytes;
+    if (std::size_t(array.run_end - array.run_begin) >= kRunBytes) Flush(array);
+  }
+
+  static void Flush(Array& array) {
+    // The next run begins where the pages given back end.
+    array.run_begin =
+        static_cast<unsigned char*>(runtime::DiscardPages(array.run_begin, array.run_end));
+  }
+
+  jpeg_memory_mgr library_{};
+  Array arrays_[kMaxArrays];
+  int count_ = 0;
 };
 
 // The colour conversion an embedded profile asks for, or why there is none.
@@ -124,7 +215,9 @@ core::Picture DecodeJpeg(const FileBytes& file, const LoadContext& context, Jpeg
       (path == JpegPath::Auto &&
        (runtime::WorkerCount() > 1 ||
         std::uint64_t(cinfo->image_width) * cinfo->image_height >= kLargeJpegPixels));
+  PassedRowDiscarder discarder;
   if (!(pipelined && DecodeJpegPipelined(layout, pixels, context.Deadline(), picture))) {
+    discarder.Install(cinfo);
     if (!JpegStartDecompress(cinfo)) Fail(context, decompressor.Reason(context));
     // A progressive file has been read whole by now.
     if (source.ran_out) Fail(context, core::msg::PictureFileEndsEarly());

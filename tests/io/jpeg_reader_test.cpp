@@ -128,6 +128,7 @@ TEST_F(JpegReader, PipelinedDecodingEqualsSerialDecoding) {
       // and more at a time; what a band still reads must not be among them.
       {"bands that give back their passed rows", 2400, 2000, 2, 2, {}, 0, true},
       {"low coefficients left coarse", 90, 90, 2, 2, coarse, 0, false},
+      {"low coefficients left coarse, in a large picture", 2400, 2000, 2, 2, coarse, 0, false},
       {"chroma without AC scans", 50, 70, 2, 2, dc_only_first, 0, false},
   };
   // More bands than this machine has cores, so that band edges are many.
@@ -152,6 +153,12 @@ TEST_F(JpegReader, PipelinedDecodingEqualsSerialDecoding) {
         << c.name;
     if (c.pipelined) {
       EXPECT_EQ(picture.Take(), serial) << c.name;
+    } else {
+      // Only the serial decode takes these, giving back the coefficient rows
+      // its output pass has passed; Qt's reader, libjpeg on its own, checks it.
+      const std::string path = Path("case.jpg");
+      testing::WriteFile(path, bytes);
+      EXPECT_EQ(serial, LoadWithQt(path)) << c.name;
     }
     // Through the reader, either way, the same pixels.
     EXPECT_EQ(detail::DecodeJpeg(file, context, detail::JpegPath::Pipelined).image, serial)
