@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -185,7 +186,24 @@ class WindowSystem : public MainWindowTest {
     // A window manager that comes up while a window is being shown may take it on half-way.
     if (WindowManagerAsked()) {
       ASSERT_TRUE(testing::PollUntil(WindowManagerRunning)) << "no window manager came";
+      ASSERT_TRUE(WindowManagerMapsWindows()) << "the window manager maps no window";
     }
+  }
+
+ private:
+  // Openbox names itself on the root window before it is ready: a window shown in the first
+  // moments after that is, more often than not, never mapped at all (on this machine five
+  // runs in six), and a later one may wait while Openbox loads its theme and fonts. A small
+  // window of our own is shown, and shown anew, until the manager maps one; after that it
+  // maps the tests' windows as they come.
+  static bool WindowManagerMapsWindows() {
+    for (int attempt = 0; attempt < 30; ++attempt) {
+      QWidget probe;
+      probe.resize(16, 16);
+      probe.show();
+      if (QTest::qWaitForWindowExposed(&probe, 2000)) return true;
+    }
+    return false;
   }
 };
 
