@@ -187,7 +187,7 @@ TEST_F(KeyboardTest, AWholeSessionFromTheKeyboard) {
     return [name](QDialog* dialog) {
       auto* files = qobject_cast<QFileDialog*>(dialog);
       ASSERT_NE(files, nullptr);
-      files->selectFile(name);
+      testing::TypeFileName(files, name);
       QMetaObject::invokeMethod(files, "accept");
     };
   };

@@ -277,7 +277,7 @@ TEST_F(MainWindowTest, LoadButtonOpensTheDialogAndLoadsTheChosenFile) {
     auto* files = qobject_cast<QFileDialog*>(dialog);
     ASSERT_NE(files, nullptr);
     // The full path chosen, as a user may type it.
-    files->selectFile(path);
+    testing::TypeFileName(files, path);
     QMetaObject::invokeMethod(files, "accept");
   });
   Click(Find<controls::PictureButton>(window.get(), names::kLoadButton));
@@ -473,10 +473,12 @@ TEST_F(MainWindowTest, SaveButtonSavesWhereTheDialogSays) {
       // The file type chosen and the name typed, as a user does.
       ASSERT_GT(files->nameFilters().size(), c.filter);
       files->selectNameFilter(files->nameFilters().at(c.filter));
-      files->selectFile(c.typed);
+      testing::TypeFileName(files, c.typed);
       QMetaObject::invokeMethod(files, "accept");
     });
     Click(save);
+    // No row replaces a file, so no question comes up.
+    EXPECT_EQ(answer.Boxes(), 0) << c.typed << ": " << answer.Shown().toStdString();
     EXPECT_EQ(suggested, "beach.jpg_HD.png");
     EXPECT_EQ(start_folder, QDir(dir_.path()).absolutePath());
     if (c.written) {

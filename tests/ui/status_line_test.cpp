@@ -38,7 +38,7 @@ TEST_F(StatusLineTest, AFailedSaveLeavesItsReasonInTheStatusBar) {
   testing::ModalAnswerer answer({}, [&](QDialog* dialog) {
     auto* files = qobject_cast<QFileDialog*>(dialog);
     ASSERT_NE(files, nullptr);
-    files->selectFile(dir_.filePath("big.bmp"));
+    testing::TypeFileName(files, dir_.filePath("big.bmp"));
     QMetaObject::invokeMethod(files, "accept");
   });
   Click(Find<controls::PictureButton>(window_.get(), names::kSaveButton));
