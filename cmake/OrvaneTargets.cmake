@@ -55,7 +55,7 @@ function(orvane_add_test name)
   if(ARG_QT)
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} orvane_qt_test_main Qt6::Test)
   else()
-    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} orvane_test_support GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} orvane_test_main)
   endif()
   orvane_target_flags(${name})
   set_target_properties(${name} PROPERTIES

@@ -4,9 +4,11 @@
 
 #include <QApplication>
 
+#include "run_selected_tests.h"
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return orvane::testing::RunSelectedTests();
 }
