@@ -353,12 +353,22 @@ TEST_F(WindowSystem, TheWaitWindowCentresOnTheMainWindowsFrame) {
   window.resize(window.width() - 100, window.height() - 80);
   const QPoint moved = window.pos() + QPoint(40, 30);
   window.move(moved);
-  ASSERT_TRUE(RunEventLoopUntil([&] { return window.frameGeometry().topLeft() == moved; }));
+  // Qt takes a move as done at once; the wait is for the server to hold the window there, so
+  // that no word of an earlier place is still on its way to the program when the job starts.
+  const QSize resized = window.size();
+  ASSERT_TRUE(RunEventLoopUntil([&] {
+    return window.frameGeometry().topLeft() == moved && window.size() == resized &&
+           ServerRectOfWindowTitled(window.windowTitle().toStdString()) == window.geometry();
+  })) << "moved to "
+      << moved.x() << "," << moved.y() << "; "
+      << Describe(window, QGuiApplication::primaryScreen()->availableGeometry());
   window.runResize();
   ASSERT_TRUE(wait.has_value()) << "no wait window on the server";
   EXPECT_TRUE(centred) << "wait window at " << wait->x() << "," << wait->y() << " " << wait->width()
-                       << "x" << wait->height() << "; main window's "
-                       << Describe(window, main_frame);
+                       << "x" << wait->height() << "; the job saw the main window's frame at "
+                       << main_frame.x() << "," << main_frame.y() << " " << main_frame.width()
+                       << "x" << main_frame.height() << "; now "
+                       << Describe(window, QGuiApplication::primaryScreen()->availableGeometry());
 }
 
 }  // namespace
