@@ -2,6 +2,7 @@
 // typed in both languages, so a message can be searched for either way.
 #include "cli_messages.h"
 
+#include "core/limits.h"
 #include "core/messages.h"
 
 namespace orvane::cli::msg {
@@ -12,6 +13,11 @@ bool English() { return core::msg::CurrentLanguage() == core::msg::Language::Eng
 std::string S(std::string_view s) { return std::string(s); }
 
 std::string N(long long n) { return std::to_string(n); }
+
+// The range of a destination's side, as the texts show it.
+std::string OutputSides() {
+  return N(core::limits::kMinOutputSide) + ".." + N(core::limits::kMaxOutputSide);
+}
 
 }  // namespace
 
@@ -43,8 +49,10 @@ std::string NumberWanted(std::string_view option, int lo, int hi, std::string_vi
 }
 
 std::string BadSize(std::string_view value) {
-  if (English()) return "--size wants WxH with each side 1..4096, or original: " + S(value);
-  return "--size には 幅x高さ (各辺 1..4096) か original を指定してください: " + S(value);
+  if (English())
+    return "--size wants WxH with each side " + OutputSides() + ", or original: " + S(value);
+  return "--size には 幅x高さ (各辺 " + OutputSides() +
+         ") か original を指定してください: " + S(value);
 }
 
 std::string BadMonitor(std::string_view value) {
@@ -140,8 +148,9 @@ std::string NoPresetNamed(std::string_view name) {
 
 std::string OwnSizeOutOfRange(int width, int height) {
   const std::string size = N(width) + "x" + N(height);
-  if (English()) return "its own size " + size + " is outside 1..4096; give --size";
-  return "原寸 " + size + " は 1..4096 の範囲を超えています。--size を指定してください";
+  if (English()) return "its own size " + size + " is outside " + OutputSides() + "; give --size";
+  return "原寸 " + size + " は " + OutputSides() +
+         " の範囲を超えています。--size を指定してください";
 }
 
 std::string OutputOverwritesSource(std::string_view output) {
@@ -210,7 +219,10 @@ std::string Summary(std::size_t written, std::size_t failed,
   return text;
 }
 
-std::string HelpText() {
+namespace {
+
+// The help, with {sides} where the range of a side goes.
+std::string HelpTemplate() {
   if (English()) {
     return R"(Usage: orvane-cli [options] SOURCE...
 Resizes pictures into wallpapers of the size you choose. A SOURCE is a picture
@@ -225,7 +237,7 @@ reads (by their extension), in name order. A picture is read by its extension:
                        SOURCE-NAME_HD.png. Without -o each result is written
                        beside its source that way. A result is never written
                        over a source: it is numbered instead (_HD-2.png).
-  -s, --size WxH       destination size, each 1..4096; "original" means the
+  -s, --size WxH       destination size, each {sides}; "original" means the
                        source's own size (required, but for --set-wallpaper)
   -m, --mode MODE      none | box | sidecut | stretch | fit       (default box)
       --fill FILL      color | frosted                            (default frosted)
@@ -293,7 +305,7 @@ any source failed (or the wallpaper could not be set), 2 for bad usage.
                        SOURCE名_HD.png になります。-o がなければ結果はソースの
                        隣にその名前で書き出します。ソースを上書きすることはなく、
                        その場合は番号付きの名前 (_HD-2.png) にします。
-  -s, --size WxH       出力の大きさ、各辺 1..4096。"original" はソースの原寸
+  -s, --size WxH       出力の大きさ、各辺 {sides}。"original" はソースの原寸
                        (--set-wallpaper 以外では必須)
   -m, --mode MODE      none | box | sidecut | stretch | fit       (既定 box)
       --fill FILL      color | frosted                            (既定 frosted)
@@ -343,6 +355,16 @@ SOURCE が複数かフォルダのとき、端末には終わった数と全体�
 あったとき (か壁紙を設定できなかったとき) 1、使い方の誤りは 2。
 )";
   ;
+}
+
+}  // namespace
+
+std::string HelpText() {
+  std::string text = HelpTemplate();
+  const std::string_view slot = "{sides}";
+  for (auto at = text.find(slot); at != std::string::npos; at = text.find(slot, at))
+    text.replace(at, slot.size(), OutputSides());
+  return text;
 }
 
 }  // namespace orvane::cli::msg

@@ -15,6 +15,7 @@
 #include "cli_messages.h"
 #include "core/color.h"
 #include "core/kernels.h"
+#include "core/limits.h"
 #include "platform/installation.h"
 #include "runtime/text.h"
 #include "settings/filter_presets.h"
@@ -153,8 +154,13 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
           break;
         }
         const auto x = runtime::AsciiLower(arg).find('x');
-        const auto w = x == std::string::npos ? std::nullopt : ParseInt(arg.substr(0, x), 1, 4096);
-        const auto h = x == std::string::npos ? std::nullopt : ParseInt(arg.substr(x + 1), 1, 4096);
+        using core::limits::kMaxOutputSide, core::limits::kMinOutputSide;
+        const auto w = x == std::string::npos
+                           ? std::nullopt
+                           : ParseInt(arg.substr(0, x), kMinOutputSide, kMaxOutputSide);
+        const auto h = x == std::string::npos
+                           ? std::nullopt
+                           : ParseInt(arg.substr(x + 1), kMinOutputSide, kMaxOutputSide);
         if (!w || !h) return fail(msg::BadSize(arg));
         options.settings.dest_width = *w;
         options.settings.dest_height = *h;

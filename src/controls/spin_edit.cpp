@@ -6,10 +6,12 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "core/limits.h"
+
 namespace orvane::controls {
 
 SpinEdit::SpinEdit(QWidget* parent) : QSpinBox(parent) {
-  setRange(1, 4096);
+  setRange(core::limits::kMinOutputSide, core::limits::kMaxOutputSide);
   setValue(1);
   setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
   setKeyboardTracking(true);

@@ -2,8 +2,10 @@
 // from the window into the result picture and its report, handed to a sink.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "bitmap.h"
 #include "color.h"
@@ -18,9 +20,9 @@ enum class BoxFill { Color = 0, FrostedGlass = 1 };
 
 // The job's input; the defaults are the main window's start-up settings.
 struct ResizeSettings {
-  std::int32_t dest_width = 1;   // 1 .. 4096
-  std::int32_t dest_height = 1;  // 1 .. 4096
-  int filter_index = 5;          // into FilterTable; 5 = Lanczos3
+  std::int32_t dest_width = 1;  // limits::kMinOutputSide .. limits::kMaxOutputSide
+  std::int32_t dest_height = 1;
+  int filter_index = 5;  // into FilterTable; 5 = Lanczos3
   SizeMode size_mode = SizeMode::Box;
   BoxFill box_fill = BoxFill::FrostedGlass;
   Color box_color = kBlack;
@@ -54,8 +56,8 @@ class ResultSink {
 // Runs one resize. Errors of every stage pass through unchanged:
 // InvalidOpError for an empty source (nothing reaches the sink), GraphicError
 // for an icon or metafile, the resampler's, fit mode's and filters' errors,
-// and OutOfMemoryError when the scaled picture would be larger than 2^28
-// pixels or 65535 on a side (checked before allocating).
+// and OutOfMemoryError when the scaled picture would be beyond the picture
+// limits (limits::WithinPictureLimits; checked before allocating).
 void RunResize(const ResizeSettings& settings, const Picture& source, ResultSink& sink);
 
 // Throws OutOfMemoryError when a scaled picture of width x height is more than the job makes.
@@ -68,6 +70,15 @@ std::string FormatSize(int width, int height);  // "(%d,%d)"
 std::string FormatRatio(double ratio);
 // The level gauge's value: Round(ratio * 40), ties to even.
 int GaugeValue(double ratio);
+
+// The report as the result log shows it: a key and its value for each row.
+struct ReportRow {
+  std::string_view key;
+  std::string value;
+};
+std::array<ReportRow, 4> ReportRows(const ResizeReport& report);
+// The report as text: a "key=value" line for each row, then "Gauge=N".
+std::string ReportText(const ResizeReport& report);
 
 // The strength values the job hands the two filters.
 inline std::int32_t WarpStrength(std::int32_t level, bool boost) {

@@ -8,22 +8,16 @@
 #include <vector>
 
 #include "core/bitmap.h"
+#include "core/limits.h"
 #include "core/picture.h"
 
 namespace orvane::io {
 
-// Largest picture we decode: 2^28 pixels (16384 x 16384) and 65535 on a
-// side, checked against the size the file declares before any pixel memory
-// is taken.
-constexpr long long kMaxSourcePixels = 1LL << 28;
-constexpr long long kMaxSourceSide = 65535;
-
-// How long one picture may take to decode before it is refused. The count
-// limits of each format stop the known ways of making a small file cost
-// minutes; this is the backstop for the ones nobody has thought of. A
-// picture at the size limit decodes in about 15 s on one busy core at
-// worst (a progressive JPEG of noise), so honest pictures stay well inside.
-constexpr std::chrono::milliseconds kDecodeTimeBudget{60'000};
+// The largest picture we decode and how long a decode may take: the limits of core/limits.h,
+// under the names the readers use.
+constexpr long long kMaxSourcePixels = core::limits::kMaxPixels;
+constexpr long long kMaxSourceSide = core::limits::kMaxSide;
+constexpr std::chrono::milliseconds kDecodeTimeBudget = core::limits::kDecodeTimeBudget;
 
 struct LoadOptions {
   // Turn the picture upright as its EXIF orientation says (JPEG, PNG; the

@@ -7,6 +7,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/output_names.h"
+#include "core/limits.h"
 #include "fuzz_support.h"
 
 namespace orvane::fuzz {
@@ -47,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(options.jobs >= 1);
       // The sizes the help text promises.
       if (options.size_given && !options.original_size) {
-        FUZZ_CHECK(options.settings.dest_width >= 1 && options.settings.dest_width <= 4096);
-        FUZZ_CHECK(options.settings.dest_height >= 1 && options.settings.dest_height <= 4096);
+        FUZZ_CHECK(core::limits::IsOutputSide(options.settings.dest_width));
+        FUZZ_CHECK(core::limits::IsOutputSide(options.settings.dest_height));
       }
       FUZZ_CHECK(options.settings.warp_level >= 1 && options.settings.warp_level <= 7);
       FUZZ_CHECK(options.settings.sharp_level >= 1 && options.settings.sharp_level <= 7);
