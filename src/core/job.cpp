@@ -1,7 +1,4 @@
-// The resize job: mode adjustment, scaling, post-filters, report, canvas.
-// Quotients are formed in extended precision and stored as doubles, and the
-// thresholds are compared in extended precision, so that borderline ratios
-// (0.999, exactly 1) take the same branch on every machine.
+// The resize job: its plan carried out (scaling, post-filters, canvas), and the report's texts.
 #include "job.h"
 
 #include <algorithm>
@@ -14,41 +11,24 @@
 #include "fit.h"
 #include "gaussian_blur.h"
 #include "kernels.h"
+#include "limits.h"
 #include "messages.h"
 #include "resample.h"
-#include "sharpen.h"
+#include "resize_plan.h"
 
 namespace orvane::core {
 namespace {
 
 using ext = long double;
 
-// Integer quotient as the run time computes it: 0 / 0 is an invalid
-// operation, x / 0 a division by zero.
-double Quotient(int numerator, int denominator) {
-  if (denominator == 0) {
-    if (numerator == 0) throw InvalidOpError(msg::FloatInvalidOp());
-    throw ZeroDivideError(msg::FloatZeroDivide());
-  }
-  return double(ext(numerator) / ext(denominator));
-}
-
-bool DoublesEqual(double a, double b) {
-  const ext tolerance = std::max(1e-12L * std::min<ext>(a, b), 1e-12L);
-  return std::fabs(ext(a) - ext(b)) <= tolerance;
-}
-
 int RoundToInt(ext value) { return int(std::nearbyint(value)); }
 
 }  // namespace
 
 void CheckScaledSize(long long width, long long height) {
-  // Largest scaled picture we allocate: beyond this a run would take gigabytes.
-  constexpr long long kMaxScaledPixels = 1LL << 28;
-  constexpr int kMaxScaledSide = 65535;
-  if (width > kMaxScaledSide || height > kMaxScaledSide || width * height > kMaxScaledPixels) {
+  // Beyond this a run would take gigabytes.
+  if (!limits::WithinPictureLimits(width, height))
     throw OutOfMemoryError(msg::PictureTooLarge(width, height));
-  }
 }
 
 std::string FormatSize(int width, int height) {
@@ -100,24 +80,19 @@ std::string FormatRatio(double ratio) {
 
 int GaugeValue(double ratio) { return RoundToInt(ext(ratio) * 40); }
 
-namespace {
-
-// Fills the canvas outside the rectangle [left, right) x [top, bottom) with
-// `color`: the part a drawn picture does not cover.
-void FillAround(Bitmap& canvas, int left, int top, int right, int bottom, Color color) {
-  const int w = canvas.Width();
-  const int h = canvas.Height();
-  if (left >= right || top >= bottom) {
-    canvas.FillRect({0, 0, w, h}, color);
-    return;
-  }
-  canvas.FillRect({0, 0, w, top}, color);
-  canvas.FillRect({0, bottom, w, h}, color);
-  canvas.FillRect({0, top, left, bottom}, color);
-  canvas.FillRect({right, top, w, bottom}, color);
+std::array<ReportRow, 4> ReportRows(const ResizeReport& report) {
+  return {{{"Source Size (x,y)", FormatSize(report.source_width, report.source_height)},
+           {"Destination Size (x,y)", FormatSize(report.scaled_width, report.scaled_height)},
+           {"Canvas Size (x,y)", FormatSize(report.canvas_width, report.canvas_height)},
+           {"Scalling Ratio", FormatRatio(report.scale_ratio)}}};
 }
 
-}  // namespace
+std::string ReportText(const ResizeReport& report) {
+  std::string text;
+  for (const ReportRow& row : ReportRows(report))
+    text.append(row.key).append("=") += row.value + "\n";
+  return text + "Gauge=" + std::to_string(GaugeValue(report.scale_ratio)) + "\n";
+}
 
 void RunResize(const ResizeSettings& settings, const Picture& source, ResultSink& sink) {
   // The loaded pixels are read where they lie; PictureToBitmap's copy would
@@ -127,118 +102,40 @@ void RunResize(const ResizeSettings& settings, const Picture& source, ResultSink
   }
   static const Bitmap kNone;
   const Bitmap& src = source.kind == GraphicClass::None ? kNone : source.image;
-  if (settings.filter_index < 0 || settings.filter_index >= kFilterCount) {
-    throw ListIndexError(msg::ListIndexOutOfBounds(settings.filter_index));
-  }
-  const FilterEntry& filter = FilterTable[std::size_t(settings.filter_index)];
-  const int dest_w = settings.dest_width;
-  const int dest_h = settings.dest_height;
-  const int w = src.Width();
-  const int h = src.Height();
+  const ResizePlan plan = PlanResize(settings, src.Width(), src.Height());
+  const FilterEntry& filter = *plan.filter;
 
-  const double source_aspect = Quotient(w, h);
-  const double dest_aspect = Quotient(dest_w, dest_h);
-
-  SizeMode mode = settings.size_mode;
-  if (source_aspect > dest_aspect) {
-    // A relatively wider source: "box" must still show the whole picture and
-    // "side cut" still fill the canvas, so the two trade places.
-    if (mode == SizeMode::Box) {
-      mode = SizeMode::SideCut;
-    } else if (mode == SizeMode::SideCut) {
-      mode = SizeMode::Box;
-    }
-  }
-  if (mode == SizeMode::Fit && DoublesEqual(source_aspect, dest_aspect)) mode = SizeMode::None;
-
-  bool warp_on = settings.warp_on;
-  bool sharp_on = settings.sharp_on;
-  auto apply_enlargement_rule = [&] {
-    warp_on = warp_on && !settings.only_when_enlarging;
-    sharp_on = sharp_on && !settings.only_when_enlarging;
-  };
-
-  double ratio = 1;
-  // The scaled picture; at a scale of exactly 1 the source itself, not a
-  // copy of it.
+  // The scaled picture; at a scale of exactly 1 the source itself, not a copy of it, unless a
+  // post-filter is to write over it.
   Bitmap scaled;
   bool scaled_is_source = false;
-  switch (mode) {
-    case SizeMode::None:
-    case SizeMode::Box:
-    case SizeMode::SideCut: {
-      ratio = mode == SizeMode::SideCut ? Quotient(dest_w, w) : Quotient(dest_h, h);
-      if (ext(ratio) <= 0.999L) apply_enlargement_rule();
-      const int sw = RoundToInt(ext(w) * ratio);
-      const int sh = RoundToInt(ext(h) * ratio);
-      CheckScaledSize(sw, sh);
-      if (std::fabs(ext(ratio) - 1) <= 1e-16L) {
-        scaled_is_source = true;
-      } else {
-        // The resampler writes every pixel.
-        scaled = Bitmap::Uninitialized(sw, sh);
-        ResampleBitmap(src, scaled, filter.kernel, filter.support);
-      }
-      break;
-    }
-    case SizeMode::Stretch: {
-      ratio = std::max(Quotient(dest_w, w), Quotient(dest_h, h));
-      if (ratio < 1) apply_enlargement_rule();
-      scaled = Bitmap::Uninitialized(dest_w, dest_h);
-      ResampleBitmap(src, scaled, filter.kernel, filter.support);
-      mode = SizeMode::None;
-      break;
-    }
-    case SizeMode::Fit:
-      ratio = 1;
-      PlaceFitStrips(src, scaled, dest_w, dest_h, filter.kernel, filter.support);
-      break;
+  if (plan.mode == SizeMode::Fit) {
+    PlaceFitStrips(src, scaled, plan.canvas_width, plan.canvas_height, filter.kernel,
+                   filter.support);
+  } else if (plan.unscaled) {
+    scaled_is_source = !(plan.post.warp || plan.post.sharp);
+    if (!scaled_is_source) scaled = src;
+  } else {
+    // The resampler writes every pixel.
+    scaled = Bitmap::Uninitialized(plan.scaled_width, plan.scaled_height);
+    ResampleBitmap(src, scaled, filter.kernel, filter.support);
   }
-
-  // The post-filters write a new picture from one they may retag.
-  if (scaled_is_source && (warp_on || sharp_on)) {
-    scaled = src;
-    scaled_is_source = false;
-  }
-  if (warp_on) {
-    const std::int32_t t = WarpStrength(settings.warp_level, settings.warp_boost);
-    Bitmap out;
-    WarpSharpBitmap(scaled, out, t, 3, t, -0.6f);
-    scaled = std::move(out);
-  }
-  if (sharp_on) {
-    Bitmap out;
-    SharpenBitmap(scaled, out, 19, SharpStrength(settings.sharp_level), true, false);
-    scaled = std::move(out);
-  }
-
+  RunPostFilters(scaled, plan.post, settings);
   const Bitmap& result = scaled_is_source ? src : scaled;
-  ResizeReport report;
-  report.source_width = w;
-  report.source_height = h;
-  report.scaled_width = result.Width();
-  report.scaled_height = result.Height();
-  report.canvas_width = dest_w;
-  report.canvas_height = dest_h;
-  report.scale_ratio = ratio;
-  sink.ShowReport(report);
+  sink.ShowReport(plan.report);
 
-  const int x = (dest_w - result.Width()) / 2;
-  const int y = (dest_h - result.Height()) / 2;
-  // A picture that is the canvas already (no margin, nothing cut) is shown
-  // as it is.
-  if (mode == SizeMode::None ||
-      (x == 0 && y == 0 && result.Width() == dest_w && result.Height() == dest_h)) {
+  if (plan.picture_is_result) {
     sink.ShowResult(result);
     return;
   }
   // Every pixel of the canvas is written once: the margins in the box
   // colour, the rest by the picture.
-  Bitmap canvas = Bitmap::Uninitialized(dest_w, dest_h);
-  FillAround(canvas, std::max(x, 0), std::max(y, 0), std::min(x + result.Width(), dest_w),
-             std::min(y + result.Height(), dest_h), settings.box_color);
-  canvas.Draw(x, y, result);
-  if (settings.box_fill == BoxFill::FrostedGlass) FillFrostedMargins(canvas, result, x, y);
+  Bitmap canvas = Bitmap::Uninitialized(plan.canvas_width, plan.canvas_height);
+  FillAround(canvas, plan.left, plan.top, plan.left + result.Width(), plan.top + result.Height(),
+             settings.box_color);
+  canvas.Draw(plan.left, plan.top, result);
+  if (settings.box_fill == BoxFill::FrostedGlass)
+    FillFrostedMargins(canvas, result, plan.left, plan.top);
   sink.ShowResult(canvas);
 }
 
