@@ -17,10 +17,10 @@
 
 #include "cli_messages.h"
 #include "cli_options.h"
-#include "core/errors.h"
 #include "core/job.h"
 #include "core/messages.h"
 #include "io/picture_io.h"
+#include "job_runner.h"
 #include "output_names.h"
 #include "progress.h"
 #include "source_list.h"
@@ -29,29 +29,6 @@
 namespace {
 
 using namespace orvane;
-
-// Keeps the report and writes the result straight to the output file, so
-// that the picture is never copied.
-class FileSink : public core::ResultSink {
- public:
-  FileSink(std::string output, int jpeg_quality)
-      : output_(std::move(output)), jpeg_quality_(jpeg_quality) {}
-  void ShowReport(const core::ResizeReport& report) override { report_ = report; }
-  void ShowResult(const core::Bitmap& result) override {
-    // A folder mirrored from the sources' tree is made when its first
-    // result is; a failure here shows as the file's own.
-    std::error_code error;
-    const auto folder = std::filesystem::path(output_).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, error);
-    io::SaveImageByExtension(result, output_, jpeg_quality_);
-  }
-  const core::ResizeReport& Report() const { return report_; }
-
- private:
-  std::string output_;
-  int jpeg_quality_;
-  core::ResizeReport report_;
-};
 
 struct Outcome {
   bool ok = false;
@@ -63,25 +40,11 @@ struct Outcome {
 Outcome Process(const cli::Options& options, const std::string& source, const std::string& output) {
   Outcome outcome;
   try {
-    const core::Picture picture = io::LoadPicture(source, options.load, &outcome.warnings);
-    core::ResizeSettings settings = options.settings;
-    if (options.original_size) {
-      settings.dest_width = picture.image.Width();
-      settings.dest_height = picture.image.Height();
-      if (settings.dest_width < 1 || settings.dest_width > 4096 || settings.dest_height < 1 ||
-          settings.dest_height > 4096) {
-        throw core::Error(cli::msg::OwnSizeOutOfRange(settings.dest_width, settings.dest_height));
-      }
-    }
-    FileSink sink(output, options.jpeg_quality);
-    core::RunResize(settings, picture, sink);
-    const core::ResizeReport& r = sink.Report();
+    const cli::LoadedSource loaded = cli::LoadSource(options, source);
+    outcome.warnings = cli::WarningLines(source, loaded);
+    const core::ResizeSettings settings = cli::JobSettings(options, loaded.picture);
     outcome.report =
-        "Source Size (x,y)=" + core::FormatSize(r.source_width, r.source_height) +
-        "\nDestination Size (x,y)=" + core::FormatSize(r.scaled_width, r.scaled_height) +
-        "\nCanvas Size (x,y)=" + core::FormatSize(r.canvas_width, r.canvas_height) +
-        "\nScalling Ratio=" + core::FormatRatio(r.scale_ratio) +
-        "\nGauge=" + std::to_string(core::GaugeValue(r.scale_ratio)) + "\n";
+        core::ReportText(cli::RunJob(settings, loaded.picture, options, output).report);
     outcome.ok = true;
   } catch (const std::exception& e) {
     outcome.error = e.what();
@@ -162,8 +125,7 @@ int main(int argc, char** argv) {
     for (std::size_t i; (i = next.fetch_add(1)) < count;) {
       progress.Started(std::filesystem::path(sources[i]).filename().string());
       outcomes[i] = Process(options, sources[i], outputs[i]);
-      for (const std::string& warning : outcomes[i].warnings)
-        say(sources[i] + ": " + cli::msg::WarningPrefix() + warning);
+      for (const std::string& warning : outcomes[i].warnings) say(warning);
       if (!outcomes[i].ok) say(sources[i] + ": " + outcomes[i].error);
       progress.Finished();
     }

@@ -16,6 +16,7 @@
 #include "core/job.h"
 #include "core/span.h"
 #include "io/picture_io.h"
+#include "job_runner.h"
 #include "platform/monitors.h"
 #include "wallpaper/composite.h"
 #include "wallpaper/desktop.h"
@@ -27,14 +28,6 @@
 namespace orvane::cli {
 namespace {
 
-class KeepResult : public core::ResultSink {
- public:
-  void ShowReport(const core::ResizeReport& report) override { report_ = report; }
-  void ShowResult(const core::Bitmap& result) override { result_ = result; }
-  core::ResizeReport report_;
-  core::Bitmap result_;
-};
-
 std::vector<core::Monitor> FindMonitors(int& argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     if (!wallpaper::CanOpenXDisplay()) return {};
@@ -44,14 +37,12 @@ std::vector<core::Monitor> FindMonitors(int& argc, char** argv) {
   return platform::Monitors();
 }
 
-void PrintReport(const core::ResizeReport& r) {
-  std::printf(
-      "Source Size (x,y)=%s\nDestination Size (x,y)=%s\nCanvas Size (x,y)=%s\n"
-      "Scalling Ratio=%s\nGauge=%d\n",
-      core::FormatSize(r.source_width, r.source_height).c_str(),
-      core::FormatSize(r.scaled_width, r.scaled_height).c_str(),
-      core::FormatSize(r.canvas_width, r.canvas_height).c_str(),
-      core::FormatRatio(r.scale_ratio).c_str(), core::GaugeValue(r.scale_ratio));
+// The source loaded as the options say, its warnings printed.
+LoadedSource LoadAndWarn(const Options& options, const std::string& path) {
+  LoadedSource loaded = LoadSource(options, path);
+  for (const std::string& line : WarningLines(path, loaded))
+    std::fprintf(stderr, "orvane-cli: %s\n", line.c_str());
+  return loaded;
 }
 
 // The desktop named by --desktop, else the one this session runs.
@@ -84,7 +75,7 @@ std::vector<std::string> MonitorChoices(int& argc, char** argv) {
 int RunSetWallpaper(const Options& options, int& argc, char** argv) {
   const std::string& source = options.sources.front();
   try {
-    const core::Picture picture = io::LoadPicture(source);
+    const core::Picture picture = LoadAndWarn(options, source).picture;
     const wallpaper::Desktop desktop = ChosenDesktop(options);
     const auto setter = wallpaper::MakeSetter(desktop);
 
@@ -100,26 +91,19 @@ int RunSetWallpaper(const Options& options, int& argc, char** argv) {
     std::map<std::pair<int, int>, core::Bitmap> made;
     bool output_written = false;
     request.make_picture = [&](int width, int height) {
-      core::ResizeSettings settings = options.settings;
-      if (options.original_size) {
-        settings.dest_width = picture.image.Width();
-        settings.dest_height = picture.image.Height();
-      } else if (!options.size_given) {
-        if (width <= 0 || height <= 0)
-          throw wallpaper::WallpaperError(wallpaper::msg::NoMonitorSize());
-        settings.dest_width = width;
-        settings.dest_height = height;
-      }
+      if (!options.size_given && (width <= 0 || height <= 0))
+        throw wallpaper::WallpaperError(wallpaper::msg::NoMonitorSize());
+      const core::ResizeSettings settings =
+          JobSettings(options, picture, std::make_pair(width, height));
       const auto key = std::make_pair(settings.dest_width, settings.dest_height);
       if (auto it = made.find(key); it != made.end()) return it->second;
-      KeepResult sink;
-      core::RunResize(settings, picture, sink);
-      if (options.report) PrintReport(sink.report_);
+      JobResult job = RunJob(settings, picture, options, std::nullopt);
+      if (options.report) std::fputs(core::ReportText(job.report).c_str(), stdout);
       if (!options.output.empty() && !output_written) {
-        io::SaveImageByExtension(sink.result_, options.output, options.jpeg_quality);
+        io::SaveImageByExtension(job.result, options.output, options.jpeg_quality);
         output_written = true;
       }
-      return made.emplace(key, std::move(sink.result_)).first->second;
+      return made.emplace(key, std::move(job.result)).first->second;
     };
 
     SetAndReport(request, desktop, setter.get());
@@ -133,7 +117,7 @@ int RunSetWallpaper(const Options& options, int& argc, char** argv) {
 int RunSpan(const Options& options, int& argc, char** argv) {
   const std::string& source = options.sources.front();
   try {
-    const core::Picture picture = io::LoadPicture(source);
+    const core::Picture picture = LoadAndWarn(options, source).picture;
     const std::vector<wallpaper::Screen> screens =
         wallpaper::ScreensInListOrder(FindMonitors(argc, argv));
     core::SpanSettings span;

@@ -24,17 +24,20 @@ ResultLogBox::ResultLogBox(QWidget* parent) : QGroupBox("Result Log", parent) {
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // Arrows move between the rows; Tab goes on to the next control instead of cycling them.
   table_->setTabKeyNavigation(false);
-  const char* keys[] = {"Source Size (x,y)", "Destination Size (x,y)", "Canvas Size (x,y)",
-                        "Scalling Ratio"};
+  // The keys are the report's own, as the command line prints them.
+  const auto rows = core::ReportRows(core::ResizeReport());
+  QStringList keys;
+  for (const core::ReportRow& row : rows)
+    keys << QString::fromLatin1(row.key.data(), qsizetype(row.key.size()));
   for (int r = 0; r < 4; ++r) {
-    table_->setItem(r, 0, new QTableWidgetItem(QString::fromLatin1(keys[r])));
+    table_->setItem(r, 0, new QTableWidgetItem(keys[r]));
     table_->setItem(r, 1, new QTableWidgetItem(QString()));
     table_->setRowHeight(r, 18);
   }
   gauge_ = Named(new controls::LevelGauge(this), names::kGauge);
   gauge_->setGeometry(216, 17, 25, 72);
   gauge_->setPeakHold(false);
-  gauge_->setAccessibleName(QString::fromLatin1(keys[3]));  // it shows the scaling ratio
+  gauge_->setAccessibleName(keys[3]);  // it shows the scaling ratio
   corner_label_ = Named(new QLabel("Q", this), names::kResultLogCorner);
   corner_label_->setAlignment(Qt::AlignCenter);
   corner_label_->setFrameShape(QFrame::Panel);
@@ -43,13 +46,9 @@ ResultLogBox::ResultLogBox(QWidget* parent) : QGroupBox("Result Log", parent) {
 }
 
 void ResultLogBox::showReport(const core::ResizeReport& report) {
-  auto value = [&](int row, const std::string& text) {
-    table_->item(row, 1)->setText(QString::fromStdString(text));
-  };
-  value(0, core::FormatSize(report.source_width, report.source_height));
-  value(1, core::FormatSize(report.scaled_width, report.scaled_height));
-  value(2, core::FormatSize(report.canvas_width, report.canvas_height));
-  value(3, core::FormatRatio(report.scale_ratio));
+  const auto rows = core::ReportRows(report);
+  for (int r = 0; r < int(rows.size()); ++r)
+    table_->item(r, 1)->setText(QString::fromStdString(rows[std::size_t(r)].value));
   gauge_->setProgress(core::GaugeValue(report.scale_ratio));
 }
 

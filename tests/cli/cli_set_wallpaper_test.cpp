@@ -13,6 +13,7 @@
 #include "cli/cli_messages.h"
 #include "cli/cli_options.h"
 #include "io/picture_io.h"
+#include "picture_files.h"
 #include "test_programs.h"
 #include "test_support.h"
 #include "wallpaper/messages.h"
@@ -197,6 +198,53 @@ TEST_F(SetWallpaperCliTest, SpanWritesAPicturePerMonitorAndTheDesktopAndSetsThem
   EXPECT_NE(wide, Resize(96, 40));
 }
 
+// Every way of making a picture loads its source alike: a photograph stored turned a quarter,
+// with its EXIF orientation, comes out as the same picture stored upright does, and as stored
+// with --no-auto-orient.
+TEST_F(SetWallpaperCliTest, EveryPathTurnsThePictureUprightUnlessAskedNot) {
+  using namespace orvane::testing;
+  const orvane::core::Bitmap stored = Gradient(60, 40);
+  orvane::core::Bitmap upright(40, 60);  // the stored picture turned a quarter clockwise
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 40; ++x) upright.SetPixel(x, y, stored.Pixels(y, 39 - x));
+  PngOptions sideways;
+  sideways.exif = OrientationTiff(6);
+  WriteFile(P("sideways.png"), EncodePng(stored, sideways));
+  WriteFile(P("stored.png"), EncodePng(stored, PngOptions()));
+  WriteFile(P("upright.png"), EncodePng(upright, PngOptions()));
+
+  struct Path {
+    const char* name;
+    std::string args;    // OUT stands for the output
+    std::string result;  // the file compared, under OUT
+  } paths[] = {
+      {"plain", "-s 64x48 -o OUT/r.png", "r.png"},
+      {"--set-wallpaper", "--set-wallpaper --desktop gnome -s 64x48 -o OUT/r.png", "r.png"},
+      {"--span", "--span -o OUT", "NAME_desktop.png"},
+  };
+  auto made = [&](const Path& path, const std::string& source, const std::string& extra) {
+    const std::string out = P(std::string("out-") + source + extra);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    std::string args = path.args;
+    args.replace(args.find("OUT"), 3, out);
+    const Run r =
+        Shell(Env("") + CliProgram() + " " + P(source + ".png") + " " + args + " " + extra);
+    EXPECT_EQ(r.status, 0) << path.name << ": " << r.err;
+    std::string result = path.result;
+    if (const auto at = result.find("NAME"); at != std::string::npos) result.replace(at, 4, source);
+    return orvane::io::LoadPicture(out + "/" + result).image;
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    const orvane::core::Bitmap turned = made(path, "sideways", "");
+    EXPECT_EQ(turned, made(path, "upright", ""));
+    const orvane::core::Bitmap as_stored = made(path, "sideways", "--no-auto-orient");
+    EXPECT_EQ(as_stored, made(path, "stored", ""));
+    EXPECT_NE(turned, as_stored);
+  }
+}
+
 TEST_F(SetWallpaperCliTest, TheShownFileIsNeverReplacedAndOnlyTheLastFewStay) {
   std::string previous;
   for (int i = 0; i < 5; ++i) {
@@ -311,9 +359,9 @@ TEST(SetWallpaperOptions, UsageErrors) {
   }
   orvane::cli::Options options;
   std::string problem;
-  ASSERT_EQ(Parse({"--set-wallpaper", "--monitor", "ALL", "--desktop", "KDE", "a.png"}, options,
-                  problem),
-            orvane::cli::ParseResult::kRun)
+  ASSERT_EQ(
+      Parse({"--set-wallpaper", "--monitor", "ALL", "--desktop", "KDE", "a.png"}, options, problem),
+      orvane::cli::ParseResult::kRun)
       << problem;
   EXPECT_TRUE(options.set_wallpaper);
   EXPECT_FALSE(options.size_given);
