@@ -15,6 +15,7 @@
 #include "core/messages.h"
 #include "io/picture_io.h"
 #include "picture_files.h"
+#include "scratch_dir.h"
 #include "test_support.h"
 
 namespace {
@@ -29,30 +30,20 @@ using orvane::testing::RunCli;
 using orvane::testing::RunCliOnTerminal;
 using orvane::testing::ScopedLanguage;
 
-class BatchTest : public ::testing::Test {
+class BatchTest : public orvane::testing::ScratchDir {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("orvane-batch-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string P(const std::string& name) const { return (dir_ / name).string(); }
   void Picture(const std::string& name, int w = 40, int h = 30) const {
-    fs::create_directories(fs::path(P(name)).parent_path());
-    orvane::io::SaveImageByExtension(Gradient(w, h), P(name));
+    fs::create_directories(fs::path(Path(name)).parent_path());
+    orvane::io::SaveImageByExtension(Gradient(w, h), Path(name));
   }
-  void Junk(const std::string& name) const { std::ofstream(P(name)) << "not a picture"; }
+  void Junk(const std::string& name) const { std::ofstream(Path(name)) << "not a picture"; }
   void FreshFolder(const std::string& name) const {
-    fs::remove_all(P(name));
-    fs::create_directories(P(name));
+    fs::remove_all(Path(name));
+    fs::create_directories(Path(name));
   }
   std::size_t FilesIn(const std::string& name) const {
     std::size_t n = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(P(name)))
+    for (const auto& entry : fs::recursive_directory_iterator(Path(name)))
       n += entry.is_regular_file() ? 1 : 0;
     return n;
   }
@@ -77,9 +68,9 @@ std::size_t Count(const std::string& text, const std::string& what) {
 TEST_F(BatchTest, ProgressOnATerminalOnlyAndASummaryOfEveryBatch) {
   for (const char* name : {"in/a.png", "in/b.png", "in/c.png"}) Picture(name);
   Junk("in/broken.png");
-  const std::vector<std::string> args = {"-j", "1", "-s", "16x16", "-o", P("out"), P("in")};
+  const std::vector<std::string> args = {"-j", "1", "-s", "16x16", "-o", Path("out"), Path("in")};
   const std::string summary = "orvane-cli: " + msg::Summary(3, 1, {"broken.png"}, 0);
-  const std::string error = "orvane-cli: " + P("in/broken.png") + ": ";
+  const std::string error = "orvane-cli: " + Path("in/broken.png") + ": ";
 
   FreshFolder("out");
   CliResult r = RunOnTerminal(args);
@@ -119,12 +110,12 @@ TEST_F(BatchTest, ProgressOnATerminalOnlyAndASummaryOfEveryBatch) {
   EXPECT_EQ(r.err.rfind(error, 0), 0u) << r.err;
 
   // All written: status 0; one source: neither progress nor summary.
-  fs::remove(P("in/broken.png"));
+  fs::remove(Path("in/broken.png"));
   FreshFolder("out");
   r = Run(args);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "orvane-cli: " + msg::Summary(3, 0, {}, 0) + "\n");
-  r = RunOnTerminal({"-s", "16x16", "-o", P("one.png"), P("in/a.png")});
+  r = RunOnTerminal({"-s", "16x16", "-o", Path("one.png"), Path("in/a.png")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
 }
@@ -135,61 +126,62 @@ TEST_F(BatchTest, FoldersGiveTheirPicturesInNameOrderAndRecursionMirrorsTheTree)
   Junk("in/notes.txt");
   Picture("in/sub/c.png");
   Picture("in/sub/deeper/d.bmp");
-  fs::create_directory_symlink("..", P("in/sub/loop"));
-  fs::create_directories(P("empty/nothing"));
+  fs::create_directory_symlink("..", Path("in/sub/loop"));
+  fs::create_directories(Path("empty/nothing"));
 
   FreshFolder("out");
-  CliResult r = Run({"-s", "8x8", "--report", "-o", P("out"), P("in")});
+  CliResult r = Run({"-s", "8x8", "--report", "-o", Path("out"), Path("in")});
   EXPECT_EQ(r.status, 0) << r.err;
-  const auto a = r.out.find("[" + P("in/a.jpg") + "]"), b = r.out.find("[" + P("in/b.png") + "]");
+  const auto a = r.out.find("[" + Path("in/a.jpg") + "]"),
+             b = r.out.find("[" + Path("in/b.png") + "]");
   EXPECT_TRUE(a != std::string::npos && b != std::string::npos && a < b) << r.out;
   EXPECT_EQ(FilesIn("out"), 2u);
 
   FreshFolder("out");
-  r = Run({"-s", "8x8", "-r", "-o", P("out"), P("in")});
+  r = Run({"-s", "8x8", "-r", "-o", Path("out"), Path("in")});
   EXPECT_EQ(r.status, 1) << r.err;
   for (const char* made :
        {"out/a_HD.png", "out/b_HD.png", "out/sub/c_HD.png", "out/sub/deeper/d_HD.png"})
-    EXPECT_TRUE(fs::exists(P(made))) << made;
+    EXPECT_TRUE(fs::exists(Path(made))) << made;
   EXPECT_EQ(FilesIn("out"), 4u);
-  EXPECT_NE(r.err.find(msg::FolderLoop(P("in/sub/loop"))), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(msg::FolderLoop(Path("in/sub/loop"))), std::string::npos) << r.err;
 
   // Without -o each result lands beside its source, in the source's own folder.
-  r = Run({"-s", "8x8", "-r", P("in/sub")});
-  EXPECT_TRUE(fs::exists(P("in/sub/deeper/d_HD.png"))) << r.err;
+  r = Run({"-s", "8x8", "-r", Path("in/sub")});
+  EXPECT_TRUE(fs::exists(Path("in/sub/deeper/d_HD.png"))) << r.err;
 
-  r = Run({"-s", "8x8", "-r", "-o", P("out"), P("empty")});
+  r = Run({"-s", "8x8", "-r", "-o", Path("out"), Path("empty")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(msg::NoPicturesInFolder(P("empty"))), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(msg::NoPicturesInFolder(Path("empty"))), std::string::npos) << r.err;
 
   // A folder that cannot be listed (a user's, not root's, permissions) is passed by.
   if (geteuid() != 0) {
     Picture("locked/x.png");
-    fs::permissions(P("locked"), fs::perms::none);
-    r = Run({"-s", "8x8", "-o", P("out"), P("locked"), P("in/b.png")});
-    fs::permissions(P("locked"), fs::perms::owner_all);
+    fs::permissions(Path("locked"), fs::perms::none);
+    r = Run({"-s", "8x8", "-o", Path("out"), Path("locked"), Path("in/b.png")});
+    fs::permissions(Path("locked"), fs::perms::owner_all);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("orvane-cli: " + msg::FolderUnreadable(P("locked"), "")),
+    EXPECT_NE(r.err.find("orvane-cli: " + msg::FolderUnreadable(Path("locked"), "")),
               std::string::npos)
         << r.err;
   }
 }
 
 TEST_F(BatchTest, TenThousandFilesEndInOneLineEachAndTheSummary) {
-  fs::create_directories(P("many"));
+  fs::create_directories(Path("many"));
   for (int i = 0; i < 9999; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "many/f%05d.png", i);
-    std::ofstream{P(name)};
+    std::ofstream{Path(name)};
   }
   Picture("many/zz.png", 8, 8);
   FreshFolder("out");
-  const CliResult r = Run({"-j", "2", "-s", "8x8", "-o", P("out"), P("many")});
+  const CliResult r = Run({"-j", "2", "-s", "8x8", "-o", Path("out"), Path("many")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(FilesIn("out"), 1u);
-  EXPECT_TRUE(fs::exists(P("out/zz_HD.png")));
+  EXPECT_TRUE(fs::exists(Path("out/zz_HD.png")));
   EXPECT_EQ(Count(r.err, "\n"), 10000u);
-  EXPECT_EQ(Count(r.err, "orvane-cli: " + P("many/f")), 9999u);
+  EXPECT_EQ(Count(r.err, "orvane-cli: " + Path("many/f")), 9999u);
   // Too many to name: only their number.
   EXPECT_EQ(r.err.substr(r.err.rfind("orvane-cli: ")),
             "orvane-cli: " + msg::Summary(1, 9999, {}, 0) + "\n");
@@ -201,56 +193,57 @@ TEST_F(BatchTest, AFileThatVanishesMidRunFailsAloneAndTheRunGoesOn) {
   Picture("v/c.png");
   FreshFolder("out");
   bool removed = false;
-  const CliResult r = RunOnTerminal({"-j", "1", "-s", "1920x1080", "-o", P("out"), P("v")},
+  const CliResult r = RunOnTerminal({"-j", "1", "-s", "1920x1080", "-o", Path("out"), Path("v")},
                                     [&](const std::string& so_far) {
                                       if (!removed && so_far.find("a.png") != std::string::npos) {
-                                        fs::remove(P("v/b.png"));
+                                        fs::remove(Path("v/b.png"));
                                         removed = true;
                                       }
                                     });
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("orvane-cli: " + P("v/b.png") + ": " +
-                       orvane::core::msg::CannotOpenFile(P("v/b.png"), orvane::core::msg::SystemReason(ENOENT))),
+  EXPECT_NE(r.err.find("orvane-cli: " + Path("v/b.png") + ": " +
+                       orvane::core::msg::CannotOpenFile(Path("v/b.png"),
+                                                         orvane::core::msg::SystemReason(ENOENT))),
             std::string::npos)
       << r.err;
-  EXPECT_TRUE(fs::exists(P("out/a_HD.png")));
-  EXPECT_TRUE(fs::exists(P("out/c_HD.png")));
+  EXPECT_TRUE(fs::exists(Path("out/a_HD.png")));
+  EXPECT_TRUE(fs::exists(Path("out/c_HD.png")));
   EXPECT_NE(r.err.find(msg::Summary(2, 1, {"b.png"}, 0)), std::string::npos) << r.err;
 }
 
 TEST_F(BatchTest, OddNamesAndRepeatsAreToldAndNothingIsOverwritten) {
   Picture("a.png");
-  fs::create_directories(P("sub"));
+  fs::create_directories(Path("sub"));
   // A name that is not UTF-8 is made like any other and shown escaped.
   Picture("odd\xFF.png");
   Junk("bad\xFE.png");
   FreshFolder("out");
-  CliResult r = Run({"-s", "8x8", "-o", P("out"), P("a.png"), P("sub/../a.png"), P("odd\xFF.png"),
-                     P("bad\xFE.png")});
+  CliResult r = Run({"-s", "8x8", "-o", Path("out"), Path("a.png"), Path("sub/../a.png"),
+                     Path("odd\xFF.png"), Path("bad\xFE.png")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(msg::GivenTwice(P("sub/../a.png"))), std::string::npos) << r.err;
-  EXPECT_TRUE(fs::exists(P("out/odd\xFF_HD.png")));
+  EXPECT_NE(r.err.find(msg::GivenTwice(Path("sub/../a.png"))), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(Path("out/odd\xFF_HD.png")));
   EXPECT_EQ(FilesIn("out"), 2u);
-  EXPECT_NE(r.err.find(P("bad\\xFE.png")), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(Path("bad\\xFE.png")), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find('\xFE'), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find('\xFF'), std::string::npos) << r.err;
 
   // A folder beside its earlier results: a source named like a result keeps its bytes.
   Picture("w/a.png");
   Picture("w/a_HD.png", 20, 20);
-  const std::string before = orvane::testing::SlurpFile(P("w/a_HD.png"));
-  r = Run({"-s", "8x8", P("w")});
+  const std::string before = orvane::testing::SlurpFile(Path("w/a_HD.png"));
+  r = Run({"-s", "8x8", Path("w")});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(orvane::testing::SlurpFile(P("w/a_HD.png")), before);
-  EXPECT_TRUE(fs::exists(P("w/a_HD-2.png")));
-  EXPECT_TRUE(fs::exists(P("w/a_HD_HD.png")));
+  EXPECT_EQ(orvane::testing::SlurpFile(Path("w/a_HD.png")), before);
+  EXPECT_TRUE(fs::exists(Path("w/a_HD-2.png")));
+  EXPECT_TRUE(fs::exists(Path("w/a_HD_HD.png")));
   EXPECT_NE(r.err.find(msg::Summary(2, 0, {}, 1)), std::string::npos) << r.err;
 }
 
 TEST_F(BatchTest, QualityChangesJpegResultsOnly) {
   Picture("src.png", 64, 48);
   const auto make = [&](const std::string& out, std::vector<std::string> extra) {
-    std::vector<std::string> args = {"-s", "64x48", "-o", P(out), P("src.png")};
+    std::vector<std::string> args = {"-s", "64x48", "-o", Path(out), Path("src.png")};
     args.insert(args.begin(), extra.begin(), extra.end());
     return Run(args).status;
   };
@@ -259,7 +252,9 @@ TEST_F(BatchTest, QualityChangesJpegResultsOnly) {
   ASSERT_EQ(make("q95.jpg", {"--quality", "95"}), 0);
   ASSERT_EQ(make("plain.png", {}), 0);
   ASSERT_EQ(make("q95.png", {"--quality", "95"}), 0);
-  const auto bytes = [&](const std::string& name) { return orvane::testing::SlurpFile(P(name)); };
+  const auto bytes = [&](const std::string& name) {
+    return orvane::testing::SlurpFile(Path(name));
+  };
   EXPECT_EQ(bytes("designed.jpg"), bytes("q20.jpg"));
   EXPECT_GT(bytes("q95.jpg").size(), bytes("q20.jpg").size() + 100);
   EXPECT_EQ(bytes("plain.png"), bytes("q95.png"));

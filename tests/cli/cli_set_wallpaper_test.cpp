@@ -14,6 +14,7 @@
 #include "cli/cli_options.h"
 #include "io/picture_io.h"
 #include "picture_files.h"
+#include "scratch_dir.h"
 #include "test_programs.h"
 #include "test_support.h"
 #include "wallpaper/messages.h"
@@ -25,26 +26,21 @@ namespace msg = orvane::wallpaper::msg;
 
 std::string CliProgram() { return orvane::testing::TestProgram("ORVANE_TEST_CLI", CLI_RELATIVE); }
 
-class SetWallpaperCliTest : public ::testing::Test {
+class SetWallpaperCliTest : public orvane::testing::ScratchDir {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("orvane-wallpaper-cli-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    ScratchDir::SetUp();
     // The offscreen platform lists these screens last first (Small, Wide); the size list turns
     // the window system's order round, so its first monitor is Wide.
-    std::ofstream(P("screens.json"))
+    std::ofstream(Path("screens.json"))
         << R"({"screens": [{"name": "Wide", "x": 0, "y": 0, "width": 96, "height": 40},)"
         << R"( {"name": "Small", "x": 96, "y": 0, "width": 48, "height": 36}]})";
-    orvane::io::SaveImageByExtension(orvane::testing::Gradient(60, 40), P("beach.png"));
+    orvane::io::SaveImageByExtension(orvane::testing::Gradient(60, 40), Path("beach.png"));
     UseHome("home");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  std::string P(const std::string& name) const { return (dir_ / name).string(); }
   void UseHome(const std::string& name) {
-    home_ = P(name);
+    home_ = Path(name);
     fs::create_directories(home_);
   }
   fs::path Wallpapers() const { return fs::path(home_) / ".local/share/orvane/wallpapers"; }
@@ -55,28 +51,26 @@ class SetWallpaperCliTest : public ::testing::Test {
            "-u WAYLAND_DISPLAY -u SWAYSOCK -u XDG_DATA_HOME -u GSETTINGS_SCHEMA_DIR HOME=" +
            home_ + " XDG_CONFIG_HOME=" + home_ +
            "/.config GSETTINGS_BACKEND=keyfile QT_QPA_PLATFORM=offscreen:configfile=" +
-           P("screens.json") + " " + extra + " ";
+           Path("screens.json") + " " + extra + " ";
   }
   struct Run {
     int status;
     std::string out, err;
   };
   Run Shell(const std::string& command) const {
-    const std::string full = command + " >" + P("stdout") + " 2>" + P("stderr") + " </dev/null";
+    const std::string full =
+        command + " >" + Path("stdout") + " 2>" + Path("stderr") + " </dev/null";
     const int raw = std::system(full.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(P("stdout")), Slurp(P("stderr"))};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(Path("stdout")), Slurp(Path("stderr"))};
   }
   Run Cli(const std::string& args, const std::string& extra_env = "") const {
-    return Shell(Env(extra_env) + CliProgram() + " " + P("beach.png") + " --set-wallpaper " + args);
+    return Shell(Env(extra_env) + CliProgram() + " " + Path("beach.png") + " --set-wallpaper " +
+                 args);
   }
   std::string Get(const std::string& schema, const std::string& key) const {
     std::string out = Shell(Env("") + "gsettings get " + schema + " " + key).out;
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
-  }
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   std::vector<fs::path> Files() const {
     std::vector<fs::path> files;
@@ -89,14 +83,13 @@ class SetWallpaperCliTest : public ::testing::Test {
   // What a plain run makes of the source at width x height with the defaults.
   orvane::core::Bitmap Resize(int width, int height) const {
     const std::string out =
-        P("plain_" + std::to_string(width) + "x" + std::to_string(height) + ".png");
-    const Run r = Shell(Env("") + CliProgram() + " " + P("beach.png") + " -s " +
+        Path("plain_" + std::to_string(width) + "x" + std::to_string(height) + ".png");
+    const Run r = Shell(Env("") + CliProgram() + " " + Path("beach.png") + " -s " +
                         std::to_string(width) + "x" + std::to_string(height) + " -o " + out);
     EXPECT_EQ(r.status, 0) << r.err;
     return orvane::io::LoadPicture(out).image;
   }
 
-  fs::path dir_;
   std::string home_;
 };
 
@@ -149,11 +142,11 @@ TEST_F(SetWallpaperCliTest, MonitorSizeAndOutputOptions) {
   EXPECT_EQ(orvane::io::LoadPicture(Files()[0].string()).image.Width(), 48);
 
   UseHome("sized");
-  const Run r = Cli("--desktop gnome --monitor all -s 64x48 -o " + P("also.png"));
+  const Run r = Cli("--desktop gnome --monitor all -s 64x48 -o " + Path("also.png"));
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(Files().size(), 1u);
   const auto set = orvane::io::LoadPicture(Files()[0].string()).image;
-  const auto written = orvane::io::LoadPicture(P("also.png")).image;
+  const auto written = orvane::io::LoadPicture(Path("also.png")).image;
   EXPECT_EQ(set.Width(), 64);
   EXPECT_EQ(set.Height(), 48);
   EXPECT_TRUE(std::equal(set.Data(), set.Data() + set.ByteSize(), written.Data()));
@@ -176,12 +169,12 @@ TEST_F(SetWallpaperCliTest, EveryMonitorOnGnomeGetsAPictureOfExactlyItsSize) {
 }
 
 TEST_F(SetWallpaperCliTest, SpanWritesAPicturePerMonitorAndTheDesktopAndSetsThem) {
-  fs::create_directories(P("out"));
-  const Run r = Cli("--desktop gnome --span --bezel 2.5 -o " + P("out"));
+  fs::create_directories(Path("out"));
+  const Run r = Cli("--desktop gnome --span --bezel 2.5 -o " + Path("out"));
   ASSERT_EQ(r.status, 0) << r.err;
-  const orvane::core::Bitmap wide = orvane::io::LoadPicture(P("out/beach_Wide.png")).image;
-  const orvane::core::Bitmap small = orvane::io::LoadPicture(P("out/beach_Small.png")).image;
-  const orvane::core::Bitmap desktop = orvane::io::LoadPicture(P("out/beach_desktop.png")).image;
+  const orvane::core::Bitmap wide = orvane::io::LoadPicture(Path("out/beach_Wide.png")).image;
+  const orvane::core::Bitmap small = orvane::io::LoadPicture(Path("out/beach_Small.png")).image;
+  const orvane::core::Bitmap desktop = orvane::io::LoadPicture(Path("out/beach_desktop.png")).image;
   EXPECT_EQ(wide.Width(), 96);
   EXPECT_EQ(wide.Height(), 40);
   EXPECT_EQ(small.Width(), 48);
@@ -209,38 +202,38 @@ TEST_F(SetWallpaperCliTest, EveryPathTurnsThePictureUprightUnlessAskedNot) {
     for (int x = 0; x < 40; ++x) upright.SetPixel(x, y, stored.Pixels(y, 39 - x));
   PngOptions sideways;
   sideways.exif = OrientationTiff(6);
-  WriteFile(P("sideways.png"), EncodePng(stored, sideways));
-  WriteFile(P("stored.png"), EncodePng(stored, PngOptions()));
-  WriteFile(P("upright.png"), EncodePng(upright, PngOptions()));
+  WriteFile(Path("sideways.png"), EncodePng(stored, sideways));
+  WriteFile(Path("stored.png"), EncodePng(stored, PngOptions()));
+  WriteFile(Path("upright.png"), EncodePng(upright, PngOptions()));
 
-  struct Path {
+  struct Way {
     const char* name;
     std::string args;    // OUT stands for the output
     std::string result;  // the file compared, under OUT
-  } paths[] = {
+  } ways[] = {
       {"plain", "-s 64x48 -o OUT/r.png", "r.png"},
       {"--set-wallpaper", "--set-wallpaper --desktop gnome -s 64x48 -o OUT/r.png", "r.png"},
       {"--span", "--span -o OUT", "NAME_desktop.png"},
   };
-  auto made = [&](const Path& path, const std::string& source, const std::string& extra) {
-    const std::string out = P(std::string("out-") + source + extra);
+  auto made = [&](const Way& way, const std::string& source, const std::string& extra) {
+    const std::string out = Path(std::string("out-") + source + extra);
     fs::remove_all(out);
     fs::create_directories(out);
-    std::string args = path.args;
+    std::string args = way.args;
     args.replace(args.find("OUT"), 3, out);
     const Run r =
-        Shell(Env("") + CliProgram() + " " + P(source + ".png") + " " + args + " " + extra);
-    EXPECT_EQ(r.status, 0) << path.name << ": " << r.err;
-    std::string result = path.result;
+        Shell(Env("") + CliProgram() + " " + Path(source + ".png") + " " + args + " " + extra);
+    EXPECT_EQ(r.status, 0) << way.name << ": " << r.err;
+    std::string result = way.result;
     if (const auto at = result.find("NAME"); at != std::string::npos) result.replace(at, 4, source);
     return orvane::io::LoadPicture(out + "/" + result).image;
   };
-  for (const Path& path : paths) {
-    SCOPED_TRACE(path.name);
-    const orvane::core::Bitmap turned = made(path, "sideways", "");
-    EXPECT_EQ(turned, made(path, "upright", ""));
-    const orvane::core::Bitmap as_stored = made(path, "sideways", "--no-auto-orient");
-    EXPECT_EQ(as_stored, made(path, "stored", ""));
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const orvane::core::Bitmap turned = made(way, "sideways", "");
+    EXPECT_EQ(turned, made(way, "upright", ""));
+    const orvane::core::Bitmap as_stored = made(way, "sideways", "--no-auto-orient");
+    EXPECT_EQ(as_stored, made(way, "stored", ""));
     EXPECT_NE(turned, as_stored);
   }
 }
@@ -272,13 +265,13 @@ TEST_F(SetWallpaperCliTest, FailuresNameTheDesktopAndLeaveItsSettingsAlone) {
   Run r = Cli("", "XDG_CURRENT_DESKTOP=LXQt");
   EXPECT_EQ(r.status, 1);
   ASSERT_EQ(Files().size(), 1u);
-  EXPECT_EQ(r.err, "orvane-cli: " + P("beach.png") + ": " +
+  EXPECT_EQ(r.err, "orvane-cli: " + Path("beach.png") + ": " +
                        msg::UnsupportedDesktop("LXQt", {Files()[0].string()}) + "\n");
 
   // The schema is not installed: nothing is written to the settings.
-  r = Cli("--desktop cinnamon", "XDG_DATA_DIRS=" + P("empty"));
+  r = Cli("--desktop cinnamon", "XDG_DATA_DIRS=" + Path("empty"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "orvane-cli: " + P("beach.png") + ": " +
+  EXPECT_EQ(r.err, "orvane-cli: " + Path("beach.png") + ": " +
                        msg::SchemaMissing("Cinnamon", "org.cinnamon.desktop.background") + "\n");
   EXPECT_FALSE(fs::exists(fs::path(home_) / ".config/glib-2.0/settings/keyfile"));
 
@@ -287,7 +280,7 @@ TEST_F(SetWallpaperCliTest, FailuresNameTheDesktopAndLeaveItsSettingsAlone) {
   EXPECT_NE(r.err.find(": " + msg::NoSuchMonitor(3, 2) + "\n"), std::string::npos) << r.err;
 
   // No display to find the monitors on, and no size.
-  r = Shell(Env("") + "env -u QT_QPA_PLATFORM " + CliProgram() + " " + P("beach.png") +
+  r = Shell(Env("") + "env -u QT_QPA_PLATFORM " + CliProgram() + " " + Path("beach.png") +
             " --set-wallpaper --desktop gnome");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(msg::NoMonitorSize()), std::string::npos) << r.err;

@@ -11,6 +11,7 @@
 #include "../wallpaper/session_fixtures.h"
 #include "core/span.h"
 #include "io/picture_io.h"
+#include "job_support.h"
 #include "test_programs.h"
 #include "test_support.h"
 
@@ -24,21 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using orvane::core::Bitmap;
 using orvane::core::Monitor;
+using orvane::testing::MakeMonitor;
 
 std::string CliProgram() { return orvane::testing::TestProgram("ORVANE_TEST_CLI", CLI_RELATIVE); }
-
-Monitor MakeMonitor(std::string connector, int x, int y, int width, int height, int width_mm,
-                    int height_mm) {
-  Monitor m;
-  m.connector = std::move(connector);
-  m.x = x;
-  m.y = y;
-  m.width = width;
-  m.height = height;
-  m.width_mm = width_mm;
-  m.height_mm = height_mm;
-  return m;
-}
 
 struct LayoutCase {
   const char* name;

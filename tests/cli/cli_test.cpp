@@ -19,6 +19,7 @@
 #include "core/messages.h"
 #include "io/picture_io.h"
 #include "picture_files.h"
+#include "scratch_dir.h"
 #include "test_programs.h"
 #include "test_support.h"
 
@@ -34,39 +35,22 @@ struct CliRun {
   std::string out, err;
 };
 
-class CliTest : public ::testing::Test {
+class CliTest : public orvane::testing::ScratchDir {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("orvane-cli-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string P(const std::string& name) const { return (dir_ / name).string(); }
-
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
   CliRun Cli(const std::string& args) const {
     // A command of its own (one starting with "env") runs as given.
     const std::string program = args.rfind("env ", 0) == 0 ? "" : CliProgram() + " ";
     const std::string cmd =
-        program + args + " >" + P("stdout") + " 2>" + P("stderr") + " </dev/null";
+        program + args + " >" + Path("stdout") + " 2>" + Path("stderr") + " </dev/null";
     const int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(P("stdout")), Slurp(P("stderr"))};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(Path("stdout")), Slurp(Path("stderr"))};
   }
-
-  fs::path dir_;
 };
 
 TEST_F(CliTest, ReportAndOutputForOneSource) {
-  orvane::io::SaveImageByExtension(Gradient(80, 60), P("src.png"));
+  orvane::io::SaveImageByExtension(Gradient(80, 60), Path("src.png"));
   const CliRun r = Cli("-s 192x108 --fill color --color '#123456' --no-warp --report -o " +
-                       P("out.BMP") + " " + P("src.png"));
+                       Path("out.BMP") + " " + Path("src.png"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "Source Size (x,y)=(80,60)\n"
@@ -74,32 +58,32 @@ TEST_F(CliTest, ReportAndOutputForOneSource) {
             "Canvas Size (x,y)=(192,108)\n"
             "Scalling Ratio=1.80\n"
             "Gauge=72\n");
-  const auto out = orvane::io::LoadPicture(P("out.BMP"));
+  const auto out = orvane::io::LoadPicture(Path("out.BMP"));
   EXPECT_EQ(out.image.Width(), 192);
   EXPECT_EQ(out.image.Pixels(0, 0), orvane::core::RGB(0x12, 0x34, 0x56));
 }
 
 TEST_F(CliTest, SeveralSourcesIntoAFolderAndFailuresAreReportedPerSource) {
-  orvane::io::SaveImageByExtension(Gradient(40, 30), P("a.png"));
-  orvane::io::SaveImageByExtension(Gradient(30, 40), P("b.jpg"));
-  std::ofstream(P("broken.png")) << "not a png";
-  fs::create_directories(P("out"));
-  const CliRun r = Cli("-s 64x48 -j 2 --report -o " + P("out") + " " + P("a.png") + " " +
-                       P("broken.png") + " " + P("b.jpg"));
+  orvane::io::SaveImageByExtension(Gradient(40, 30), Path("a.png"));
+  orvane::io::SaveImageByExtension(Gradient(30, 40), Path("b.jpg"));
+  std::ofstream(Path("broken.png")) << "not a png";
+  fs::create_directories(Path("out"));
+  const CliRun r = Cli("-s 64x48 -j 2 --report -o " + Path("out") + " " + Path("a.png") + " " +
+                       Path("broken.png") + " " + Path("b.jpg"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("broken.png"), std::string::npos) << r.err;
-  EXPECT_TRUE(fs::exists(P("out/a_HD.png")));
-  EXPECT_TRUE(fs::exists(P("out/b_HD.png")));
-  EXPECT_FALSE(fs::exists(P("out/broken_HD.png")));
+  EXPECT_TRUE(fs::exists(Path("out/a_HD.png")));
+  EXPECT_TRUE(fs::exists(Path("out/b_HD.png")));
+  EXPECT_FALSE(fs::exists(Path("out/broken_HD.png")));
   std::string header = "[";  // built in steps: GCC 12 warns falsely on one long concatenation
-  header += P("a.png");
+  header += Path("a.png");
   header += "]\nSource Size (x,y)=(40,30)\n";
   EXPECT_NE(r.out.find(header), std::string::npos) << r.out;
-  EXPECT_EQ(std::distance(fs::directory_iterator(P("out")), fs::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(Path("out")), fs::directory_iterator()), 2);
 }
 
 TEST_F(CliTest, ErrorsSpeakTheUsersLanguage) {
-  std::ofstream(P("notes.xyz")) << "text";
+  std::ofstream(Path("notes.xyz")) << "text";
   struct Case {
     const char* locale;
     const char* text;
@@ -111,14 +95,14 @@ TEST_F(CliTest, ErrorsSpeakTheUsersLanguage) {
   };
   for (const Case& c : cases) {
     const CliRun r = Cli("env LC_ALL=" + std::string(c.locale) + " " + CliProgram() + " -s 8x8 " +
-                         P("notes.xyz"));
+                         Path("notes.xyz"));
     EXPECT_EQ(r.status, 1) << c.locale;
     EXPECT_NE(r.err.find(c.text), std::string::npos) << c.locale << ": " << r.err;
   }
 }
 
 TEST_F(CliTest, UsageErrorsExitWithTwo) {
-  orvane::io::SaveImageByExtension(Gradient(8, 8), P("s.png"));
+  orvane::io::SaveImageByExtension(Gradient(8, 8), Path("s.png"));
   const char* bad[] = {
       "",                              // nothing at all
       "s.png",                         // no size
@@ -161,32 +145,32 @@ TEST_F(CliTest, HelpNamesEveryOptionAndVersionIsTheBuilds) {
 
 // "original" takes the source's own size, which must then be one the job can make.
 TEST_F(CliTest, OriginalSizeIsTheSourcesOwnWithinTheLimits) {
-  orvane::io::SaveImageByExtension(Gradient(37, 23), P("small.png"));
-  orvane::io::SaveImageByExtension(Gradient(4097, 2), P("wide.png"));
-  CliRun r = Cli("--size original -o " + P("same.png") + " " + P("small.png"));
+  orvane::io::SaveImageByExtension(Gradient(37, 23), Path("small.png"));
+  orvane::io::SaveImageByExtension(Gradient(4097, 2), Path("wide.png"));
+  CliRun r = Cli("--size original -o " + Path("same.png") + " " + Path("small.png"));
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto same = orvane::io::LoadPicture(P("same.png"));
+  const auto same = orvane::io::LoadPicture(Path("same.png"));
   EXPECT_EQ(same.image.Width(), 37);
   EXPECT_EQ(same.image.Height(), 23);
-  r = Cli("env LC_ALL=en_US.UTF-8 " + CliProgram() + " -s ORIGINAL -o " + P("too_wide.png") + " " +
-          P("wide.png"));
+  r = Cli("env LC_ALL=en_US.UTF-8 " + CliProgram() + " -s ORIGINAL -o " + Path("too_wide.png") +
+          " " + Path("wide.png"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "orvane-cli: " + P("wide.png") +
+  EXPECT_EQ(r.err, "orvane-cli: " + Path("wide.png") +
                        ": its own size 4097x2 is outside 1..4096; give --size\n");
-  EXPECT_FALSE(fs::exists(P("too_wide.png")));
+  EXPECT_FALSE(fs::exists(Path("too_wide.png")));
 }
 
 // An output that cannot be created fails that source with the writer's message (the file
 // system's own reason after it), and leaves nothing behind.
 TEST_F(CliTest, OutputThatCannotBeWrittenIsAnError) {
-  orvane::io::SaveImageByExtension(Gradient(8, 8), P("a.png"));
+  orvane::io::SaveImageByExtension(Gradient(8, 8), Path("a.png"));
   // Nobody creates files in /proc, root included.
   const std::string target = "/proc/orvane-cli-test-output.png";
   const CliRun r =
-      Cli("env LC_ALL=C " + CliProgram() + " -s 16x16 -o " + target + " " + P("a.png"));
+      Cli("env LC_ALL=C " + CliProgram() + " -s 16x16 -o " + target + " " + Path("a.png"));
   EXPECT_EQ(r.status, 1);
   const std::string expected =
-      "orvane-cli: " + P("a.png") + ": " + orvane::core::msg::CannotCreateFile(target, "");
+      "orvane-cli: " + Path("a.png") + ": " + orvane::core::msg::CannotCreateFile(target, "");
   EXPECT_EQ(r.err.rfind(expected, 0), 0u) << r.err;
   EXPECT_GT(r.err.size(), expected.size() + 1) << "the reason is missing";
   EXPECT_FALSE(fs::exists(target));
@@ -263,10 +247,10 @@ MeasuredRun RunMeasured(std::vector<std::string> args) {
 // resident memory (of the whole process) stays below 400 MiB (unless the
 // sanitizers' own memory is counted in).
 TEST_F(CliTest, LargestJobWithBothFiltersStaysUnder400MiB) {
-  orvane::io::SaveImageByExtension(Gradient(2048, 2048), P("big.png"));
-  const std::string out = P("big_out.bmp");
-  const MeasuredRun run = RunMeasured(
-      {"-s", "4096x4096", "--warp", "7", "--warp-boost", "--sharp", "7", "-o", out, P("big.png")});
+  orvane::io::SaveImageByExtension(Gradient(2048, 2048), Path("big.png"));
+  const std::string out = Path("big_out.bmp");
+  const MeasuredRun run = RunMeasured({"-s", "4096x4096", "--warp", "7", "--warp-boost", "--sharp",
+                                       "7", "-o", out, Path("big.png")});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(fs::file_size(out), 54u + 4096u * 4096u * 3u);
   const double peak_mib = run.peak_mib;
@@ -297,9 +281,9 @@ TEST_F(CliTest, BadSourcesEndInAClearErrorInLittleMemory) {
   // 59 bytes named .gif that are no GIF.
   Bytes not_gif(59, 0x5A);
   // The first third of a JPEG and of a BMP.
-  orvane::io::SaveImageByExtension(Gradient(300, 200), P("whole.jpg"));
-  orvane::io::SaveImageByExtension(Gradient(300, 200), P("whole.bmp"));
-  const std::string jpeg = Slurp(P("whole.jpg")), bmp = Slurp(P("whole.bmp"));
+  orvane::io::SaveImageByExtension(Gradient(300, 200), Path("whole.jpg"));
+  orvane::io::SaveImageByExtension(Gradient(300, 200), Path("whole.bmp"));
+  const std::string jpeg = Slurp(Path("whole.jpg")), bmp = Slurp(Path("whole.bmp"));
   const struct {
     const char* name;
     Bytes bytes;
@@ -307,42 +291,42 @@ TEST_F(CliTest, BadSourcesEndInAClearErrorInLittleMemory) {
     double peak_mib;  // the most resident memory the refusal may take
   } cases[] = {
       {"bomb.png", orvane::testing::PngHeaderOnly(100000, 100000),
-       msg::PictureFileTooLarge(P("bomb.png"), 100000, 100000), 50},
-      {"icon.ico", icon, msg::PictureFileTooLarge(P("icon.ico"), 20000, 20000), 200},
-      {"text.png", text_chunk, P("text.png"), 200},
-      {"not.gif", not_gif, msg::PictureContentMismatch(P("not.gif"), "GIF", ""), 200},
+       msg::PictureFileTooLarge(Path("bomb.png"), 100000, 100000), 50},
+      {"icon.ico", icon, msg::PictureFileTooLarge(Path("icon.ico"), 20000, 20000), 200},
+      {"text.png", text_chunk, Path("text.png"), 200},
+      {"not.gif", not_gif, msg::PictureContentMismatch(Path("not.gif"), "GIF", ""), 200},
       {"cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 3), msg::PictureFileEndsEarly(),
        200},
       {"cut.bmp", Bytes(bmp.begin(), bmp.begin() + bmp.size() / 3), msg::PictureFileEndsEarly(),
        200},
   };
   for (const auto& c : cases) {
-    orvane::testing::WriteFile(P(c.name), c.bytes);
-    const MeasuredRun run = RunMeasured({"-s", "64x64", "-o", P("out.png"), P(c.name)});
+    orvane::testing::WriteFile(Path(c.name), c.bytes);
+    const MeasuredRun run = RunMeasured({"-s", "64x64", "-o", Path("out.png"), Path(c.name)});
     EXPECT_EQ(run.status, 1) << c.name;
     if (!orvane::testing::kSanitized) {
       EXPECT_LT(run.peak_mib, c.peak_mib) << c.name;
     }
-    const CliRun r = Cli("-s 64x64 -o " + P("out.png") + " " + P(c.name));
+    const CliRun r = Cli("-s 64x64 -o " + Path("out.png") + " " + Path(c.name));
     EXPECT_NE(r.err.find(c.error), std::string::npos) << c.name << ": " << r.err;
-    EXPECT_FALSE(fs::exists(P("out.png"))) << c.name;
+    EXPECT_FALSE(fs::exists(Path("out.png"))) << c.name;
   }
 }
 
 // Past the file-size limit a save fails with the system's reason instead of
 // the process being killed; the old file stays whole and no temporary is left.
 TEST_F(CliTest, FileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
-  orvane::io::SaveImageByExtension(Gradient(400, 300), P("src.png"));
-  { std::ofstream(P("out.bmp")) << "precious"; }
+  orvane::io::SaveImageByExtension(Gradient(400, 300), Path("src.png"));
+  { std::ofstream(Path("out.bmp")) << "precious"; }
   // The save above ignored the signal in this process too, and children
   // inherit that: the program must do it itself.
   std::signal(SIGXFSZ, SIG_DFL);
   // ulimit -f counts 512-byte blocks: 64 KiB, less than the 360 KB result.
   const CliRun r = Cli("env sh -c 'ulimit -f 128 && exec " + CliProgram() + " -s 400x300 -o " +
-                       P("out.bmp") + " " + P("src.png") + "'");
+                       Path("out.bmp") + " " + Path("src.png") + "'");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find(orvane::core::msg::SystemReason(EFBIG)), std::string::npos) << r.err;
-  EXPECT_EQ(Slurp(P("out.bmp")), "precious");
+  EXPECT_EQ(Slurp(Path("out.bmp")), "precious");
   int files = 0;
   for (const auto& e : fs::directory_iterator(dir_))
     files += e.path().filename() != "stdout" && e.path().filename() != "stderr";
@@ -352,37 +336,37 @@ TEST_F(CliTest, FileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
 // Output names are settled before any job starts: a result never replaces
 // one of the run's sources or an earlier result of the same run.
 TEST_F(CliTest, NoResultOverwritesASourceOrAnotherResult) {
-  orvane::io::SaveImageByExtension(Gradient(40, 30), P("a.png"));
-  orvane::io::SaveImageByExtension(Gradient(30, 40), P("a.jpg"));
-  fs::create_directories(P("out"));
-  CliRun r = Cli("-s 16x16 -o " + P("out") + " " + P("a.png") + " " + P("a.jpg"));
+  orvane::io::SaveImageByExtension(Gradient(40, 30), Path("a.png"));
+  orvane::io::SaveImageByExtension(Gradient(30, 40), Path("a.jpg"));
+  fs::create_directories(Path("out"));
+  CliRun r = Cli("-s 16x16 -o " + Path("out") + " " + Path("a.png") + " " + Path("a.jpg"));
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(fs::exists(P("out/a_HD.png")));
-  EXPECT_TRUE(fs::exists(P("out/a_HD-2.png")));
-  EXPECT_NE(
-      r.err.find(orvane::cli::msg::Renamed(P("a.jpg"), P("out/a_HD.png"), P("out/a_HD-2.png"))),
-      std::string::npos)
+  EXPECT_TRUE(fs::exists(Path("out/a_HD.png")));
+  EXPECT_TRUE(fs::exists(Path("out/a_HD-2.png")));
+  EXPECT_NE(r.err.find(orvane::cli::msg::Renamed(Path("a.jpg"), Path("out/a_HD.png"),
+                                                 Path("out/a_HD-2.png"))),
+            std::string::npos)
       << r.err;
 
   // A source named like another source's result keeps its content.
-  orvane::io::SaveImageByExtension(Gradient(20, 20), P("a_HD.png"));
-  const std::string source = Slurp(P("a_HD.png"));
-  r = Cli("-j 1 -s 16x16 " + P("a.png") + " " + P("a_HD.png"));
+  orvane::io::SaveImageByExtension(Gradient(20, 20), Path("a_HD.png"));
+  const std::string source = Slurp(Path("a_HD.png"));
+  r = Cli("-j 1 -s 16x16 " + Path("a.png") + " " + Path("a_HD.png"));
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Slurp(P("a_HD.png")), source);
-  EXPECT_TRUE(fs::exists(P("a_HD-2.png")));
-  EXPECT_TRUE(fs::exists(P("a_HD_HD.png")));
+  EXPECT_EQ(Slurp(Path("a_HD.png")), source);
+  EXPECT_TRUE(fs::exists(Path("a_HD-2.png")));
+  EXPECT_TRUE(fs::exists(Path("a_HD_HD.png")));
 
   // An output named outright that is its own source, however spelt, stops
   // the run before it starts.
-  fs::create_directories(P("sub"));
-  const std::string original = Slurp(P("a.png"));
-  r = Cli("-s 16x16 -o " + P("sub/../a.png") + " " + P("a.png"));
+  fs::create_directories(Path("sub"));
+  const std::string original = Slurp(Path("a.png"));
+  r = Cli("-s 16x16 -o " + Path("sub/../a.png") + " " + Path("a.png"));
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find(orvane::cli::msg::OutputOverwritesSource(P("sub/../a.png"))),
+  EXPECT_NE(r.err.find(orvane::cli::msg::OutputOverwritesSource(Path("sub/../a.png"))),
             std::string::npos)
       << r.err;
-  EXPECT_EQ(Slurp(P("a.png")), original);
+  EXPECT_EQ(Slurp(Path("a.png")), original);
 }
 
 // Photos of one name from many folders, into one folder: each result gets a
@@ -401,12 +385,12 @@ TEST(PlanOutputs, ManySourcesOfOneNameGetDistinctNames) {
 
 // An output path whose status cannot be read is an error, not an abort.
 TEST_F(CliTest, OutputPathsThatCannotBeExaminedAreErrors) {
-  orvane::io::SaveImageByExtension(Gradient(8, 8), P("a.png"));
-  const std::string too_long = P(std::string(300, 'x') + ".png");
-  CliRun r = Cli("-s 16x16 -o " + too_long + " " + P("a.png"));
+  orvane::io::SaveImageByExtension(Gradient(8, 8), Path("a.png"));
+  const std::string too_long = Path(std::string(300, 'x') + ".png");
+  CliRun r = Cli("-s 16x16 -o " + too_long + " " + Path("a.png"));
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find(orvane::core::msg::SystemReason(ENAMETOOLONG)), std::string::npos) << r.err;
-  r = Cli("-s 16x16 -o " + too_long + " " + P("a.png") + " " + P("a.png"));
+  r = Cli("-s 16x16 -o " + too_long + " " + Path("a.png") + " " + Path("a.png"));
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_NE(r.err.find(orvane::cli::msg::OutputMustBeFolder(too_long)), std::string::npos) << r.err;
 }
@@ -417,27 +401,30 @@ TEST_F(CliTest, OutputPathsThatCannotBeExaminedAreErrors) {
 TEST_F(CliTest, OrientationAndMetadataWarnings) {
   orvane::testing::PngOptions sideways;
   sideways.exif = orvane::testing::OrientationTiff(6);
-  orvane::testing::WriteFile(P("side.png"),
+  orvane::testing::WriteFile(Path("side.png"),
                              orvane::testing::EncodePng(Gradient(300, 200), sideways));
-  CliRun r = Cli("-s 100x100 -m none --no-warp --report -o " + P("a.png") + " " + P("side.png"));
+  CliRun r =
+      Cli("-s 100x100 -m none --no-warp --report -o " + Path("a.png") + " " + Path("side.png"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Source Size (x,y)=(200,300)"), std::string::npos) << r.out;
-  r = Cli("-s 100x100 -m none --no-warp --report --no-auto-orient -o " + P("b.png") + " " +
-          P("side.png"));
+  r = Cli("-s 100x100 -m none --no-warp --report --no-auto-orient -o " + Path("b.png") + " " +
+          Path("side.png"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Source Size (x,y)=(300,200)"), std::string::npos) << r.out;
 
   orvane::testing::PngOptions broken;
   broken.exif = orvane::testing::OrientationTiff(9);
-  orvane::testing::WriteFile(P("broken.png"), orvane::testing::EncodePng(Gradient(30, 20), broken));
-  r = Cli("-s 60x40 -o " + P("c.png") + " " + P("broken.png"));
+  orvane::testing::WriteFile(Path("broken.png"),
+                             orvane::testing::EncodePng(Gradient(30, 20), broken));
+  r = Cli("-s 60x40 -o " + Path("c.png") + " " + Path("broken.png"));
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("orvane-cli: " + P("broken.png") + ": " + orvane::cli::msg::WarningPrefix() +
-                       orvane::core::msg::OrientationIgnored(
-                           P("broken.png"), orvane::core::msg::NotAnOrientation(9))),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find("orvane-cli: " + Path("broken.png") + ": " + orvane::cli::msg::WarningPrefix() +
+                 orvane::core::msg::OrientationIgnored(Path("broken.png"),
+                                                       orvane::core::msg::NotAnOrientation(9))),
+      std::string::npos)
       << r.err;
-  EXPECT_TRUE(fs::exists(P("c.png")));
+  EXPECT_TRUE(fs::exists(Path("c.png")));
 }
 
 }  // namespace

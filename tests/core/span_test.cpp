@@ -13,32 +13,15 @@
 #include "core/messages.h"
 #include "core/resample.h"
 #include "core/sharpen.h"
+#include "job_support.h"
 #include "test_support.h"
 
 namespace orvane::core {
 namespace {
 
+using orvane::testing::MakeMonitor;
+
 using orvane::testing::Noise;
-
-Monitor MakeMonitor(std::string connector, int x, int y, int width, int height, int width_mm,
-                    int height_mm) {
-  Monitor m;
-  m.connector = std::move(connector);
-  m.x = x;
-  m.y = y;
-  m.width = width;
-  m.height = height;
-  m.width_mm = width_mm;
-  m.height_mm = height_mm;
-  return m;
-}
-
-class KeepResult : public ResultSink {
- public:
-  void ShowReport(const ResizeReport&) override {}
-  void ShowResult(const Bitmap& result) override { result_ = result; }
-  Bitmap result_;
-};
 
 Bitmap Crop(const Bitmap& picture, int left, int top, int width, int height) {
   Bitmap out(width, height);
@@ -88,7 +71,7 @@ TEST_P(SpanOneMonitorTest, IsTheResizeJobOfThatSizeByteForByte) {
   job.dest_width = c.monitor_w;
   job.dest_height = c.monitor_h;
   job.size_mode = c.mode == SpanMode::Fill ? SizeMode::SideCut : SizeMode::Box;
-  KeepResult sink;
+  orvane::testing::KeepingSink sink;
   RunResize(job, Picture{GraphicClass::Bitmap, source}, sink);
 
   const std::vector<Bitmap> parts = SpanPictures(span, source, {monitor});
@@ -146,7 +129,7 @@ TEST_P(SpanSplitTest, MonitorsOfOneDensityShowTheJobOfTheirWholeSizeCutAtTheSeam
   job.dest_width = 241;
   job.dest_height = 90;
   job.size_mode = c.mode == SpanMode::Fill ? SizeMode::SideCut : SizeMode::Box;
-  KeepResult sink;
+  orvane::testing::KeepingSink sink;
   RunResize(job, Picture{GraphicClass::Bitmap, source}, sink);
   const std::vector<Bitmap> parts = SpanPictures(span, source, layout);
   for (std::size_t i = 0; i < layout.size(); ++i) {

@@ -24,6 +24,7 @@
 #include "io/picture_io.h"
 #include "picture_files.h"
 #include "scoped_state.h"
+#include "scratch_dir.h"
 #include "test_support.h"
 
 namespace orvane::io {
@@ -33,26 +34,11 @@ namespace fs = std::filesystem;
 using orvane::testing::Gradient;
 using orvane::testing::Noise;
 
-class IoTest : public ::testing::Test {
+class IoTest : public orvane::testing::ScratchDir {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("orvane-io-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  static std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   static void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
-
-  fs::path dir_;
 };
 
 TEST_F(IoTest, LosslessFormatsRoundTripExactly) {
@@ -76,7 +62,7 @@ TEST_F(IoTest, JpegIsBaselineColourAtQualityTwenty) {
   const core::Bitmap pic = Gradient(64, 48);
   SaveImageByExtension(pic, Path("q.JPEG"));
   SaveImageByExtension(pic, Path("q.jpg"));
-  EXPECT_EQ(ReadAll(Path("q.JPEG")), ReadAll(Path("q.jpg")));
+  EXPECT_EQ(Slurp(Path("q.JPEG")), Slurp(Path("q.jpg")));
 
   // Decode with libjpeg directly: the luminance table must be the standard
   // one scaled for quality 20 (scale factor 5000 / 20 = 250 %).
@@ -145,7 +131,7 @@ TEST_F(IoTest, FailedSaveKeepsTheExistingFileAndLeavesNoTemporary) {
   // Nothing to save: refused before anything is written.
   core::Bitmap empty;
   EXPECT_THROW(SaveImageByExtension(empty, target), core::Error);
-  EXPECT_EQ(ReadAll(target), "precious");
+  EXPECT_EQ(Slurp(target), "precious");
   // A write that fails half-way (the file size limit stands in for a full
   // disk): the old file survives.
   {
@@ -155,7 +141,7 @@ TEST_F(IoTest, FailedSaveKeepsTheExistingFileAndLeavesNoTemporary) {
       const std::string name = Path(std::string("keep") + ext);
       if (std::string(ext) != ".png") WriteAll(name, "precious");
       EXPECT_THROW(SaveImageByExtension(Noise(300, 200, 9), name), core::FileError) << ext;
-      EXPECT_EQ(ReadAll(name), "precious") << ext;
+      EXPECT_EQ(Slurp(name), "precious") << ext;
     }
   }
   // A folder we cannot write into: nothing created, clear error.
@@ -206,7 +192,7 @@ TEST_F(IoTest, LoadErrors) {
   WriteAll(Path("junk.png"), std::string(100, '\x42'));
   EXPECT_THROW_TEXT(LoadPicture(Path("junk.png")), core::GraphicError,
                     core::msg::PictureContentMismatch(Path("junk.png"), "PNG", ""));
-  const std::string png = ReadAll(Path("real.png"));
+  const std::string png = Slurp(Path("real.png"));
   WriteAll(Path("cut.png"), png.substr(0, 40));
   EXPECT_THROW(LoadPicture(Path("cut.png")), core::GraphicError);
 }
@@ -216,7 +202,7 @@ TEST_F(IoTest, LoadErrors) {
 // 59 such bytes named .gif.
 TEST_F(IoTest, ContentMustBeOfTheExtensionsFormat) {
   SaveImageByExtension(Noise(8, 8, 1), Path("real.bmp"));
-  const std::string bmp = ReadAll(Path("real.bmp"));
+  const std::string bmp = Slurp(Path("real.bmp"));
   std::mt19937 rng(3);
   std::string junk(59, '\0');
   for (char& c : junk) c = char(rng());
@@ -429,7 +415,7 @@ TEST_F(IoTest, DamagedTiffSaysOnlyOurError) {
   close(saved);
   close(file);
   EXPECT_EQ(error.rfind(core::msg::CannotReadPicture("TIFF", Path("bad.tif"), ""), 0), 0u) << error;
-  EXPECT_EQ(ReadAll(captured), "");
+  EXPECT_EQ(Slurp(captured), "");
 }
 
 // libimagequant loses a buffer per read of a picture over 4 M pixels; the

@@ -22,6 +22,7 @@
 
 #include "core/bitmap.h"
 #include "scoped_state.h"
+#include "scratch_dir.h"
 #include "test_support.h"
 
 namespace orvane::testing {
@@ -37,21 +38,6 @@ inline Bytes ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
-
-// A folder of its own for each test.
-class ScratchDir : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("orvane-io-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  std::filesystem::path dir_;
-};
 
 // Sets ORVANE_THREADS for the life of the object.
 class Workers : public ScopedEnv {
