@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "hevc_decoder_internal.h"
 #include "reader_internal.h"
 #include "runtime/parallel.h"
 
@@ -61,21 +62,6 @@ void FreeDecoder(void* opaque) {
 
 void SetStrictDecoding(void* opaque, int strict) {
   static_cast<Decoder*>(opaque)->strict = strict != 0;
-}
-
-// The first of the decoder's queued warnings that speaks of damage, or DE265_OK; the queue is
-// emptied. Some warnings say nothing about the picture: a stream without wavefront rows or tiles
-// (most encoders but x265 write none) only cannot be decoded on several threads, and SEI
-// messages the decoder does not read change no pixel.
-de265_error FirstDamage(de265_decoder_context* context) {
-  de265_error damage = DE265_OK;
-  for (de265_error warning; (warning = de265_get_warning(context)) != DE265_OK;) {
-    const bool harmless = warning == DE265_WARNING_NO_WPP_CANNOT_USE_MULTITHREADING ||
-                          warning == DE265_WARNING_NUMBER_OF_THREADS_LIMITED_TO_MAXIMUM ||
-                          warning == DE265_WARNING_SPS_MISSING_CANNOT_DECODE_SEI;
-    if (!harmless && damage == DE265_OK) damage = warning;
-  }
-  return damage;
 }
 
 // libheif hands over NAL units each behind its size in four bytes, the
@@ -186,6 +172,21 @@ const heif_decoder_plugin kPlugin = {
     FreeDecoder, PushData,   DecodeImage, SetStrictDecoding, "orvane-libde265"};
 
 }  // namespace
+
+// The first of the decoder's queued warnings that speaks of damage, or DE265_OK; the queue is
+// emptied. Some warnings say nothing about the picture: a stream without wavefront rows or tiles
+// (most encoders but x265 write none) only cannot be decoded on several threads, and SEI
+// messages the decoder does not read change no pixel.
+de265_error FirstDamage(de265_decoder_context* context) {
+  de265_error damage = DE265_OK;
+  for (de265_error warning; (warning = de265_get_warning(context)) != DE265_OK;) {
+    const bool harmless = warning == DE265_WARNING_NO_WPP_CANNOT_USE_MULTITHREADING ||
+                          warning == DE265_WARNING_NUMBER_OF_THREADS_LIMITED_TO_MAXIMUM ||
+                          warning == DE265_WARNING_SPS_MISSING_CANNOT_DECODE_SEI;
+    if (!harmless && damage == DE265_OK) damage = warning;
+  }
+  return damage;
+}
 
 void RegisterHevcDecoder() { heif_register_decoder_plugin(&kPlugin); }
 

@@ -67,6 +67,8 @@ TEST_F(HevcStreams, StreamsOfOtherEncoderSettingsLoadAsLibheifShowsThem) {
     ASSERT_EQ(reference.Width(), source.Width());
     // Both decode the same stream and convert its colours alike.
     EXPECT_LT(testing::MeanDifference(loaded, reference), 0.05);
+    EXPECT_LE(testing::LargestDifference(loaded, reference), 0)
+        << testing::MeanDifference(loaded, reference);
   }
 }
 
