@@ -646,8 +646,10 @@ void HevcImageDecoder::Decode(const Tile& tile, int threads, bool bands_in_paral
 
   const de265_chroma chroma = de265_get_chroma_format(image);
   const int planes = chroma == de265_chroma_mono ? 1 : 3;
-  if (de265_get_image_width(image, 0) != tile_width_ ||
-      de265_get_image_height(image, 0) != tile_height_)
+  // An encoder may code a small picture larger than the extents it declares (x265 takes no
+  // picture under 64 pixels on a side unpadded); the declared part is the picture.
+  if (de265_get_image_width(image, 0) < tile_width_ ||
+      de265_get_image_height(image, 0) < tile_height_)
     Fail(core::msg::PictureDataDamaged());
   const std::uint8_t* plane[3] = {};
   int stride[3] = {};
