@@ -23,6 +23,7 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "heif_boxes_internal.h"
 #include "reader_internal.h"
 #include "runtime/parallel.h"
 #include "runtime/text.h"
@@ -252,65 +253,6 @@ void ConvertRow(const std::uint8_t* in, std::uint8_t* out, const PlaneLayout& la
 
 // ---- the declared sizes ----
 
-// One box of an ISO base media file: its type and where its content lies.
-struct Box {
-  char type[4];
-  std::size_t begin;  // first byte of the content
-  std::size_t end;    // one past the last
-};
-
-// The boxes lying in [begin, end), in order; stops at one whose size does
-// not fit, which libheif then refuses on its own.
-std::vector<Box> BoxesIn(const std::uint8_t* data, std::size_t begin, std::size_t end) {
-  std::vector<Box> boxes;
-  std::size_t at = begin;
-  while (end - at >= 8) {
-    std::uint64_t size = Be32(data + at);
-    std::size_t header = 8;
-    if (size == 1) {
-      if (end - at < 16) break;
-      size = std::uint64_t(Be32(data + at + 8)) << 32 | Be32(data + at + 12);
-      header = 16;
-    } else if (size == 0) {
-      size = end - at;
-    }
-    if (size < header || size > end - at) break;
-    Box box{};
-    std::memcpy(box.type, data + at + 4, 4);
-    box.begin = at + header;
-    box.end = at + std::size_t(size);
-    boxes.push_back(box);
-    at = box.end;
-  }
-  return boxes;
-}
-
-// A reader of big-endian fields that stops, rather than reads past, at the end of its range.
-class FieldReader {
- public:
-  FieldReader(const std::uint8_t* data, std::size_t begin, std::size_t end)
-      : data_(data), at_(begin), end_(end) {}
-  bool ok() const { return ok_; }
-  std::size_t at() const { return at_; }
-  // An unsigned field of `bytes` bytes (0 to 8); 0 once the range has run out.
-  std::uint64_t Read(unsigned bytes) {
-    if (!ok_ || bytes > 8 || end_ - at_ < bytes) {
-      ok_ = false;
-      return 0;
-    }
-    std::uint64_t value = 0;
-    for (unsigned i = 0; i < bytes; ++i) value = value << 8 | data_[at_ + i];
-    at_ += bytes;
-    return value;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t at_;
-  std::size_t end_;
-  bool ok_ = true;
-};
-
 // The ids of the items of type `type` listed in an item information box.
 std::vector<std::uint32_t> ItemsOfType(const std::uint8_t* data, const Box& iinf,
                                        const char* type) {
@@ -421,7 +363,7 @@ class BitReader {
 // The largest frame an AV1 sequence header allows (its payload given), read through the fields
 // before it; nullopt when the header ends first.
 std::optional<std::pair<long long, long long>> Av1LargestFrame(const std::uint8_t* data,
-                                                                std::size_t size) {
+                                                               std::size_t size) {
   BitReader b(data, size);
   b.Read(3);  // profile
   b.Read(1);  // still picture
@@ -617,8 +559,8 @@ std::optional<ItemBytes> FindItemBytes(const std::uint8_t* data, std::size_t siz
 // The derived images' own descriptions of the picture they make up, which libheif assembles at
 // that size whatever their image extents say: a grid of tiles and an overlay of images. Checked
 // against the limits like every size.
-void CheckDerivedImageSizes(const std::uint8_t* data, std::size_t size,
-                            const ItemBoxes& boxes, const LoadContext& context) {
+void CheckDerivedImageSizes(const std::uint8_t* data, std::size_t size, const ItemBoxes& boxes,
+                            const LoadContext& context) {
   // Before the output size: a grid has its rows and columns (two bytes), an overlay its canvas
   // fill colour (four values of two bytes).
   const struct {
@@ -667,22 +609,17 @@ void CheckCodedItemData(const std::uint8_t* data, std::size_t size, const ItemBo
 // the primary image is checked again later, as a whole.
 void CheckDeclaredSides(const FileBytes& file, const LoadContext& context) {
   const std::uint8_t* data = file.Data();
-  const auto find = [](const std::vector<Box>& boxes, const char* type) -> const Box* {
-    for (const Box& box : boxes)
-      if (std::memcmp(box.type, type, 4) == 0) return &box;
-    return nullptr;
-  };
   const std::vector<Box> top = BoxesIn(data, 0, file.Size());
-  const Box* meta = find(top, "meta");
+  const Box* meta = FindBox(top, "meta");
   // meta is a full box: a version and flags come before its children.
   if (!meta || meta->end - meta->begin < 4) return;
   const std::vector<Box> in_meta = BoxesIn(data, meta->begin + 4, meta->end);
   const ItemBoxes items = FindItemBoxes(in_meta);
   if (items.iinf && items.iloc) CheckDerivedImageSizes(data, file.Size(), items, context);
-  const Box* iprp = find(in_meta, "iprp");
+  const Box* iprp = FindBox(in_meta, "iprp");
   const std::vector<Box> in_iprp =
       iprp ? BoxesIn(data, iprp->begin, iprp->end) : std::vector<Box>();
-  const Box* ipco = find(in_iprp, "ipco");
+  const Box* ipco = FindBox(in_iprp, "ipco");
   const std::vector<Box> properties =
       ipco ? BoxesIn(data, ipco->begin, ipco->end) : std::vector<Box>();
   // NAL units' lengths take four bytes unless an HEVC configuration says otherwise.
@@ -742,6 +679,13 @@ core::Picture ReadHeif(const FileBytes& file, const LoadContext& context) {
   }
 
   const std::unique_ptr<ColorConverter> converter = ProfileConverter(handle.get(), context);
+
+  // Our own decoding takes HEVC images and grids of them; the rest is libheif's.
+  if (!heif_image_handle_has_alpha_channel(handle.get())) {
+    core::Picture direct =
+        ReadHevcImage(file, context, FormatName(context), width, height, converter.get());
+    if (!direct.Empty()) return direct;
+  }
 
   PlaneLayout layout;
   layout.channels = heif_image_handle_has_alpha_channel(handle.get()) ? 4 : 3;

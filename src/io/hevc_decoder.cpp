@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "hevc_decoder_internal.h"
 #include "reader_internal.h"
 #include "runtime/parallel.h"
 
@@ -97,10 +98,10 @@ heif_error DecodeImage(void* opaque, heif_image** out) {
   }
   if (!image) return DecoderError("the HEVC stream holds no picture");
   // Damage the decoder worked around (and would show as grey blocks).
-  const de265_error warning = de265_get_warning(context);
-  if (decoder->strict && warning != DE265_OK) {
+  const de265_error damage = FirstDamage(context);
+  if (decoder->strict && damage != DE265_OK) {
     de265_release_next_picture(context);
-    return DecoderError(de265_get_error_text(warning));
+    return DecoderError(de265_get_error_text(damage));
   }
 
   const de265_chroma chroma = de265_get_chroma_format(image);
@@ -171,6 +172,21 @@ const heif_decoder_plugin kPlugin = {
     FreeDecoder, PushData,   DecodeImage, SetStrictDecoding, "orvane-libde265"};
 
 }  // namespace
+
+// The first of the decoder's queued warnings that speaks of damage, or DE265_OK; the queue is
+// emptied. Some warnings say nothing about the picture: a stream without wavefront rows or tiles
+// (most encoders but x265 write none) only cannot be decoded on several threads, and SEI
+// messages the decoder does not read change no pixel.
+de265_error FirstDamage(de265_decoder_context* context) {
+  de265_error damage = DE265_OK;
+  for (de265_error warning; (warning = de265_get_warning(context)) != DE265_OK;) {
+    const bool harmless = warning == DE265_WARNING_NO_WPP_CANNOT_USE_MULTITHREADING ||
+                          warning == DE265_WARNING_NUMBER_OF_THREADS_LIMITED_TO_MAXIMUM ||
+                          warning == DE265_WARNING_SPS_MISSING_CANNOT_DECODE_SEI;
+    if (!harmless && damage == DE265_OK) damage = warning;
+  }
+  return damage;
+}
 
 void RegisterHevcDecoder() { heif_register_decoder_plugin(&kPlugin); }
 

@@ -16,6 +16,8 @@
 
 namespace orvane::io::detail {
 
+class ColorConverter;
+
 // A whole file in memory. The bytes are not cleared before reading; a file
 // is read once and whole, the way every reader here wants it.
 class FileBytes {
@@ -108,6 +110,17 @@ core::Picture ReadBmp(const FileBytes& file, const LoadContext& context);
 // HEIF files of either codec, HEIC (HEVC) and AVIF (AV1), through libheif:
 // the primary image only, its own rotation, mirror and crop applied.
 core::Picture ReadHeif(const FileBytes& file, const LoadContext& context);
+// The primary image of a HEIF file decoded by our own code over libde265 when it is an HEVC
+// image or a grid of HEVC tiles of 8-bit samples without alpha or a clean aperture: each tile
+// straight into the upright bitmap, tiles side by side on every core, the load's time budget
+// checked between tiles. `width` x `height` is the upright size libheif reports for the
+// primary image, `color` the conversion to sRGB or null; `format` names the format in
+// messages. Returns an empty picture (kind None) for what it leaves to libheif. Throws
+// core::GraphicError (msg::CannotReadPicture) for a damaged or cut file, a grid without all of
+// its tiles, or a decode past the time budget.
+core::Picture ReadHevcImage(const FileBytes& file, const LoadContext& context,
+                            const std::string& format, int width, int height,
+                            const ColorConverter* color);
 // Gives libheif an HEVC decoder that uses every core; called once, before
 // the first HEIF file is read.
 void RegisterHevcDecoder();

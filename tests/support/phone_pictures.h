@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/bitmap.h"
@@ -50,6 +52,9 @@ struct HeifOptions {
   std::vector<std::uint8_t> icc;   // an ICC profile ("prof")
   int nclx_primaries = 0;          // with transfer sRGB; 0: no nclx box of ours
   std::vector<std::uint8_t> exif;  // a TIFF structure holding EXIF tags
+  // Given to the encoder as they stand, such as {"x265:wpp", "0"}: x265 writes wavefront rows
+  // unless told not to, and most other encoders write none.
+  std::vector<std::pair<std::string, std::string>> parameters;
 };
 
 namespace detail {
@@ -119,10 +124,17 @@ inline std::vector<std::uint8_t> EncodeHeif(const core::Bitmap& picture,
   if (options.lossless || options.chroma) {
     heif_encoder_set_parameter_string(encoder, "chroma", options.lossless ? "444" : options.chroma);
   }
+  bool accepted = true;
+  for (const auto& [name, value] : options.parameters) {
+    accepted =
+        accepted && heif_encoder_set_parameter_string(encoder, name.c_str(), value.c_str()).code ==
+                        heif_error_Ok;
+  }
   heif_encoding_options* encoding = heif_encoding_options_alloc();
   encoding->image_orientation = heif_orientation(options.orientation);
   heif_image_handle* handle = nullptr;
   const bool encoded =
+      accepted &&
       heif_context_encode_image(context, image, encoder, encoding, &handle).code == heif_error_Ok;
   if (encoded && !options.exif.empty()) {
     heif_context_add_exif_metadata(context, handle, options.exif.data(), int(options.exif.size()));

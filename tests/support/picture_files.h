@@ -358,4 +358,13 @@ inline double MeanDifference(const core::Bitmap& a, const core::Bitmap& b) {
   return sum / double(a.ByteSize());
 }
 
+// Largest absolute difference of two pictures' channels.
+inline int LargestDifference(const core::Bitmap& a, const core::Bitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return 256;
+  int largest = 0;
+  for (std::size_t i = 0; i < a.ByteSize(); ++i)
+    largest = std::max(largest, std::abs(int(a.Data()[i]) - int(b.Data()[i])));
+  return largest;
+}
+
 }  // namespace orvane::testing

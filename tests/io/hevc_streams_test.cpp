@@ -1,0 +1,157 @@
+// HEIC files as cameras and other encoders than x265's defaults write them: streams without
+// wavefront rows, with several slices or small coding blocks, and pictures stored as grids of
+// tiles. Each must load as libheif's own decoder (heif-convert) shows it, and a damaged grid must
+// be refused.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/messages.h"
+#include "heic_grid.h"
+#include "io/picture_io.h"
+#include "phone_pictures.h"
+#include "picture_files.h"
+
+namespace orvane::io {
+namespace {
+
+using testing::Bytes;
+
+bool HaveHeifConvert() { return std::system("command -v heif-convert >/dev/null 2>&1") == 0; }
+
+class HevcStreams : public testing::ScratchDir {
+ protected:
+  // The picture libheif's own HEVC decoder makes of the file, through heif-convert.
+  core::Bitmap LibheifDecode(const std::string& heic) {
+    const std::string png = heic + ".png";
+    const std::string command = "heif-convert '" + heic + "' '" + png + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+    return LoadPicture(png).image;
+  }
+};
+
+struct EncoderCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> parameters;
+};
+
+TEST_F(HevcStreams, StreamsOfOtherEncoderSettingsLoadAsLibheifShowsThem) {
+  const core::Bitmap source = testing::Photo(203, 117, 11);
+  const EncoderCase cases[] = {
+      {"no-wavefront.heic", {{"x265:wpp", "0"}}},
+      {"no-wavefront-small-blocks.heic", {{"x265:wpp", "0"}, {"x265:ctu", "16"}}},
+      {"no-wavefront-one-frame-thread.heic",
+       {{"x265:wpp", "0"}, {"x265:frame-threads", "1"}, {"x265:pmode", "1"}}},
+      {"slices.heic", {{"x265:slices", "3"}}},
+      {"no-wavefront-444.heic", {{"x265:wpp", "0"}, {"chroma", "444"}}},
+  };
+  for (const EncoderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::HeifOptions options;
+    options.parameters = c.parameters;
+    const Bytes bytes = testing::EncodeHeif(source, options);
+    ASSERT_FALSE(bytes.empty()) << "x265 refused the settings";
+    testing::WriteFile(Path(c.name), bytes);
+    std::vector<std::string> warnings;
+    const core::Bitmap loaded = LoadPicture(Path(c.name), {}, &warnings).image;
+    EXPECT_TRUE(warnings.empty());
+    ASSERT_EQ(loaded.Width(), source.Width());
+    ASSERT_EQ(loaded.Height(), source.Height());
+    // The encoder's loss at quality 90, as for every HEIC.
+    EXPECT_LT(testing::MeanDifference(loaded, source), 1.5);
+    if (!HaveHeifConvert()) continue;
+    const core::Bitmap reference = LibheifDecode(Path(c.name));
+    ASSERT_EQ(reference.Width(), source.Width());
+    // Both decode the same stream and convert its colours alike.
+    EXPECT_LT(testing::MeanDifference(loaded, reference), 0.05);
+    EXPECT_LE(testing::LargestDifference(loaded, reference), 0)
+        << testing::MeanDifference(loaded, reference);
+  }
+}
+
+testing::HeifOptions NoWavefront() {
+  testing::HeifOptions options;
+  options.parameters = {{"x265:wpp", "0"}};
+  return options;
+}
+
+// Grids of tiles that do not divide the picture, so that the right and bottom tiles are cut, in
+// the turns a phone records.
+TEST_F(HevcStreams, GridsLoadAsLibheifAssemblesThemAndCloseToTheSinglePicture) {
+  const core::Bitmap source = testing::Photo(300, 200, 5);
+  testing::WriteFile(Path("single.heic"), testing::EncodeHeif(source, NoWavefront()));
+  const core::Bitmap single = LoadPicture(Path("single.heic")).image;
+  const struct {
+    const char* name;
+    int tile_width, tile_height, irot;
+  } cases[] = {
+      {"square-tiles.heic", 128, 128, 0},
+      {"wide-tiles.heic", 256, 64, 0},
+      {"one-row.heic", 64, 200, 0},
+      {"turned.heic", 128, 128, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::GridLayout layout;
+    layout.irot = c.irot;
+    const Bytes grid =
+        testing::EncodeHeicGrid(source, c.tile_width, c.tile_height, NoWavefront(), layout);
+    ASSERT_FALSE(grid.empty());
+    testing::WriteFile(Path(c.name), grid);
+    const core::Bitmap loaded = LoadPicture(Path(c.name)).image;
+    if (HaveHeifConvert()) {
+      const core::Bitmap reference = LibheifDecode(Path(c.name));
+      ASSERT_EQ(reference.Width(), c.irot ? 200 : 300);
+      EXPECT_EQ(testing::LargestDifference(loaded, reference), 0);
+    }
+    if (c.irot) continue;
+    // Coded apart, the tiles differ from the single picture by the encoder's loss alone.
+    EXPECT_LT(testing::MeanDifference(loaded, single), 1.5);
+    EXPECT_LT(testing::MeanDifference(loaded, source), 1.5);
+  }
+}
+
+TEST_F(HevcStreams, GridsWithoutAllTheirTilesAreRefused) {
+  const core::Bitmap source = testing::Photo(200, 150, 9);
+  testing::GridLayout missing;
+  missing.missing_tile = 2;
+  const Bytes whole = testing::EncodeHeicGrid(source, 64, 64, NoWavefront());
+  ASSERT_FALSE(whole.empty());
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::string reason;
+  } cases[] = {
+      {"missing-tile.heic", testing::EncodeHeicGrid(source, 64, 64, NoWavefront(), missing),
+       core::msg::PictureDataDamaged()},
+      // The last tile's data cut in half.
+      {"cut-tile.heic", Bytes(whole.begin(), whole.end() - 200), core::msg::PictureFileEndsEarly()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteFile(Path(c.name), c.bytes);
+    EXPECT_THROW_TEXT(LoadPicture(Path(c.name)), core::GraphicError,
+                      core::msg::CannotReadPicture("HEIF", Path(c.name), c.reason));
+  }
+}
+
+// The budget is checked between tiles: a grid of many tiles stops at the first check past it.
+TEST_F(HevcStreams, GridsStopAtTheTimeBudget) {
+  const Bytes grid = testing::EncodeHeicGrid(testing::Photo(512, 256, 3), 64, 64, NoWavefront());
+  ASSERT_FALSE(grid.empty());
+  testing::WriteFile(Path("many-tiles.heic"), grid);
+  LoadOptions hurried;
+  hurried.time_budget = std::chrono::milliseconds(1);
+  EXPECT_THROW_TEXT(LoadPicture(Path("many-tiles.heic"), hurried), core::GraphicError,
+                    core::msg::CannotReadPicture("HEIF", Path("many-tiles.heic"),
+                                                 core::msg::PictureTakesTooLong(1)));
+  EXPECT_EQ(LoadPicture(Path("many-tiles.heic")).image.Width(), 512);
+}
+
+}  // namespace
+}  // namespace orvane::io
