@@ -95,6 +95,18 @@ void CheckDeclaredSize(const LoadContext& context, long long width, long long he
 // time budget, which names the budget in whole seconds.
 std::string TimeBudgetReason(const LoadContext& context);
 
+// The most a reader (or a library under it) may take at once beside the
+// picture for a block whose size comes from the file: a row of samples, a
+// strip, a tile, a frame's worth of a decoder's own. Far above what any real
+// file needs, far below what a header of a few bytes could otherwise make a
+// reader take (and clear) before the first pixel is read.
+constexpr std::size_t kMaxReaderBlock = std::size_t(64) << 20;
+
+// Throws core::GraphicError (msg::CannotReadPicture of `format`, with
+// msg::PictureNeedsTooMuchMemory) when a block of `bytes` is more than
+// kMaxReaderBlock; asked before the block is taken.
+void CheckReaderBlock(const LoadContext& context, const char* format, std::uint64_t bytes);
+
 // Our own readers. Each decodes straight into the 24-bit bitmap, composing
 // transparency over white, and throws core::GraphicError
 // (msg::CannotReadPicture) for a damaged or truncated file.

@@ -35,7 +35,7 @@ namespace {
 // RGBA conversion or a tile may hold: far above what any strip, tile or
 // codec of a real file needs, far below what a file declaring one strip of
 // gigabytes would make it take.
-constexpr std::size_t kMaxLibraryBlock = std::size_t(64) << 20;
+constexpr std::size_t kMaxLibraryBlock = kMaxReaderBlock;
 constexpr std::size_t kMaxBandBytes = std::size_t(16) << 20;
 
 // ---- libtiff over the bytes in memory, its complaints kept ----
@@ -329,8 +329,12 @@ bool ReadLayout(TIFF* tif, Layout& layout) {
 
 void ReadScanlines(TIFF* tif, const Layout& layout, RowWriter& writer, int width, int height,
                    bool separate, const LoadContext& context, const TiffInput& input) {
-  std::vector<std::uint8_t> line(std::size_t(TIFFScanlineSize(tif)));
-  if (line.empty()) FailWith(context, input);
+  // A row's size is the width times the samples of a pixel, both the file's
+  // say: held to the limit before it is taken.
+  const tmsize_t line_bytes = TIFFScanlineSize(tif);
+  if (line_bytes <= 0) FailWith(context, input);
+  CheckReaderBlock(context, "TIFF", std::uint64_t(line_bytes));
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(line_bytes));
   const Budget budget(context);
   if (!separate) {
     for (int y = 0; y < height; ++y) {
@@ -361,10 +365,8 @@ void ReadTiles(TIFF* tif, const Layout& layout, RowWriter& writer, int width, in
   TIFFGetField(tif, TIFFTAG_TILELENGTH, &tile_h);
   const tmsize_t tile_bytes = TIFFTileSize(tif);
   const tmsize_t row_bytes = TIFFTileRowSize(tif);
-  if (tile_w == 0 || tile_h == 0 || tile_bytes <= 0 || row_bytes <= 0 ||
-      std::size_t(tile_bytes) > kMaxLibraryBlock) {
-    FailWith(context, input);
-  }
+  if (tile_w == 0 || tile_h == 0 || tile_bytes <= 0 || row_bytes <= 0) FailWith(context, input);
+  CheckReaderBlock(context, "TIFF", std::uint64_t(tile_bytes));
   std::vector<std::uint8_t> tile(static_cast<std::size_t>(tile_bytes));
   const Budget budget(context);
   for (std::uint32_t top = 0; top < std::uint32_t(height); top += tile_h) {

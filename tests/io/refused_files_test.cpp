@@ -18,7 +18,9 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "io/picture_io.h"
+#include "peak_memory.h"
 #include "picture_files.h"
+#include "reader_internal.h"
 #include "test_support.h"
 
 namespace orvane::io {
@@ -284,6 +286,109 @@ INSTANTIATE_TEST_SUITE_P(
                       DeclaredCase{"Png65535Tall", "png", testing::PngHeaderOnly, 1, 65535},
                       DeclaredCase{"Tiff65535Wide", "tif", TiffHeader, 65535, 1},
                       DeclaredCase{"Webp65535Wide", "webp", WebpHeader, 65535, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Headers that would have a reader take a large block ----
+
+// A PNG chunk: length, type, data, checksum.
+void AppendPngChunk(Bytes& b, const char* type, const Bytes& data) {
+  const std::size_t at = b.size();
+  for (int i = 3; i >= 0; --i) b.push_back(std::uint8_t(data.size() >> (8 * i)));
+  b.insert(b.end(), type, type + 4);
+  b.insert(b.end(), data.begin(), data.end());
+  const std::uint32_t crc = std::uint32_t(crc32(0, b.data() + at + 4, uInt(data.size() + 4)));
+  for (int i = 3; i >= 0; --i) b.push_back(std::uint8_t(crc >> (8 * i)));
+}
+
+// An interlaced PNG of 16-bit RGBA at the pixel limit whose data is a few rows of its first pass:
+// a reader that gathers the passes in a picture of its own takes 2 GiB for it.
+Bytes InterlacedDeepPngAtTheLimit() {
+  Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header = {0, 0, 0x40, 0, 0, 0, 0x40, 0, 16, 6, 0, 0, 1};
+  AppendPngChunk(b, "IHDR", header);
+  const Bytes raw(100000, 0);
+  Bytes packed(compressBound(uLong(raw.size())));
+  uLongf packed_size = uLongf(packed.size());
+  compress(packed.data(), &packed_size, raw.data(), uLong(raw.size()));
+  packed.resize(packed_size);
+  AppendPngChunk(b, "IDAT", packed);
+  AppendPngChunk(b, "IEND", {});
+  return b;
+}
+
+// A GIF screen at the pixel limit with a frame of one pixel whose data is missing: the screen
+// around the frame is not filled before the frame has come.
+Bytes LargeGifScreenWithoutItsFrame() {
+  return {'G', 'I', 'F', '8', '9', 'a', 0, 0x40, 0, 0x40, 0xF0, 0, 0, 0, 0,
+          0,   255, 255, 255, ',', 0,   0, 0,    0, 1,    0,    1, 0, 0, 2};
+}
+
+// A TIFF row of 65535 pixels of 65535 samples each (4 GiB of 8-bit samples, 8 GiB of 16-bit
+// ones), in one strip that is not there.
+Bytes TiffOfManySamples(std::uint32_t bits) {
+  return testing::TiffBlock({{256, 4, 1, 65535},
+                             {257, 4, 1, 1},
+                             {258, 3, 1, bits},
+                             {259, 3, 1, 1},
+                             {262, 3, 1, 1},
+                             {273, 4, 1, 8},
+                             {277, 3, 1, 65535},
+                             {278, 4, 1, 1},
+                             {279, 4, 1, 16}});
+}
+
+struct HostileCase {
+  const char* name;
+  const char* extension;
+  const char* format;
+  Bytes (*make)();
+  std::string (*reason)();  // null: any reason
+  friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::string TooMuchMemory() {
+  return core::msg::PictureNeedsTooMuchMemory(detail::kMaxReaderBlock);
+}
+
+class HostileHeaderTest : public testing::ScratchDir,
+                          public ::testing::WithParamInterface<HostileCase> {};
+
+// A header of a few bytes whose layout asks for a large block beside the picture is refused
+// before the block is taken, or fails at its missing data having taken only what that data
+// needed: well under 200 MiB, where the blocks these headers ask for are gigabytes.
+TEST_P(HostileHeaderTest, IsRefusedQuicklyInLittleMemory) {
+  const HostileCase& c = GetParam();
+  const std::string path = Path(std::string("hostile.") + c.extension);
+  testing::WriteFile(path, c.make());
+  std::string error;
+  const double peak_mib = testing::PeakMibDuring([&] {
+    try {
+      LoadPicture(path);
+    } catch (const core::GraphicError& e) {
+      error = e.what();
+    }
+  });
+  const std::string prefix = core::msg::CannotReadPicture(c.format, path, "");
+  EXPECT_EQ(error.rfind(prefix, 0), 0u) << error;
+  if (c.reason) {
+    EXPECT_EQ(error, core::msg::CannotReadPicture(c.format, path, c.reason()));
+  }
+  if (!testing::kSanitized) {
+    EXPECT_LT(peak_mib, 200.0);
+  }
+  RecordProperty("peak_mib", std::to_string(peak_mib));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, HostileHeaderTest,
+    ::testing::Values(HostileCase{"TiffOf65535Samples", "tif", "TIFF",
+                                  [] { return TiffOfManySamples(8); }, TooMuchMemory},
+                      HostileCase{"TiffOf65535DeepSamples", "tif", "TIFF",
+                                  [] { return TiffOfManySamples(16); }, TooMuchMemory},
+                      HostileCase{"InterlacedDeepPng", "png", "PNG", InterlacedDeepPngAtTheLimit,
+                                  nullptr},
+                      HostileCase{"GifScreenWithoutItsFrame", "gif", "GIF",
+                                  LargeGifScreenWithoutItsFrame, core::msg::PictureFileEndsEarly}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Pictures Qt writes ----
