@@ -113,9 +113,9 @@ void CheckReaderBlock(const LoadContext& context, const char* format, std::uint6
 core::Picture ReadJpeg(const FileBytes& file, const LoadContext& context);
 core::Picture ReadPng(const FileBytes& file, const LoadContext& context);
 core::Picture ReadGif(const FileBytes& file, const LoadContext& context);
-// Uncompressed BMPs of 1, 4, 8, 16, 24 and 32 bits. Returns an empty picture
-// (kind None) for the variants it leaves to Qt's reader: RLE, OS/2 headers,
-// embedded JPEG or PNG.
+// Uncompressed BMPs of 1, 4, 8, 16, 24 and 32 bits, under Windows' headers or
+// OS/2's. Returns an empty picture (kind None) for the variants it leaves to
+// others: RLE (ReadRleBmp), embedded JPEG or PNG, masks of scattered bits.
 core::Picture ReadBmp(const FileBytes& file, const LoadContext& context);
 // HEIF files of either codec, HEIC (HEVC) and AVIF (AV1), through libheif:
 // the primary image only, its own rotation, mirror and crop applied.
@@ -139,7 +139,8 @@ core::Picture ReadTiffInPlace(const std::string& path, const LoadContext& contex
 // RLE8 and RLE4 BMPs; an empty picture for any other kind.
 core::Picture ReadRleBmp(const FileBytes& file, const LoadContext& context);
 // ReadBmp, then ReadRleBmp for what it leaves; empty for what both leave to
-// Qt's reader (OS/2 headers, embedded JPEG or PNG, unusual masks).
+// Qt's reader (embedded JPEG or PNG, masks of scattered bits, OS/2's own
+// compressions).
 core::Picture ReadBmpFile(const FileBytes& file, const LoadContext& context);
 // The commonest BMP, 24 bits uncompressed and whole, read from the file at
 // `path` with its rows going straight into the bitmap. Returns an empty
