@@ -92,4 +92,9 @@ void CheckReaderBlock(const LoadContext& context, const char* format, std::uint6
   }
 }
 
+void DecodeDeadline::Fail() const {
+  throw core::GraphicError(
+      core::msg::CannotReadPicture(format_, context_.path, TimeBudgetReason(context_)));
+}
+
 }  // namespace orvane::io::detail

@@ -107,6 +107,26 @@ constexpr std::size_t kMaxReaderBlock = std::size_t(64) << 20;
 // kMaxReaderBlock; asked before the block is taken.
 void CheckReaderBlock(const LoadContext& context, const char* format, std::uint64_t bytes);
 
+// The load's time budget as a reader checks it between rows, tiles, bands or
+// frames: Check throws core::GraphicError (msg::CannotReadPicture of
+// `format`, with TimeBudgetReason) once the deadline has passed. The one
+// place every reader asks; libjpeg's progress monitor asks the same deadline.
+class DecodeDeadline {
+ public:
+  DecodeDeadline(const LoadContext& context, const char* format)
+      : context_(context), format_(format), deadline_(context.Deadline()) {}
+  bool Passed() const { return std::chrono::steady_clock::now() > deadline_; }
+  void Check() const {
+    if (Passed()) Fail();
+  }
+  [[noreturn]] void Fail() const;
+
+ private:
+  const LoadContext& context_;
+  const char* format_;
+  std::chrono::steady_clock::time_point deadline_;
+};
+
 // Our own readers. Each decodes straight into the 24-bit bitmap, composing
 // transparency over white, and throws core::GraphicError
 // (msg::CannotReadPicture) for a damaged or truncated file.

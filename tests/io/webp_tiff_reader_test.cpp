@@ -103,6 +103,96 @@ TEST_F(WebpTiffReaders, ProfilesConvertAsForPng) {
                           Path("bad_profile.webp"), core::msg::ProfileNotReadable())});
 }
 
+// A lossless WebP of one colour as small as the format allows, written bit by bit (not by
+// libwebp): every prefix code has a single symbol, so the pixels take no bits at all. Of
+// transparent black the whole file is 28 bytes, less than the header check once wanted to see.
+Bytes OneColourWebp(int w, int h, std::uint8_t alpha) {
+  Bytes bits;  // one bit per element, least significant first
+  const auto put = [&](std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) bits.push_back(std::uint8_t((v >> i) & 1));
+  };
+  const auto one_symbol = [&](std::uint8_t symbol) {
+    put(1, 1);  // a simple code
+    put(0, 1);  // of one symbol
+    put(symbol > 1, 1);
+    put(symbol, symbol > 1 ? 8 : 1);
+  };
+  put(std::uint32_t(w - 1), 14);
+  put(std::uint32_t(h - 1), 14);
+  put(1, 1);  // alpha in use
+  put(0, 3);  // version
+  put(0, 1);  // no transform
+  put(0, 1);  // no colour cache
+  put(0, 1);  // no meta prefix codes
+  for (const std::uint8_t symbol : {0, 0, 0, int(alpha), 0}) one_symbol(symbol);  // G R B A dist
+  Bytes payload = {0x2F};
+  for (std::size_t i = 0; i < bits.size(); i += 8) {
+    std::uint8_t byte = 0;
+    for (std::size_t j = 0; j < 8 && i + j < bits.size(); ++j) byte |= bits[i + j] << j;
+    payload.push_back(byte);
+  }
+  Bytes file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L'};
+  for (int i = 0; i < 4; ++i) file.push_back(std::uint8_t(payload.size() >> (8 * i)));
+  file.insert(file.end(), payload.begin(), payload.end());
+  if (payload.size() % 2) file.push_back(0);
+  const std::size_t riff = file.size() - 8;
+  for (int i = 0; i < 4; ++i) file[4 + std::size_t(i)] = std::uint8_t(riff >> (8 * i));
+  return file;
+}
+
+TEST_F(WebpTiffReaders, WebpOfOneColourInAFewBytesLoads) {
+  for (const auto& [w, h] : {std::pair{100, 100}, std::pair{1, 1}, std::pair{16383, 3}}) {
+    const Bytes clear = OneColourWebp(w, h, 0);
+    EXPECT_EQ(clear.size(), 28u);
+    EXPECT_EQ(Load("clear.webp", clear), testing::Solid(w, h, 255, 255, 255)) << w << "x" << h;
+    EXPECT_EQ(Load("black.webp", OneColourWebp(w, h, 255)), testing::Solid(w, h, 0, 0, 0))
+        << w << "x" << h;
+  }
+}
+
+// An EXIF chunk's orientation turns the picture as an EXIF orientation turns a PNG, whichever
+// way the frame is decoded (in place, upside down, through scratch rows for alpha or a turn),
+// also an animation's canvas; with automatic orientation off the picture loads as stored.
+TEST_F(WebpTiffReaders, WebpExifOrientationTurnsAsForPng) {
+  const core::Bitmap stored = testing::Noise(13, 7, 4);
+  testing::WebpOptions translucent;
+  translucent.alpha = true;
+  core::Bitmap canvas = testing::Solid(20, 12, 255, 255, 255);
+  canvas.Draw(4, 2, stored);
+  LoadOptions as_stored;
+  as_stored.auto_orient = false;
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    const Bytes exif = testing::OrientationTiff(orientation);
+    testing::PngOptions png;
+    png.exif = exif;
+    const core::Bitmap turned = Load("turned.png", testing::EncodePng(stored, png));
+    const core::Bitmap turned_alpha =
+        Load("turned_alpha.png", testing::EncodePng(testing::OverWhiteWithTestAlpha(stored), png));
+    const core::Bitmap turned_canvas = Load("turned_canvas.png", testing::EncodePng(canvas, png));
+    const Bytes opaque = testing::AddWebpChunks(testing::EncodeWebp(stored), {}, exif);
+    EXPECT_EQ(Load("opaque.webp", opaque), turned);
+    EXPECT_EQ(Load("opaque.webp", opaque, as_stored), stored);
+    EXPECT_EQ(Load("alpha.webp",
+                   testing::AddWebpChunks(testing::EncodeWebp(stored, translucent), {}, exif)),
+              turned_alpha);
+    // With the "Exif\0\0" some writers put first.
+    EXPECT_EQ(Load("prefixed.webp", testing::AddWebpChunks(testing::EncodeWebp(stored), {},
+                                                           testing::ExifPayload(exif))),
+              turned);
+    const Bytes animation = testing::AddWebpChunks(
+        testing::EncodeWebpAnimation(20, 12, {{testing::EncodeWebp(stored), 4, 2}}), {}, exif);
+    ASSERT_FALSE(animation.empty());
+    EXPECT_EQ(Load("anim.webp", animation), turned_canvas);
+  }
+  std::vector<std::string> warnings;
+  const Bytes damaged =
+      testing::AddWebpChunks(testing::EncodeWebp(stored), {}, Bytes{'I', 'I', 42, 0, 200, 0});
+  EXPECT_EQ(Load("damaged.webp", damaged, {}, &warnings), stored);
+  EXPECT_EQ(warnings, std::vector<std::string>{core::msg::OrientationIgnored(
+                          Path("damaged.webp"), core::msg::ExifDamaged())});
+}
+
 TEST_F(WebpTiffReaders, DamagedWebpIsRefusedWithOurMessage) {
   const Bytes whole = testing::EncodeWebp(testing::Noise(40, 30, 2));
   Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 2 / 3));
