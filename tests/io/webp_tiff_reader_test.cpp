@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
+#include <deque>
 #include <functional>
 
 #include "core/errors.h"
@@ -355,6 +357,98 @@ const TiffCase kTiffCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TiffLayouts, ::testing::ValuesIn(kTiffCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every depth from 1 to 16 bits of grey, grey with alpha and palette, and the deep RGB of
+// scanners and microscopes, read by us: each sample scaled to 8 bits, rounded, the largest
+// value white; palette entries by their high byte.
+unsigned Deepened(unsigned v8, int bits) { return (v8 * ((1u << bits) - 1) + 127) / 255; }
+int Back(unsigned v, int bits) {
+  return int(std::floor(double(v) * 255.0 / double((1u << bits) - 1) + 0.5));
+}
+
+std::vector<TiffCase> DepthCases() {
+  static std::deque<std::string> names;  // the cases keep pointers to their names
+  std::vector<TiffCase> cases;
+  const auto add = [&](std::string name, testing::TiffOptions o,
+                       std::function<unsigned(int, int, int)> sample,
+                       std::function<Pixel(int, int)> expected) {
+    names.push_back(std::move(name));
+    cases.push_back({names.back().c_str(), std::move(o), std::move(sample), std::move(expected)});
+  };
+  for (int bits = 1; bits <= 16; ++bits) {
+    const std::string depth = std::to_string(bits);
+    add(
+        "Grey" + depth, Layout(PHOTOMETRIC_MINISBLACK, 1, bits),
+        [bits](int x, int y, int) { return Deepened(Grey(x, y), bits); },
+        [bits](int x, int y) { return Greys(Back(Deepened(Grey(x, y), bits), bits)); });
+    add(
+        "GreyAlpha" + depth, Layout(PHOTOMETRIC_MINISBLACK, 2, bits),
+        [bits](int x, int y, int s) {
+          return Deepened(s == 0 ? Grey(x, y) : testing::TestAlpha(x, y), bits);
+        },
+        [bits](int x, int y) {
+          return Greys(OverWhite(Back(Deepened(Grey(x, y), bits), bits),
+                                 Back(Deepened(testing::TestAlpha(x, y), bits), bits)));
+        });
+    const unsigned entries = 1u << bits;
+    testing::TiffOptions palette = Layout(PHOTOMETRIC_PALETTE, 1, bits);
+    const auto entry = [](unsigned i, int c) {
+      return std::uint16_t((i * 7919u + unsigned(c) * 21011u) & 0xFFFF);
+    };
+    for (int c = 0; c < 3; ++c)
+      for (unsigned i = 0; i < entries; ++i) palette.colormap.push_back(entry(i, c));
+    add(
+        "Palette" + depth, palette,
+        [entries](int x, int y, int) { return unsigned(x * 31 + y * 17) % entries; },
+        [entries, entry](int x, int y) {
+          const unsigned i = unsigned(x * 31 + y * 17) % entries;
+          return Pixel{entry(i, 2) >> 8, entry(i, 1) >> 8, entry(i, 0) >> 8};
+        });
+  }
+  for (const int bits : {10, 12, 14}) {
+    const std::string depth = std::to_string(bits);
+    const auto deep = [bits](int x, int y, int s) { return Deepened(Rgb(x, y, s), bits); };
+    const auto back = [bits](int x, int y) {
+      return Pixel{Back(Deepened(Rgb(x, y, 2), bits), bits),
+                   Back(Deepened(Rgb(x, y, 1), bits), bits),
+                   Back(Deepened(Rgb(x, y, 0), bits), bits)};
+    };
+    add("Rgb" + depth, Layout(PHOTOMETRIC_RGB, 3, bits), deep, back);
+    add("PlanarRgb" + depth,
+        With(Layout(PHOTOMETRIC_RGB, 3, bits), [](auto& o) { o.planar = true; }), deep, back);
+    add("TiledRgb" + depth, With(Layout(PHOTOMETRIC_RGB, 3, bits), [](auto& o) { o.tile = 16; }),
+        deep, back);
+    add(
+        "Rgba" + depth, Layout(PHOTOMETRIC_RGB, 4, bits),
+        [bits](int x, int y, int s) {
+          return Deepened(s < 3 ? Rgb(x, y, s) : testing::TestAlpha(x, y), bits);
+        },
+        [bits](int x, int y) {
+          const int a = Back(Deepened(testing::TestAlpha(x, y), bits), bits);
+          return Pixel{OverWhite(Back(Deepened(Rgb(x, y, 2), bits), bits), a),
+                       OverWhite(Back(Deepened(Rgb(x, y, 1), bits), bits), a),
+                       OverWhite(Back(Deepened(Rgb(x, y, 0), bits), bits), a)};
+        });
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, TiffLayouts, ::testing::ValuesIn(DepthCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The extremes of a deep sample: 0 is black, the largest value white.
+TEST_F(WebpTiffReaders, DeepTiffSamplesReachWhite) {
+  for (const int bits : {2, 10, 12, 14}) {
+    testing::TiffOptions o;
+    o.width = 2, o.height = 1;
+    o.photometric = PHOTOMETRIC_MINISBLACK, o.samples = 1, o.bits = bits;
+    const core::Bitmap loaded = Load("extremes.tif", testing::EncodeTiff(o, [&](int x, int, int) {
+                                       return x == 0 ? 0u : (1u << bits) - 1;
+                                     }));
+    EXPECT_EQ(loaded.Pixels(0, 0), core::RGB(0, 0, 0)) << bits;
+    EXPECT_EQ(loaded.Pixels(1, 0), core::RGB(255, 255, 255)) << bits;
+  }
+}
 
 // The orientation tag turns the picture as an EXIF orientation turns a PNG,
 // whichever way the rows are read; with automatic orientation off the

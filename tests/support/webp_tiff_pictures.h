@@ -191,8 +191,11 @@ inline std::vector<std::uint8_t> EncodeTiff(const TiffOptions& o,
             } else if (o.bits == 8) {
               row[index] = std::uint8_t(v);
             } else {
+              // Packed from the first byte's highest bit on, across bytes.
               const std::size_t bit = index * o.bits;
-              row[bit / 8] |= std::uint8_t(v << (8 - o.bits - int(bit % 8)));
+              for (int b = 0; b < o.bits; ++b)
+                if ((v >> (o.bits - 1 - b)) & 1)
+                  row[(bit + b) / 8] |= std::uint8_t(0x80 >> ((bit + b) % 8));
             }
           }
     };
