@@ -195,8 +195,10 @@ core::Picture ReadBmp(const FileBytes& file, const LoadContext& context) {
 
   UprightPicture picture(int(width), int(height), Orientation::Normal, nullptr);
   RowWriter writer(picture);
+  const DecodeDeadline deadline(context, "BMP");
   const int w = int(width);
   for (int y = 0; y < int(height); ++y) {
+    deadline.Check();
     const std::uint8_t* in =
         data + pixel_offset + row_bytes * std::size_t(top_down ? y : height - 1 - y);
     std::uint8_t* out = writer.Begin(y, 1)[0];

@@ -147,6 +147,7 @@ core::Picture ReadGif(const FileBytes& file, const LoadContext& context) {
   UprightPicture picture(width, height, Orientation::Normal, nullptr);
   RowWriter writer(picture);
   std::vector<GifPixelType> line(std::size_t(frame.Width));
+  const DecodeDeadline deadline(context, "GIF");
   // Interlaced frames arrive in four passes: every 8th row from 0, every
   // 8th from 4, every 4th from 2, every 2nd from 1.
   static const int kStart[] = {0, 4, 2, 1};
@@ -156,6 +157,7 @@ core::Picture ReadGif(const FileBytes& file, const LoadContext& context) {
     const int start = frame.Interlace ? kStart[pass] : 0;
     const int step = frame.Interlace ? kStep[pass] : 1;
     for (int fy = start; fy < frame.Height; fy += step) {
+      deadline.Check();
       if (DGifGetLine(gif, line.data(), frame.Width) != GIF_OK) gif_failure(gif->Error);
       const int y = frame.Top + fy;
       if (y < top || y >= bottom) continue;

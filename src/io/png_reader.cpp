@@ -323,11 +323,13 @@ core::Picture ReadPng(const FileBytes& file, const LoadContext& context) {
   const bool direct = channels == 3 && depth == 8;
   const std::size_t decoded_bytes = std::size_t(width) * std::size_t(channels) * (depth / 8);
 
+  const DecodeDeadline deadline(context, "PNG");
   UprightPicture picture(width, height, orientation, converter.get());
   RowWriter writer(picture);
   if (!interlaced) {
     std::vector<std::uint8_t> decoded(direct ? 0 : decoded_bytes);
     for (int y = 0; y < height; ++y) {
+      deadline.Check();
       std::uint8_t* row = writer.Begin(y, 1)[0];
       if (!PngReadRow(png, direct ? row : decoded.data())) Fail(context, state);
       if (!direct) ConvertRow(decoded.data(), row, width, channels, depth);
@@ -350,6 +352,7 @@ core::Picture ReadPng(const FileBytes& file, const LoadContext& context) {
       const int first_y = PNG_PASS_START_ROW(pass);
       const int step_y = 1 << PNG_PASS_ROW_SHIFT(pass);
       for (int r = 0; r < pass_rows; ++r) {
+        deadline.Check();
         if (!PngReadRow(png, decoded.data())) Fail(context, state);
         const std::uint8_t* in = decoded.data();
         if (!direct) {

@@ -130,20 +130,6 @@ struct OptionsFreer {
   Fail(context, input.error.empty() ? core::msg::PictureDataDamaged() : input.error);
 }
 
-// Refuses a file whose decoding has run past the load's time budget; asked
-// between rows, tiles and bands.
-class Budget {
- public:
-  explicit Budget(const LoadContext& context) : context_(context), deadline_(context.Deadline()) {}
-  void Check() const {
-    if (std::chrono::steady_clock::now() > deadline_) Fail(context_, TimeBudgetReason(context_));
-  }
-
- private:
-  const LoadContext& context_;
-  std::chrono::steady_clock::time_point deadline_;
-};
-
 // ---- samples into blue, green, red ----
 
 // How the samples of a pixel read: the colour model, the bits of a sample,
@@ -339,10 +325,10 @@ void ReadScanlines(TIFF* tif, const Layout& layout, RowWriter& writer, int width
   if (line_bytes <= 0) FailWith(context, input);
   CheckReaderBlock(context, "TIFF", std::uint64_t(line_bytes));
   std::vector<std::uint8_t> line(static_cast<std::size_t>(line_bytes));
-  const Budget budget(context);
+  const DecodeDeadline deadline(context, "TIFF");
   if (!separate) {
     for (int y = 0; y < height; ++y) {
-      if (y % 64 == 0) budget.Check();
+      if (y % 64 == 0) deadline.Check();
       if (TIFFReadScanline(tif, line.data(), std::uint32_t(y), 0) < 0) FailWith(context, input);
       ConvertPixels(layout, line.data(), writer.Begin(y, 1)[0], width);
       writer.End(1);
@@ -353,7 +339,7 @@ void ReadScanlines(TIFF* tif, const Layout& layout, RowWriter& writer, int width
   std::uint8_t* const* rows = writer.Begin(0, height);
   for (int plane = 0; plane < 3; ++plane) {
     for (int y = 0; y < height; ++y) {
-      if (y % 64 == 0) budget.Check();
+      if (y % 64 == 0) deadline.Check();
       if (TIFFReadScanline(tif, line.data(), std::uint32_t(y), std::uint16_t(plane)) < 0)
         FailWith(context, input);
       ConvertPlane(layout, line.data(), rows[y], width, 2 - plane);
@@ -372,12 +358,12 @@ void ReadTiles(TIFF* tif, const Layout& layout, RowWriter& writer, int width, in
   if (tile_w == 0 || tile_h == 0 || tile_bytes <= 0 || row_bytes <= 0) FailWith(context, input);
   CheckReaderBlock(context, "TIFF", std::uint64_t(tile_bytes));
   std::vector<std::uint8_t> tile(static_cast<std::size_t>(tile_bytes));
-  const Budget budget(context);
+  const DecodeDeadline deadline(context, "TIFF");
   for (std::uint32_t top = 0; top < std::uint32_t(height); top += tile_h) {
     const int rows = int(std::min<std::uint32_t>(tile_h, std::uint32_t(height) - top));
     std::uint8_t* const* out = writer.Begin(int(top), rows);
     for (std::uint32_t left = 0; left < std::uint32_t(width); left += tile_w) {
-      budget.Check();
+      deadline.Check();
       if (TIFFReadTile(tif, tile.data(), left, top, 0, 0) < 0) FailWith(context, input);
       const int count = int(std::min<std::uint32_t>(tile_w, std::uint32_t(width) - left));
       for (int y = 0; y < rows; ++y)
@@ -412,12 +398,12 @@ void ReadThroughRgba(TIFF* tif, RowWriter& writer, int width, int height,
   // The rows as stored: the orientation is the writer's to apply.
   image.req_orientation = ORIENTATION_TOPLEFT;
   image.orientation = ORIENTATION_TOPLEFT;
-  const Budget budget(context);
+  const DecodeDeadline deadline(context, "TIFF");
   std::vector<std::uint32_t> raster(std::size_t(width) * std::size_t(std::min(band, height)));
   bool ok = true;
   for (int top = 0; top < height; top += band) {
     const int rows = std::min(band, height - top);
-    budget.Check();
+    deadline.Check();
     image.row_offset = top;
     image.col_offset = 0;
     ok = TIFFRGBAImageGet(&image, raster.data(), std::uint32_t(width), std::uint32_t(rows)) != 0;

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
@@ -22,6 +23,7 @@
 #include "picture_files.h"
 #include "reader_internal.h"
 #include "test_support.h"
+#include "webp_tiff_pictures.h"
 
 namespace orvane::io {
 namespace {
@@ -389,6 +391,74 @@ INSTANTIATE_TEST_SUITE_P(
                                   nullptr},
                       HostileCase{"GifScreenWithoutItsFrame", "gif", "GIF",
                                   LargeGifScreenWithoutItsFrame, core::msg::PictureFileEndsEarly}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The time budget ----
+
+// Two rows of eight pixels in RLE8: a run, the end of a row, a run, the end of the picture.
+Bytes RunLengthBmp(const std::string&) {
+  Bytes b(14 + 40 + 4 * 4, 0);
+  b[0] = 'B', b[1] = 'M';
+  PutLe32(b, 10, std::uint32_t(b.size()));
+  PutLe32(b, 14, 40);
+  PutLe32(b, 18, 8);
+  PutLe32(b, 22, 2);
+  b[26] = 1, b[28] = 8, b[30] = 1;
+  PutLe32(b, 46, 4);
+  for (int i = 0; i < 16; ++i) b[54 + std::size_t(i)] = std::uint8_t(i * 16);
+  b.insert(b.end(), {8, 1, 0, 0, 8, 2, 0, 1});
+  return b;
+}
+Bytes LosslessWebp(const std::string&) { return testing::EncodeWebp(testing::Noise(40, 30, 2)); }
+Bytes TranslucentWebp(const std::string&) {
+  testing::WebpOptions options;
+  options.lossless = false;
+  options.alpha = true;
+  return testing::EncodeWebp(testing::Photo(40, 30), options);
+}
+Bytes LossyJxl(const std::string&) {
+  return testing::EncodeJxl(testing::Photo(40, 30), testing::JxlOptions{});
+}
+
+struct BudgetCase {
+  const char* name;
+  const char* format;
+  MakeFile make;
+  core::Picture (*read)(const detail::FileBytes&, const detail::LoadContext&);
+  friend void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TimeBudgetTest : public testing::ScratchDir,
+                       public ::testing::WithParamInterface<BudgetCase> {};
+
+// A load whose time is up stops between rows, passes, frames or tasks with the same text for
+// every reader. (The load is made to have started long ago, so that no clock decides.)
+TEST_P(TimeBudgetTest, StopsTheReaderWithTheCataloguesText) {
+  const BudgetCase& c = GetParam();
+  const Bytes bytes = c.make(dir_.string());
+  ASSERT_FALSE(bytes.empty());
+  const detail::FileBytes file = detail::FileBytes::Copy(bytes.data(), bytes.size());
+  // In time, the file loads.
+  EXPECT_NO_THROW(c.read(file, detail::LoadContext{"slow", {}, nullptr}));
+  LoadOptions options;
+  options.time_budget = std::chrono::milliseconds(2500);
+  const detail::LoadContext late{"slow", options, nullptr,
+                                 std::chrono::steady_clock::now() - std::chrono::seconds(3)};
+  EXPECT_THROW_TEXT(
+      c.read(file, late), core::GraphicError,
+      core::msg::CannotReadPicture(c.format, "slow", core::msg::PictureTakesTooLong(3)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, TimeBudgetTest,
+    ::testing::Values(BudgetCase{"Png", "PNG", PlainPng, detail::ReadPng},
+                      BudgetCase{"InterlacedPng", "PNG", InterlacedPng, detail::ReadPng},
+                      BudgetCase{"Gif", "GIF", OurGif, detail::ReadGif},
+                      BudgetCase{"Bmp", "BMP", OurBmp, detail::ReadBmpFile},
+                      BudgetCase{"RunLengthBmp", "BMP", RunLengthBmp, detail::ReadBmpFile},
+                      BudgetCase{"LosslessWebp", "WebP", LosslessWebp, detail::ReadWebp},
+                      BudgetCase{"TranslucentWebp", "WebP", TranslucentWebp, detail::ReadWebp},
+                      BudgetCase{"Jxl", "JPEG XL", LossyJxl, detail::ReadJxl}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Pictures Qt writes ----
