@@ -339,6 +339,23 @@ Bytes TiffOfManySamples(std::uint32_t bits) {
                              {279, 4, 1, 16}});
 }
 
+// A small progressive JPEG of ours whose frame is then made to declare 16384 x 16384: each scan's
+// data ends at the next scan's tables, long before its blocks do. Filling the rest of the frame
+// in, scan after scan, took 800 MiB of coefficients.
+Bytes ProgressiveJpegDeclaringMore() {
+  testing::JpegOptions options;
+  options.progressive = true;
+  Bytes b = testing::EncodeJpeg(testing::Photo(64, 48), options);
+  for (std::size_t i = 2; i + 9 < b.size(); ++i) {
+    if (b[i] == 0xFF && b[i + 1] == 0xC2) {
+      b[i + 5] = 0x40, b[i + 6] = 0;
+      b[i + 7] = 0x40, b[i + 8] = 0;
+      break;
+    }
+  }
+  return b;
+}
+
 struct HostileCase {
   const char* name;
   const char* extension;
@@ -390,7 +407,9 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"InterlacedDeepPng", "png", "PNG", InterlacedDeepPngAtTheLimit,
                                   nullptr},
                       HostileCase{"GifScreenWithoutItsFrame", "gif", "GIF",
-                                  LargeGifScreenWithoutItsFrame, core::msg::PictureFileEndsEarly}),
+                                  LargeGifScreenWithoutItsFrame, core::msg::PictureFileEndsEarly},
+                      HostileCase{"ProgressiveJpegDeclaringMore", "jpg", "JPEG",
+                                  ProgressiveJpegDeclaringMore, core::msg::PictureFileEndsEarly}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The time budget ----
