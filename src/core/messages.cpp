@@ -311,6 +311,12 @@ std::string PictureSizeUnknown() {
   return "ヘッダーから画像のサイズを読み取れません";
 }
 
+std::string PictureNeedsTooMuchMemory(long long limit_bytes) {
+  const std::string mib = std::to_string(limit_bytes / (1024 * 1024));
+  if (English()) return Join({"a piece of it would take more than ", mib, " MiB to decode"});
+  return Join({"デコードに一度に ", mib, " MiB を超えるメモリが必要です"});
+}
+
 std::string PictureDataDamaged() {
   return English() ? "its picture data is damaged" : "画像のデータが壊れています";
 }

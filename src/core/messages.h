@@ -83,6 +83,9 @@ std::string PictureHasTooManyScans(long long limit);
 std::string PictureTakesTooLong(long long seconds);
 // A picture format whose size cannot be read before decoding it.
 std::string PictureSizeUnknown();
+// A picture whose layout (samples per pixel, a strip, a tile) would have a
+// reader take more than `limit_bytes` at once beside the picture.
+std::string PictureNeedsTooMuchMemory(long long limit_bytes);
 // A picture's recorded orientation that cannot be trusted; the picture is
 // then shown as stored.
 std::string OrientationIgnored(std::string_view name, std::string_view reason);

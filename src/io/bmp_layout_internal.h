@@ -10,28 +10,36 @@
 namespace orvane::io::detail {
 
 // The compressions the readers know.
-inline constexpr std::uint32_t kBmpRgb = 0, kBmpRle8 = 1, kBmpRle4 = 2, kBmpBitfields = 3;
+inline constexpr std::uint32_t kBmpRgb = 0, kBmpRle8 = 1, kBmpRle4 = 2, kBmpBitfields = 3,
+                               kBmpAlphaBitfields = 6;
 
-// One channel of a 16- or 32-bit pixel: its mask's shift and the factor Qt
-// scaled its value by (256 / (largest value + 1)).
+// One channel of a 16- or 32-bit pixel: its mask, where the mask starts and
+// the channel's largest value.
 struct BmpChannel {
   std::uint32_t mask = 0;
   int shift = 0;
-  int scale = 0;
+  std::uint32_t max = 0;
 
-  // False for masks Qt's reader mishandled (not contiguous, wider than 8
-  // bits); such files stay with it.
+  // False for a mask whose bits are not one run, which no writer makes;
+  // such files stay with Qt's reader.
   bool Set(std::uint32_t m) {
     mask = m;
-    if (m == 0) return true;
     shift = 0;
+    max = 0;
+    if (m == 0) return true;
     while (!((m >> shift) & 1)) ++shift;
-    const std::uint32_t max = m >> shift;
-    if ((max & (max + 1)) != 0 || max > 255) return false;
-    scale = int(256 / (max + 1));
-    return true;
+    max = m >> shift;
+    return (max & (max + 1)) == 0;
   }
-  int Value(std::uint32_t pixel) const { return int((pixel & mask) >> shift) * scale; }
+  // The channel's value on 0..255: 0 stays 0, the largest value becomes
+  // 255, and those between are scaled and rounded (a 5-bit 31 is white,
+  // where Qt's reader, which shifted it up, made it 248). Channels of more
+  // than 8 bits are rounded down to 8 the same way.
+  int Value(std::uint32_t pixel) const {
+    const std::uint64_t v = (pixel & mask) >> shift;
+    if (max == 255 || max == 0) return int(v);
+    return int((v * 510 + max) / (2 * std::uint64_t(max)));
+  }
 };
 
 // The size, the row order, the compression, the pixel layout and where the
@@ -53,8 +61,8 @@ struct BmpLayout {
 
 // Reads the headers at the start of `data` (`size` bytes of it there): the
 // uncompressed kinds of 1 to 32 bits and the run-length kinds (RLE8 of 8
-// bits, RLE4 of 4). False for a variant left to Qt's reader; throws
-// core::GraphicError for a picture declared too large.
+// bits, RLE4 of 4), under Windows' headers and OS/2's. False for a variant left to Qt's reader;
+// throws core::GraphicError for a picture declared too large.
 bool ReadBmpLayout(const std::uint8_t* data, std::size_t size, const LoadContext& context,
                    BmpLayout& layout);
 

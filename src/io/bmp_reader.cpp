@@ -1,12 +1,14 @@
 // The BMP reader for the uncompressed bitmaps programs write: 1, 4 and 8
 // bits through a colour table, 16 and 32 bits with the standard or given
-// channel masks, 24 bits as they are, rows bottom-up or top-down. 24-bit rows
-// are copied unchanged, so our own BMP files read back byte for byte.
-// Channel values and alpha follow the arithmetic of Qt's reader, which read
-// these files before. The headers are read here for the run-length reader
-// too; OS/2, JPEG- or PNG-holding and otherwise unusual files are left to
-// Qt's reader. One of ours whose pixel data falls short is refused, where
-// Qt's reader would have shown the missing rows black.
+// channel masks, 24 bits as they are, rows bottom-up or top-down, under
+// Windows' headers or OS/2's. 24-bit rows are copied unchanged, so our own
+// BMP files read back byte for byte. A channel of fewer (or more) than 8 bits
+// is scaled to the full 0..255, rounded, so that its largest value is white.
+// The headers are read here for the run-length reader too; JPEG- or
+// PNG-holding and otherwise unusual files are left to Qt's reader. One of
+// ours whose pixel data falls short is refused, where Qt's reader would have
+// shown the missing rows black (or, for an OS/2 file, taken a picture's
+// memory first).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,24 +46,42 @@ core::Picture BitmapPicture(UprightPicture& picture) {
 
 bool ReadBmpLayout(const std::uint8_t* data, std::size_t size, const LoadContext& context,
                    BmpLayout& layout) {
-  if (size < 14 + 40 || data[0] != 'B' || data[1] != 'M') return false;
+  if (size < 14 + 12 || data[0] != 'B' || data[1] != 'M') return false;
   const std::uint32_t pixel_offset = Le32(data + 10);
   const std::uint32_t header_size = Le32(data + 14);
-  if (header_size != 40 && header_size != 52 && header_size != 56 && header_size != 108 &&
+  // Windows' headers, OS/2 1.x's (12 bytes: 16-bit sizes, 3-byte colour
+  // table entries) and OS/2 2.x's (16 or 64 bytes, laid out as Windows'
+  // 40-byte header as far as they go).
+  const bool os2_core = header_size == 12;
+  const bool os2 = os2_core || header_size == 16 || header_size == 64;
+  if (!os2 && header_size != 40 && header_size != 52 && header_size != 56 && header_size != 108 &&
       header_size != 124) {
     return false;
   }
   if (size < 14 + std::size_t(header_size)) return false;
   const std::uint8_t* info = data + 14;
-  const long long width = std::int32_t(Le32(info + 4));
-  const long long signed_height = std::int32_t(Le32(info + 8));
+  long long width = 0, signed_height = 0;
+  std::uint32_t planes = 0, compression = kBmpRgb, colors_used = 0;
+  int bits = 0;
+  if (os2_core) {
+    width = Le16(info + 4);
+    signed_height = Le16(info + 6);
+    planes = Le16(info + 8);
+    bits = int(Le16(info + 10));
+  } else {
+    width = std::int32_t(Le32(info + 4));
+    signed_height = std::int32_t(Le32(info + 8));
+    planes = Le16(info + 12);
+    bits = int(Le16(info + 14));
+    if (header_size >= 20) compression = Le32(info + 16);
+    if (header_size >= 36) colors_used = Le32(info + 32);
+  }
   const long long height = signed_height < 0 ? -signed_height : signed_height;
-  const std::uint32_t planes = Le16(info + 12);
-  const int bits = int(Le16(info + 14));
-  const std::uint32_t compression = Le32(info + 16);
-  std::uint32_t colors_used = Le32(info + 32);
   if (width > 0 && height > 0) CheckDeclaredSize(context, width, height);
   if (width <= 0 || height <= 0 || planes != 1) return false;
+  // OS/2 2.x numbers its own compressions from 3 (Huffman, RLE24), which
+  // are left to Qt's reader.
+  if (os2 && compression > kBmpRle4) return false;
 
   BmpChannel& red = layout.red;
   BmpChannel& green = layout.green;
@@ -76,6 +96,7 @@ bool ReadBmpLayout(const std::uint8_t* data, std::size_t size, const LoadContext
         palette = true;
         break;
       case 16:
+        if (os2) return false;
         red.Set(0x7C00);
         green.Set(0x03E0);
         blue.Set(0x001F);
@@ -83,6 +104,7 @@ bool ReadBmpLayout(const std::uint8_t* data, std::size_t size, const LoadContext
       case 24:
         break;
       case 32:
+        if (os2) return false;
         red.Set(0xFF0000);
         green.Set(0x00FF00);
         blue.Set(0x0000FF);
@@ -90,31 +112,42 @@ bool ReadBmpLayout(const std::uint8_t* data, std::size_t size, const LoadContext
       default:
         return false;
     }
-  } else if (compression == kBmpBitfields && (bits == 16 || bits == 32)) {
-    // The masks follow a 40-byte header; longer headers hold them inside.
+  } else if ((compression == kBmpBitfields || compression == kBmpAlphaBitfields) &&
+             (bits == 16 || bits == 32)) {
+    // The masks follow a 40-byte header, alpha's too when the compression
+    // names it; longer headers hold them inside.
     const std::size_t at = 14 + 40;
-    if (size < at + 12) return false;
+    const bool with_alpha = header_size >= 56 || compression == kBmpAlphaBitfields;
+    if (size < at + (with_alpha ? 16 : 12)) return false;
     if (!red.Set(Le32(data + at)) || !green.Set(Le32(data + at + 4)) ||
         !blue.Set(Le32(data + at + 8))) {
       return false;
     }
-    if (header_size >= 56 && !alpha.Set(Le32(data + at + 12))) return false;
+    if (with_alpha && !alpha.Set(Le32(data + at + 12))) return false;
   } else if ((compression == kBmpRle8 && bits == 8) || (compression == kBmpRle4 && bits == 4)) {
     palette = true;
   } else {
     return false;
   }
 
-  // The colour table: after the header (and a 40-byte header's masks).
+  // The colour table: after the header (and a 40-byte header's masks), of
+  // 4-byte entries, or 3-byte ones under OS/2 1.x's header. OS/2 1.x files
+  // give no count: the table is as long as the room before the pixels, up
+  // to the depth's number of colours.
   if (palette) {
-    if (colors_used == 0 || colors_used > (1u << bits)) colors_used = 1u << bits;
+    const std::size_t entry_bytes = os2_core ? 3 : 4;
     const std::size_t at = 14 + std::size_t(header_size);
-    if (size < at + std::size_t(colors_used) * 4 || at + colors_used * 4 > pixel_offset) {
+    if (os2_core) {
+      colors_used = pixel_offset > at ? std::uint32_t((pixel_offset - at) / entry_bytes) : 0;
+    }
+    if (colors_used == 0 || colors_used > (1u << bits)) colors_used = 1u << bits;
+    if (size < at + std::size_t(colors_used) * entry_bytes ||
+        at + colors_used * entry_bytes > pixel_offset) {
       return false;
     }
     layout.table_size = int(colors_used);
     for (int i = 0; i < layout.table_size; ++i) {
-      const std::uint8_t* entry = data + at + std::size_t(i) * 4;
+      const std::uint8_t* entry = data + at + std::size_t(i) * entry_bytes;
       layout.table[i][0] = entry[0];
       layout.table[i][1] = entry[1];
       layout.table[i][2] = entry[2];
@@ -138,7 +171,8 @@ core::Picture ReadBmp(const FileBytes& file, const LoadContext& context) {
   BmpLayout layout;
   // Run-length files are ReadRleBmp's.
   if (!ReadBmpLayout(data, size, context, layout) ||
-      (layout.compression != kBmpRgb && layout.compression != kBmpBitfields)) {
+      (layout.compression != kBmpRgb && layout.compression != kBmpBitfields &&
+       layout.compression != kBmpAlphaBitfields)) {
     return core::Picture();
   }
   if (!HoldsEveryRow(layout, size)) {
@@ -161,8 +195,10 @@ core::Picture ReadBmp(const FileBytes& file, const LoadContext& context) {
 
   UprightPicture picture(int(width), int(height), Orientation::Normal, nullptr);
   RowWriter writer(picture);
+  const DecodeDeadline deadline(context, "BMP");
   const int w = int(width);
   for (int y = 0; y < int(height); ++y) {
+    deadline.Check();
     const std::uint8_t* in =
         data + pixel_offset + row_bytes * std::size_t(top_down ? y : height - 1 - y);
     std::uint8_t* out = writer.Begin(y, 1)[0];

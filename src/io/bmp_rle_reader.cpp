@@ -27,8 +27,10 @@ core::Picture ReadRleBmp(const FileBytes& file, const LoadContext& context) {
   const std::uint32_t pixel_offset = layout.pixel_offset;
 
   const int w = int(layout.width), h = int(layout.height);
+  const DecodeDeadline deadline(context, "BMP");
   core::Bitmap bitmap = core::Bitmap::Uninitialized(w, h);
   for (int y = 0; y < h; ++y) {
+    if (y % 256 == 0) deadline.Check();
     std::uint8_t* row = bitmap.ScanLine(y);
     for (int x = 0; x < w; ++x) std::memcpy(row + 3 * x, table[0], 3);
   }
@@ -38,8 +40,13 @@ core::Picture ReadRleBmp(const FileBytes& file, const LoadContext& context) {
     if (x < w) std::memcpy(bitmap.ScanLine(h - 1 - int(y)) + 3 * x, table[index], 3);
     ++x;
   };
+  // Asked every so many runs: a file of runs that never end a row is as long
+  // to read as one that does.
+  constexpr unsigned kRunsBetweenChecks = 4096;
+  unsigned runs = 0;
   std::size_t p = pixel_offset;
   while (p + 2 <= size && y < h) {
+    if (++runs % kRunsBetweenChecks == 0) deadline.Check();
     const int count = data[p], value = data[p + 1];
     p += 2;
     if (count > 0) {

@@ -85,4 +85,16 @@ std::string TimeBudgetReason(const LoadContext& context) {
   return core::msg::PictureTakesTooLong((context.options.time_budget.count() + 999) / 1000);
 }
 
+void CheckReaderBlock(const LoadContext& context, const char* format, std::uint64_t bytes) {
+  if (bytes > kMaxReaderBlock) {
+    throw core::GraphicError(core::msg::CannotReadPicture(
+        format, context.path, core::msg::PictureNeedsTooMuchMemory(kMaxReaderBlock)));
+  }
+}
+
+void DecodeDeadline::Fail() const {
+  throw core::GraphicError(
+      core::msg::CannotReadPicture(format_, context_.path, TimeBudgetReason(context_)));
+}
+
 }  // namespace orvane::io::detail

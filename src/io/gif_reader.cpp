@@ -143,15 +143,11 @@ core::Picture ReadGif(const FileBytes& file, const LoadContext& context) {
   const int top = std::clamp(frame.Top, 0, height);
   const int bottom = std::clamp(frame.Top + frame.Height, top, height);
 
+  if (frame.Width <= 0 || frame.Height <= 0) fail(core::msg::PictureHasNoPixels());
   UprightPicture picture(width, height, Orientation::Normal, nullptr);
   RowWriter writer(picture);
-  for (int y = 0; y < height; ++y) {
-    if (y >= top && y < bottom) continue;
-    FillRun(writer.Begin(y, 1)[0], 0, width, background);
-    writer.End(1);
-  }
-  if (frame.Width <= 0 || frame.Height <= 0) fail(core::msg::PictureHasNoPixels());
   std::vector<GifPixelType> line(std::size_t(frame.Width));
+  const DecodeDeadline deadline(context, "GIF");
   // Interlaced frames arrive in four passes: every 8th row from 0, every
   // 8th from 4, every 4th from 2, every 2nd from 1.
   static const int kStart[] = {0, 4, 2, 1};
@@ -161,6 +157,7 @@ core::Picture ReadGif(const FileBytes& file, const LoadContext& context) {
     const int start = frame.Interlace ? kStart[pass] : 0;
     const int step = frame.Interlace ? kStep[pass] : 1;
     for (int fy = start; fy < frame.Height; fy += step) {
+      deadline.Check();
       if (DGifGetLine(gif, line.data(), frame.Width) != GIF_OK) gif_failure(gif->Error);
       const int y = frame.Top + fy;
       if (y < top || y >= bottom) continue;
@@ -175,6 +172,13 @@ core::Picture ReadGif(const FileBytes& file, const LoadContext& context) {
       FillRun(row, right, width, background);
       writer.End(1);
     }
+  }
+  // The screen above and below the frame, once the frame has come whole: a
+  // file that declares a large screen and then ends has not had it filled.
+  for (int y = 0; y < height; ++y) {
+    if (y >= top && y < bottom) continue;
+    FillRun(writer.Begin(y, 1)[0], 0, width, background);
+    writer.End(1);
   }
   core::Picture result;
   result.kind = core::GraphicClass::Gif;

@@ -25,13 +25,22 @@ void ErrorExit(j_common_ptr cinfo) {
 
 // Level -1 is a warning, 0 and up trace messages, which libjpeg sends here
 // whatever the trace level; they are how we learn where it is.
+//
+// A scan whose data ends before its blocks do (at the end of the file, at
+// the EOI, or at the next scan's tables) stops decoding: libjpeg would fill
+// the rest of the picture in, every scan after it over the whole of it too,
+// so that a few hundred bytes declaring a large frame cost the frame's
+// coefficients and seconds before the damage was reported. Data that ends
+// at a restart marker damages one interval, after which libjpeg finds its
+// place again; that is left to it.
 void Watch(j_common_ptr cinfo, int level) {
   auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
   const int code = cinfo->err->msg_code;
-  if (level < 0 && errors->end_is_error &&
-      (code == JWRN_JPEG_EOF ||
-       (code == JWRN_HIT_MARKER &&
-        reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker == JPEG_EOI))) {
+  if (level < 0 && errors->end_is_error && code == JWRN_HIT_MARKER) {
+    const int marker = reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker;
+    if (marker < JPEG_RST0 || marker > JPEG_RST0 + 7) Stop(cinfo, JpegStop::EndsEarly);
+  }
+  if (level < 0 && errors->end_is_error && code == JWRN_JPEG_EOF) {
     Stop(cinfo, JpegStop::EndsEarly);
   }
   if (code == JTRC_SOS && ++errors->scans > errors->max_scans) Stop(cinfo, JpegStop::TooManyScans);

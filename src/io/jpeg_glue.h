@@ -65,9 +65,10 @@ struct JpegErrors {
 };
 
 // Installs the error manager and a progress monitor that checks the
-// deadline. Warnings are dropped, except the one that says the data ended
-// inside a scan, which stops decoding (JpegStop::EndsEarly), as does a scan
-// beyond the limit and the deadline passing; the shim then returns false.
+// deadline. Warnings are dropped, except the ones that say the data ended
+// inside a scan (other than at a restart marker), which stop decoding
+// (JpegStop::EndsEarly), as does a scan beyond the limit and the deadline
+// passing; the shim then returns false.
 void InitJpegErrors(jpeg_decompress_struct& cinfo, JpegErrors& errors);
 
 // One shim per libjpeg call: each returns false when libjpeg exited with an

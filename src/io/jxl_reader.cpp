@@ -10,6 +10,9 @@
 // libjxl describes as an ICC profile, and go through Little CMS like any
 // embedded profile. libjxl rounds deep samples to 8 bits itself.
 //
+// The load's time budget is asked between libjxl's tasks (see
+// BudgetedRunner) and between its events.
+//
 // The orientation in the codestream header is JPEG XL's version of EXIF
 // orientation (an Exif box's own value does not count) and follows the
 // load's auto_orient option like EXIF orientation elsewhere.
@@ -90,6 +93,57 @@ void WritePixels(void* opaque, std::size_t x, std::size_t y, std::size_t count,
   if (output->color) output->color->ConvertBgr(start, count);
 }
 
+// libjxl's thread pool with the load's time budget asked before each task
+// it runs: once the deadline has passed, the remaining tasks are skipped and
+// the run fails, which ends the decode. The tasks are libjxl's groups and
+// passes, so a decode stops within one group's work of the deadline.
+class BudgetedRunner {
+ public:
+  BudgetedRunner(void* pool, const DecodeDeadline& deadline) : pool_(pool), deadline_(deadline) {}
+
+  bool Late() const { return late_.load(std::memory_order_relaxed); }
+
+  static JxlParallelRetCode Run(void* runner_opaque, void* jpegxl_opaque, JxlParallelRunInit init,
+                                JxlParallelRunFunction func, std::uint32_t start_range,
+                                std::uint32_t end_range) {
+    auto* self = static_cast<BudgetedRunner*>(runner_opaque);
+    if (self->Expired()) return JXL_PARALLEL_RET_RUNNER_ERROR;
+    Task task{self, jpegxl_opaque, init, func};
+    const JxlParallelRetCode code =
+        JxlThreadParallelRunner(self->pool_, &task, Init, Do, start_range, end_range);
+    return self->Late() ? JXL_PARALLEL_RET_RUNNER_ERROR : code;
+  }
+
+ private:
+  struct Task {
+    BudgetedRunner* runner;
+    void* opaque;
+    JxlParallelRunInit init;
+    JxlParallelRunFunction func;
+  };
+
+  static JxlParallelRetCode Init(void* opaque, std::size_t threads) {
+    auto* task = static_cast<Task*>(opaque);
+    return task->init(task->opaque, threads);
+  }
+
+  static void Do(void* opaque, std::uint32_t value, std::size_t thread) {
+    auto* task = static_cast<Task*>(opaque);
+    if (!task->runner->Expired()) task->func(task->opaque, value, thread);
+  }
+
+  bool Expired() {
+    if (Late()) return true;
+    if (!deadline_.Passed()) return false;
+    late_.store(true, std::memory_order_relaxed);
+    return true;
+  }
+
+  void* pool_;
+  const DecodeDeadline& deadline_;
+  std::atomic<bool> late_{false};
+};
+
 }  // namespace
 
 core::Picture ReadJxl(const FileBytes& file, const LoadContext& context) {
@@ -97,10 +151,12 @@ core::Picture ReadJxl(const FileBytes& file, const LoadContext& context) {
   const std::unique_ptr<void, RunnerDestroy> runner(
       JxlThreadParallelRunnerCreate(nullptr, std::size_t(std::max(1, runtime::WorkerCount()))));
   if (!decoder || !runner) throw core::OutOfMemoryError(core::msg::OutOfMemory());
+  const DecodeDeadline deadline(context, "JPEG XL");
+  BudgetedRunner budgeted(runner.get(), deadline);
   JxlDecoder* dec = decoder.get();
   if (JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
                                          JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
-      JxlDecoderSetParallelRunner(dec, JxlThreadParallelRunner, runner.get()) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetParallelRunner(dec, BudgetedRunner::Run, &budgeted) != JXL_DEC_SUCCESS ||
       JxlDecoderSetKeepOrientation(dec, context.options.auto_orient ? JXL_FALSE : JXL_TRUE) !=
           JXL_DEC_SUCCESS ||
       JxlDecoderSetUnpremultiplyAlpha(dec, JXL_TRUE) != JXL_DEC_SUCCESS ||
@@ -115,7 +171,9 @@ core::Picture ReadJxl(const FileBytes& file, const LoadContext& context) {
   core::Bitmap bitmap;
   Output output;
   for (;;) {
+    deadline.Check();
     const JxlDecoderStatus status = JxlDecoderProcessInput(dec);
+    if (budgeted.Late()) deadline.Fail();
     switch (status) {
       case JXL_DEC_BASIC_INFO: {
         if (JxlDecoderGetBasicInfo(dec, &info) != JXL_DEC_SUCCESS) {

@@ -20,9 +20,9 @@ constexpr long long kMaxSourceSide = core::limits::kMaxSide;
 constexpr std::chrono::milliseconds kDecodeTimeBudget = core::limits::kDecodeTimeBudget;
 
 struct LoadOptions {
-  // Turn the picture upright as its EXIF orientation says (JPEG, PNG; the
-  // codestream's own in JPEG XL), as
-  // photo viewers do. Off: the pixels as stored.
+  // Turn the picture upright as its EXIF orientation says (JPEG, PNG, WebP;
+  // TIFF's orientation tag; the codestream's own in JPEG XL), as photo
+  // viewers do. Off: the pixels as stored.
   bool auto_orient = true;
   // The most pixels a picture may have; pictures declaring more are refused
   // before decoding. At most kMaxSourcePixels (a larger value counts as it).

@@ -63,7 +63,7 @@ bool PngReadInfo(png_structp png, png_infop info) {
   return true;
 }
 
-bool PngSetTransforms(png_structp png, png_infop info, int* passes) {
+bool PngSetTransforms(png_structp png, png_infop info) {
   if (setjmp(static_cast<PngState*>(png_get_error_ptr(png))->jump)) return false;
   const int color_type = png_get_color_type(png, info);
   const int bit_depth = png_get_bit_depth(png, info);
@@ -74,7 +74,8 @@ bool PngSetTransforms(png_structp png, png_infop info, int* passes) {
     png_set_gray_to_rgb(png);
   }
   png_set_bgr(png);
-  *passes = png_set_interlace_handling(png);
+  // Interlaced pictures come as libpng reads them, pass by pass, each pass a
+  // small picture of its own that we put in place.
   png_read_update_info(png, info);
   return true;
 }
@@ -82,12 +83,6 @@ bool PngSetTransforms(png_structp png, png_infop info, int* passes) {
 bool PngReadRow(png_structp png, png_bytep row) {
   if (setjmp(static_cast<PngState*>(png_get_error_ptr(png))->jump)) return false;
   png_read_row(png, row, nullptr);
-  return true;
-}
-
-bool PngReadImage(png_structp png, png_bytepp rows) {
-  if (setjmp(static_cast<PngState*>(png_get_error_ptr(png))->jump)) return false;
-  png_read_image(png, rows);
   return true;
 }
 
@@ -321,37 +316,54 @@ core::Picture ReadPng(const FileBytes& file, const LoadContext& context) {
           : Orientation::Normal;
   const std::unique_ptr<ColorConverter> converter = ProfileConverter(png, info, gray, context);
 
-  int passes = 1;
-  if (!PngSetTransforms(png, info, &passes)) Fail(context, state);
+  if (!PngSetTransforms(png, info)) Fail(context, state);
+  const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
   const int channels = png_get_channels(png, info);
   const int depth = png_get_bit_depth(png, info);
   const bool direct = channels == 3 && depth == 8;
   const std::size_t decoded_bytes = std::size_t(width) * std::size_t(channels) * (depth / 8);
 
+  const DecodeDeadline deadline(context, "PNG");
   UprightPicture picture(width, height, orientation, converter.get());
   RowWriter writer(picture);
-  if (passes == 1) {
+  if (!interlaced) {
     std::vector<std::uint8_t> decoded(direct ? 0 : decoded_bytes);
     for (int y = 0; y < height; ++y) {
+      deadline.Check();
       std::uint8_t* row = writer.Begin(y, 1)[0];
       if (!PngReadRow(png, direct ? row : decoded.data())) Fail(context, state);
       if (!direct) ConvertRow(decoded.data(), row, width, channels, depth);
       writer.End(1);
     }
-  } else if (direct) {
-    // Interlaced passes revisit every row: the rows must all be at hand.
-    std::uint8_t* const* rows = writer.Begin(0, height);
-    if (!PngReadImage(png, const_cast<png_bytepp>(rows))) Fail(context, state);
-    writer.End(height);
   } else {
-    std::vector<std::uint8_t> decoded(decoded_bytes * std::size_t(height));
-    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) rows[std::size_t(y)] = decoded.data() + decoded_bytes * y;
-    if (!PngReadImage(png, rows.data())) Fail(context, state);
-    for (int y = 0; y < height; ++y) {
-      ConvertRow(rows[std::size_t(y)], writer.Begin(y, 1)[0], width, channels, depth);
-      writer.End(1);
+    // Adam7: seven passes, each a picture of every few pixels of every few
+    // rows. A pixel is final in the pass that brings it, so each is converted
+    // and put in its place as it comes, and nothing but a row is held beside
+    // the picture. Passes revisit every row: the rows must all be at hand.
+    std::uint8_t* const* rows = writer.Begin(0, height);
+    std::vector<std::uint8_t> decoded(decoded_bytes);
+    std::vector<std::uint8_t> converted(direct ? 0 : std::size_t(width) * 3);
+    for (int pass = 0; pass < 7; ++pass) {
+      const int columns = int(PNG_PASS_COLS(png_uint_32(width), pass));
+      const int pass_rows = int(PNG_PASS_ROWS(png_uint_32(height), pass));
+      if (columns == 0 || pass_rows == 0) continue;  // libpng skips empty passes too
+      const std::size_t first_x = PNG_PASS_START_COL(pass);
+      const std::size_t step_x = std::size_t(1) << PNG_PASS_COL_SHIFT(pass);
+      const int first_y = PNG_PASS_START_ROW(pass);
+      const int step_y = 1 << PNG_PASS_ROW_SHIFT(pass);
+      for (int r = 0; r < pass_rows; ++r) {
+        deadline.Check();
+        if (!PngReadRow(png, decoded.data())) Fail(context, state);
+        const std::uint8_t* in = decoded.data();
+        if (!direct) {
+          ConvertRow(decoded.data(), converted.data(), columns, channels, depth);
+          in = converted.data();
+        }
+        std::uint8_t* out = rows[first_y + r * step_y] + first_x * 3;
+        for (int i = 0; i < columns; ++i, in += 3, out += step_x * 3) std::memcpy(out, in, 3);
+      }
     }
+    writer.End(height);
   }
   writer.Flush();
   // The chunks after the pixels, where an orientation may also be.

@@ -37,11 +37,17 @@ inline std::uint64_t Be64(const std::uint8_t* p) {
 void CheckWebpHeader(const FileBytes& file, const LoadContext& context) {
   const std::uint8_t* data = file.Data();
   const std::size_t size = file.Size();
-  // "RIFF", the length, "WEBP", then the first chunk's name and length.
-  if (size < 30) Refuse("WebP", context, core::msg::PictureFileEndsEarly());
+  // "RIFF", the length, "WEBP", then the first chunk's name and length, and
+  // as much of the chunk as holds the size: 10 bytes of a lossy or extended
+  // one, 5 of a lossless one (a picture of one colour is not much more).
+  const auto holds = [&](std::size_t bytes) {
+    if (size < 20 + bytes) Refuse("WebP", context, core::msg::PictureFileEndsEarly());
+  };
+  holds(0);
   const std::uint8_t* chunk = data + 20;
   long long width = 0, height = 0;
   if (std::memcmp(data + 12, "VP8 ", 4) == 0) {
+    holds(10);
     // A lossy key frame: a 3-byte frame tag, the start code, then 14-bit
     // width and height (the top two bits are scaling hints).
     if (chunk[3] != 0x9D || chunk[4] != 0x01 || chunk[5] != 0x2A) {
@@ -50,12 +56,14 @@ void CheckWebpHeader(const FileBytes& file, const LoadContext& context) {
     width = Le16(chunk + 6) & 0x3FFF;
     height = Le16(chunk + 8) & 0x3FFF;
   } else if (std::memcmp(data + 12, "VP8L", 4) == 0) {
+    holds(5);
     // Lossless: a signature byte, then width - 1 and height - 1 in 14 bits each.
     if (chunk[0] != 0x2F) Refuse("WebP", context, core::msg::PictureSizeUnknown());
     const std::uint32_t bits = Le32(chunk + 1);
     width = (bits & 0x3FFF) + 1;
     height = ((bits >> 14) & 0x3FFF) + 1;
   } else if (std::memcmp(data + 12, "VP8X", 4) == 0) {
+    holds(10);
     // Extended: the canvas, which every frame of the file fills, as
     // width - 1 and height - 1 in 24 bits each after 4 bytes of flags.
     width = Le24(chunk + 4) + 1LL;

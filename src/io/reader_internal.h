@@ -97,15 +97,47 @@ void CheckDeclaredSize(const LoadContext& context, long long width, long long he
 // time budget, which names the budget in whole seconds.
 std::string TimeBudgetReason(const LoadContext& context);
 
+// The most a reader (or a library under it) may take at once beside the
+// picture for a block whose size comes from the file: a row of samples, a
+// strip, a tile, a frame's worth of a decoder's own. Far above what any real
+// file needs, far below what a header of a few bytes could otherwise make a
+// reader take (and clear) before the first pixel is read.
+constexpr std::size_t kMaxReaderBlock = std::size_t(64) << 20;
+
+// Throws core::GraphicError (msg::CannotReadPicture of `format`, with
+// msg::PictureNeedsTooMuchMemory) when a block of `bytes` is more than
+// kMaxReaderBlock; asked before the block is taken.
+void CheckReaderBlock(const LoadContext& context, const char* format, std::uint64_t bytes);
+
+// The load's time budget as a reader checks it between rows, tiles, bands or
+// frames: Check throws core::GraphicError (msg::CannotReadPicture of
+// `format`, with TimeBudgetReason) once the deadline has passed. The one
+// place every reader asks; libjpeg's progress monitor asks the same deadline.
+class DecodeDeadline {
+ public:
+  DecodeDeadline(const LoadContext& context, const char* format)
+      : context_(context), format_(format), deadline_(context.Deadline()) {}
+  bool Passed() const { return std::chrono::steady_clock::now() > deadline_; }
+  void Check() const {
+    if (Passed()) Fail();
+  }
+  [[noreturn]] void Fail() const;
+
+ private:
+  const LoadContext& context_;
+  const char* format_;
+  std::chrono::steady_clock::time_point deadline_;
+};
+
 // Our own readers. Each decodes straight into the 24-bit bitmap, composing
 // transparency over white, and throws core::GraphicError
 // (msg::CannotReadPicture) for a damaged or truncated file.
 core::Picture ReadJpeg(const FileBytes& file, const LoadContext& context);
 core::Picture ReadPng(const FileBytes& file, const LoadContext& context);
 core::Picture ReadGif(const FileBytes& file, const LoadContext& context);
-// Uncompressed BMPs of 1, 4, 8, 16, 24 and 32 bits. Returns an empty picture
-// (kind None) for the variants it leaves to Qt's reader: RLE, OS/2 headers,
-// embedded JPEG or PNG.
+// Uncompressed BMPs of 1, 4, 8, 16, 24 and 32 bits, under Windows' headers or
+// OS/2's. Returns an empty picture (kind None) for the variants it leaves to
+// others: RLE (ReadRleBmp), embedded JPEG or PNG, masks of scattered bits.
 core::Picture ReadBmp(const FileBytes& file, const LoadContext& context);
 // HEIF files of either codec, HEIC (HEVC) and AVIF (AV1), through libheif:
 // the primary image only, its own rotation, mirror and crop applied.
@@ -140,7 +172,8 @@ core::Picture ReadTiffInPlace(const std::string& path, const LoadContext& contex
 // RLE8 and RLE4 BMPs; an empty picture for any other kind.
 core::Picture ReadRleBmp(const FileBytes& file, const LoadContext& context);
 // ReadBmp, then ReadRleBmp for what it leaves; empty for what both leave to
-// Qt's reader (OS/2 headers, embedded JPEG or PNG, unusual masks).
+// Qt's reader (embedded JPEG or PNG, masks of scattered bits, OS/2's own
+// compressions).
 core::Picture ReadBmpFile(const FileBytes& file, const LoadContext& context);
 // The commonest BMP, 24 bits uncompressed and whole, read from the file at
 // `path` with its rows going straight into the bitmap. Returns an empty

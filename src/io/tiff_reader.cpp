@@ -1,18 +1,21 @@
 // The TIFF reader: libtiff decoding the first directory. The layouts
-// scanners, cameras and image editors write (grey of 1 to 16 bits, palette,
-// RGB of 8 or 16 bits, with or without alpha, in strips or tiles, JPEG-coded
-// YCbCr) are decoded a row or a tile at a time into the bitmap's rows; every
-// other layout goes through libtiff's own RGBA conversion a band of rows at a
-// time. Either way the memory beside the bitmap is a few rows or tiles, never
-// a second picture. Transparency is composed over white, 16-bit samples
-// rounded to 8 bits, the file's orientation tag applied when asked for and an
-// embedded ICC profile converted to sRGB, as for the other formats.
+// scanners, cameras, microscopes and image editors write (grey, grey with
+// alpha, palette and RGB of any depth from 1 to 16 bits, with or without
+// alpha, in strips or tiles, JPEG-coded YCbCr) are decoded a row or a tile at
+// a time into the bitmap's rows; every other layout goes through libtiff's own
+// RGBA conversion a band of rows at a time. Either way the memory beside the
+// bitmap is a few rows or tiles, never a second picture. Transparency is
+// composed over white, samples of other depths than 8 bits scaled to 8 with
+// rounding (the largest value white), the file's orientation tag applied when
+// asked for and an embedded ICC profile converted to sRGB, as for the other
+// formats.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -35,7 +38,7 @@ namespace {
 // RGBA conversion or a tile may hold: far above what any strip, tile or
 // codec of a real file needs, far below what a file declaring one strip of
 // gigabytes would make it take.
-constexpr std::size_t kMaxLibraryBlock = std::size_t(64) << 20;
+constexpr std::size_t kMaxLibraryBlock = kMaxReaderBlock;
 constexpr std::size_t kMaxBandBytes = std::size_t(16) << 20;
 
 // ---- libtiff over the bytes in memory, its complaints kept ----
@@ -127,20 +130,6 @@ struct OptionsFreer {
   Fail(context, input.error.empty() ? core::msg::PictureDataDamaged() : input.error);
 }
 
-// Refuses a file whose decoding has run past the load's time budget; asked
-// between rows, tiles and bands.
-class Budget {
- public:
-  explicit Budget(const LoadContext& context) : context_(context), deadline_(context.Deadline()) {}
-  void Check() const {
-    if (std::chrono::steady_clock::now() > deadline_) Fail(context_, TimeBudgetReason(context_));
-  }
-
- private:
-  const LoadContext& context_;
-  std::chrono::steady_clock::time_point deadline_;
-};
-
 // ---- samples into blue, green, red ----
 
 // How the samples of a pixel read: the colour model, the bits of a sample,
@@ -150,20 +139,44 @@ enum class Model { Gray, InvertedGray, Palette, Rgb };
 struct Layout {
   Model model = Model::Rgb;
   int bits = 8;
-  int samples = 3;                  // per pixel, in one plane (contiguous), or 1 (separate)
-  bool alpha = false;               // the sample after the colours is alpha
-  bool premultiplied = false;       // ... and the colours are multiplied by it
-  std::uint8_t table[256][3] = {};  // palette: blue, green, red
+  int samples = 3;             // per pixel, in one plane (contiguous), or 1 (separate)
+  bool alpha = false;          // the sample after the colours is alpha
+  bool premultiplied = false;  // ... and the colours are multiplied by it
+  std::vector<std::array<std::uint8_t, 3>> table;  // palette: blue, green, red
 };
 
 inline unsigned Sample16(const std::uint8_t* p) {
   std::uint16_t v;
-  std::memcpy(&v, p, 2);  // libtiff hands samples over in the machine's order
+  std::memcpy(&v, p, 2);  // libtiff hands 16-bit samples over in the machine's order
   return v;
+}
+
+// Sample `index` (0-based, counting samples across the row) of a row of
+// `bits`-bit samples. Samples of 8 and 16 bits are whole bytes; the others
+// are packed from the first byte's highest bit on, whatever the file's byte
+// order.
+inline unsigned Sample(const std::uint8_t* row, std::size_t index, int bits) {
+  if (bits == 8) return row[index];
+  if (bits == 16) return Sample16(row + 2 * index);
+  const std::size_t first = index * std::size_t(bits);
+  const std::uint8_t* p = row + first / 8;
+  const int span = int(first % 8) + bits;  // bits to read from p on
+  std::uint32_t v = 0;
+  for (int i = 0; i < (span + 7) / 8; ++i) v = v << 8 | p[i];
+  return (v >> ((span + 7) / 8 * 8 - span)) & ((1u << bits) - 1);
 }
 
 // A 16-bit value reduced to 8 bits, rounded.
 inline int Reduce16(unsigned v) { return int((v * 255 + 32895) >> 16); }
+
+// A sample of `bits` bits on 0..255, rounded: 0 stays 0, the largest value
+// becomes 255.
+inline int Scaled(unsigned v, int bits) {
+  if (bits == 8) return int(v);
+  if (bits == 16) return Reduce16(v);
+  const unsigned max = (1u << bits) - 1;
+  return int((v * 510 + max) / (2 * max));
+}
 
 // Colour c (0..255) with alpha a, whose colours are already multiplied by
 // it, over white.
@@ -171,67 +184,49 @@ inline std::uint8_t PremultipliedOverWhite(int c, int a) {
   return std::uint8_t(std::min(255, c + 255 - a));
 }
 
-// Sample `index` (0-based, counting samples across the row) of a row of
-// 1-, 2- or 4-bit samples, scaled to 0..255 unless it is a palette index.
-inline int PackedSample(const std::uint8_t* row, std::size_t index, int bits) {
-  const std::size_t bit = index * std::size_t(bits);
-  return (row[bit / 8] >> (8 - bits - int(bit % 8))) & ((1 << bits) - 1);
+inline std::uint8_t Composed(const Layout& layout, int v, int a) {
+  return !layout.alpha          ? std::uint8_t(v)
+         : layout.premultiplied ? PremultipliedOverWhite(v, a)
+                                : std::uint8_t(OverWhite(v, a));
 }
 
 // `count` pixels of a contiguous row (from its first pixel) into blue,
 // green, red.
 void ConvertPixels(const Layout& layout, const std::uint8_t* in, std::uint8_t* out, int count) {
-  const int s = layout.samples;
+  const std::size_t s = std::size_t(layout.samples);
+  const int bits = layout.bits;
   if (layout.model == Model::Palette) {
     for (int x = 0; x < count; ++x, out += 3) {
-      const int index = layout.bits == 8 ? in[x] : PackedSample(in, std::size_t(x), layout.bits);
-      std::memcpy(out, layout.table[index], 3);
+      const unsigned index = Sample(in, std::size_t(x), bits);
+      std::memcpy(out, layout.table[index].data(), 3);
     }
     return;
   }
   if (layout.model != Model::Rgb) {
     const bool invert = layout.model == Model::InvertedGray;
     for (int x = 0; x < count; ++x, out += 3) {
-      int v = 0, a = 255;
-      if (layout.bits == 8) {
-        v = in[std::size_t(x) * s];
-        if (layout.alpha) a = in[std::size_t(x) * s + 1];
-      } else if (layout.bits == 16) {
-        v = Reduce16(Sample16(in + std::size_t(x) * s * 2));
-        if (layout.alpha) a = Reduce16(Sample16(in + std::size_t(x) * s * 2 + 2));
-      } else {
-        const int max = (1 << layout.bits) - 1;
-        v = PackedSample(in, std::size_t(x) * s, layout.bits) * 255 / max;
-        if (layout.alpha) a = PackedSample(in, std::size_t(x) * s + 1, layout.bits) * 255 / max;
-      }
+      int v = Scaled(Sample(in, std::size_t(x) * s, bits), bits);
+      const int a = layout.alpha ? Scaled(Sample(in, std::size_t(x) * s + 1, bits), bits) : 255;
       if (invert) v = 255 - v;
-      const std::uint8_t c = !layout.alpha          ? std::uint8_t(v)
-                             : layout.premultiplied ? PremultipliedOverWhite(v, a)
-                                                    : std::uint8_t(OverWhite(v, a));
-      out[0] = out[1] = out[2] = c;
+      out[0] = out[1] = out[2] = Composed(layout, v, a);
     }
     return;
   }
-  if (layout.bits == 8) {
+  if (bits == 8) {
     for (int x = 0; x < count; ++x, in += s, out += 3) {
       if (!layout.alpha) {
         out[0] = in[2], out[1] = in[1], out[2] = in[0];
-      } else if (layout.premultiplied) {
-        for (int c = 0; c < 3; ++c) out[c] = PremultipliedOverWhite(in[2 - c], in[3]);
       } else {
-        for (int c = 0; c < 3; ++c) out[c] = std::uint8_t(OverWhite(in[2 - c], in[3]));
+        for (int c = 0; c < 3; ++c) out[c] = Composed(layout, in[2 - c], in[3]);
       }
     }
     return;
   }
-  for (int x = 0; x < count; ++x, in += 2 * s, out += 3) {
-    const int a = layout.alpha ? Reduce16(Sample16(in + 6)) : 255;
-    for (int c = 0; c < 3; ++c) {
-      const int v = Reduce16(Sample16(in + 2 * (2 - c)));
-      out[c] = !layout.alpha          ? std::uint8_t(v)
-               : layout.premultiplied ? PremultipliedOverWhite(v, a)
-                                      : std::uint8_t(OverWhite(v, a));
-    }
+  for (int x = 0; x < count; ++x, out += 3) {
+    const std::size_t first = std::size_t(x) * s;
+    const int a = layout.alpha ? Scaled(Sample(in, first + 3, bits), bits) : 255;
+    for (int c = 0; c < 3; ++c)
+      out[c] = Composed(layout, Scaled(Sample(in, first + std::size_t(2 - c), bits), bits), a);
   }
 }
 
@@ -241,7 +236,7 @@ void ConvertPlane(const Layout& layout, const std::uint8_t* in, std::uint8_t* ou
                   int channel) {
   for (int x = 0; x < count; ++x)
     out[3 * x + channel] =
-        std::uint8_t(layout.bits == 8 ? in[x] : Reduce16(Sample16(in + 2 * std::size_t(x))));
+        std::uint8_t(Scaled(Sample(in, std::size_t(x), layout.bits), layout.bits));
 }
 
 // The layout libtiff can hand over sample by sample for us to convert;
@@ -282,11 +277,8 @@ bool ReadLayout(TIFF* tif, Layout& layout) {
     default:
       return false;
   }
-  if (samples < colors) return false;
-  const bool small = bits == 1 || bits == 2 || bits == 4;
-  if (layout.model == Model::Rgb ? bits != 8 && bits != 16 : !small && bits != 8 && bits != 16)
-    return false;
-  if (layout.model == Model::Palette && (bits == 16 || samples != 1)) return false;
+  if (samples < colors || bits < 1 || bits > 16) return false;
+  if (layout.model == Model::Palette && samples != 1) return false;
   // The first extra sample is alpha when the file says so; others are
   // skipped over.
   std::uint16_t extra_count = 0;
@@ -298,28 +290,26 @@ bool ReadLayout(TIFF* tif, Layout& layout) {
   }
   if (planar == PLANARCONFIG_SEPARATE) {
     // Plane by plane into the bitmap's channels; alpha, which needs the
-    // colours beside it, and packed samples go the other way.
-    if (layout.alpha || (small && colors > 1)) return false;
+    // colours beside it, goes the other way.
+    if (layout.alpha) return false;
     layout.samples = 1;
   } else {
     layout.samples = samples;
   }
-  // Packed grey with alpha is too rare to be worth its own path.
-  if (small && layout.alpha) return false;
   layout.bits = bits;
   if (layout.model == Model::Palette) {
     std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
     if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue)) return false;
+    // libtiff's table has an entry for every index of the depth.
     const int entries = 1 << bits;
     // The high byte of each entry, as Qt's reader took it before; some
     // writers store 8-bit values in the 16-bit table, which are taken whole.
     bool eight_bit = true;
     for (int i = 0; i < entries; ++i) eight_bit &= red[i] < 256 && green[i] < 256 && blue[i] < 256;
+    layout.table.resize(std::size_t(entries));
     for (int i = 0; i < entries; ++i) {
       const auto v = [&](std::uint16_t c) { return std::uint8_t(eight_bit ? c : c >> 8); };
-      layout.table[i][0] = v(blue[i]);
-      layout.table[i][1] = v(green[i]);
-      layout.table[i][2] = v(red[i]);
+      layout.table[std::size_t(i)] = {v(blue[i]), v(green[i]), v(red[i])};
     }
   }
   return true;
@@ -329,12 +319,16 @@ bool ReadLayout(TIFF* tif, Layout& layout) {
 
 void ReadScanlines(TIFF* tif, const Layout& layout, RowWriter& writer, int width, int height,
                    bool separate, const LoadContext& context, const TiffInput& input) {
-  std::vector<std::uint8_t> line(std::size_t(TIFFScanlineSize(tif)));
-  if (line.empty()) FailWith(context, input);
-  const Budget budget(context);
+  // A row's size is the width times the samples of a pixel, both the file's
+  // say: held to the limit before it is taken.
+  const tmsize_t line_bytes = TIFFScanlineSize(tif);
+  if (line_bytes <= 0) FailWith(context, input);
+  CheckReaderBlock(context, "TIFF", std::uint64_t(line_bytes));
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(line_bytes));
+  const DecodeDeadline deadline(context, "TIFF");
   if (!separate) {
     for (int y = 0; y < height; ++y) {
-      if (y % 64 == 0) budget.Check();
+      if (y % 64 == 0) deadline.Check();
       if (TIFFReadScanline(tif, line.data(), std::uint32_t(y), 0) < 0) FailWith(context, input);
       ConvertPixels(layout, line.data(), writer.Begin(y, 1)[0], width);
       writer.End(1);
@@ -345,7 +339,7 @@ void ReadScanlines(TIFF* tif, const Layout& layout, RowWriter& writer, int width
   std::uint8_t* const* rows = writer.Begin(0, height);
   for (int plane = 0; plane < 3; ++plane) {
     for (int y = 0; y < height; ++y) {
-      if (y % 64 == 0) budget.Check();
+      if (y % 64 == 0) deadline.Check();
       if (TIFFReadScanline(tif, line.data(), std::uint32_t(y), std::uint16_t(plane)) < 0)
         FailWith(context, input);
       ConvertPlane(layout, line.data(), rows[y], width, 2 - plane);
@@ -361,17 +355,15 @@ void ReadTiles(TIFF* tif, const Layout& layout, RowWriter& writer, int width, in
   TIFFGetField(tif, TIFFTAG_TILELENGTH, &tile_h);
   const tmsize_t tile_bytes = TIFFTileSize(tif);
   const tmsize_t row_bytes = TIFFTileRowSize(tif);
-  if (tile_w == 0 || tile_h == 0 || tile_bytes <= 0 || row_bytes <= 0 ||
-      std::size_t(tile_bytes) > kMaxLibraryBlock) {
-    FailWith(context, input);
-  }
+  if (tile_w == 0 || tile_h == 0 || tile_bytes <= 0 || row_bytes <= 0) FailWith(context, input);
+  CheckReaderBlock(context, "TIFF", std::uint64_t(tile_bytes));
   std::vector<std::uint8_t> tile(static_cast<std::size_t>(tile_bytes));
-  const Budget budget(context);
+  const DecodeDeadline deadline(context, "TIFF");
   for (std::uint32_t top = 0; top < std::uint32_t(height); top += tile_h) {
     const int rows = int(std::min<std::uint32_t>(tile_h, std::uint32_t(height) - top));
     std::uint8_t* const* out = writer.Begin(int(top), rows);
     for (std::uint32_t left = 0; left < std::uint32_t(width); left += tile_w) {
-      budget.Check();
+      deadline.Check();
       if (TIFFReadTile(tif, tile.data(), left, top, 0, 0) < 0) FailWith(context, input);
       const int count = int(std::min<std::uint32_t>(tile_w, std::uint32_t(width) - left));
       for (int y = 0; y < rows; ++y)
@@ -406,12 +398,12 @@ void ReadThroughRgba(TIFF* tif, RowWriter& writer, int width, int height,
   // The rows as stored: the orientation is the writer's to apply.
   image.req_orientation = ORIENTATION_TOPLEFT;
   image.orientation = ORIENTATION_TOPLEFT;
-  const Budget budget(context);
+  const DecodeDeadline deadline(context, "TIFF");
   std::vector<std::uint32_t> raster(std::size_t(width) * std::size_t(std::min(band, height)));
   bool ok = true;
   for (int top = 0; top < height; top += band) {
     const int rows = std::min(band, height - top);
-    budget.Check();
+    deadline.Check();
     image.row_offset = top;
     image.col_offset = 0;
     ok = TIFFRGBAImageGet(&image, raster.data(), std::uint32_t(width), std::uint32_t(rows)) != 0;

@@ -1,17 +1,22 @@
-// The WebP reader: libwebp decoding the first frame. An opaque frame is
-// decoded as blue, green, red straight into the bitmap's rows; a translucent
-// one through a scratch block of blue, green, red, alpha that is composed
-// over white into the bitmap and given back to the system as it is consumed.
-// An animation shows its first frame on the canvas, what the frame leaves
+// The WebP reader: libwebp decoding the first frame, a piece of the file at a
+// time, so that the load's time budget is checked between pieces. An opaque
+// frame whose rows stay rows is decoded as blue, green, red straight into
+// the bitmap's rows; a translucent one, or one an orientation turns, through
+// a scratch block that is composed over white (or turned) into the bitmap as
+// its rows come, and given back to the system as it is consumed. An
+// animation shows its first frame on the canvas, what the frame leaves
 // uncovered white (transparent, composed over white), as Qt's reader showed
-// these files before. An ICCP chunk converts the colours to sRGB.
+// these files before. An ICCP chunk converts the colours to sRGB; an EXIF
+// chunk's orientation turns the picture upright when the load asks for it.
 #include <sys/mman.h>
 #include <webp/decode.h>
 #include <webp/demux.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/messages.h"
@@ -33,6 +38,39 @@ namespace {
 struct DemuxDeleter {
   void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
 };
+struct DecoderDeleter {
+  void operator()(WebPIDecoder* decoder) const { WebPIDelete(decoder); }
+};
+
+// The bytes handed to libwebp at a time: at least this many, or a sixteenth
+// of the frame, so that a large file is decoded in a few steps.
+constexpr std::size_t kMinPieceBytes = std::size_t(1) << 20;
+
+// Decodes the frame's `size` bytes into the output `config` names, a piece
+// at a time, checking the deadline before each; after each piece
+// `rows_done` is told how many of the frame's rows are finished.
+void DecodeInPieces(const std::uint8_t* bytes, std::size_t size, int frame_height,
+                    WebPDecoderConfig& config, const DecodeDeadline& deadline,
+                    const LoadContext& context, const std::function<void(int)>& rows_done) {
+  const std::unique_ptr<WebPIDecoder, DecoderDeleter> decoder(WebPIDecode(nullptr, 0, &config));
+  if (!decoder) Fail(context, VP8_STATUS_OUT_OF_MEMORY);
+  const std::size_t piece = std::max(kMinPieceBytes, size / 16);
+  std::size_t given = 0;
+  while (given < size) {
+    deadline.Check();
+    given = std::min(size, given + piece);
+    const VP8StatusCode status = WebPIUpdate(decoder.get(), bytes, given);
+    if (status == VP8_STATUS_OK) {
+      rows_done(frame_height);
+      return;
+    }
+    if (status != VP8_STATUS_SUSPENDED) Fail(context, status);
+    int last_y = 0;
+    if (WebPIDecGetRGB(decoder.get(), &last_y, nullptr, nullptr, nullptr)) rows_done(last_y);
+  }
+  // All of the frame given and more wanted.
+  Fail(context, VP8_STATUS_NOT_ENOUGH_DATA);
+}
 
 // The frame's blue, green, red and alpha: mapped pages, so that rows
 // already composed can be given back while the rest are still read.
@@ -87,6 +125,27 @@ std::unique_ptr<ColorConverter> ProfileConverter(const WebPDemuxer* demux,
   return converter;
 }
 
+// The orientation the file's EXIF chunk records, when the load asks for
+// it. The chunk holds the TIFF structure itself; some writers put the
+// "Exif\0\0" of a JPEG's APP1 before it, which is taken as it is.
+Orientation ExifOrientation(const WebPDemuxer* demux, const LoadContext& context) {
+  WebPChunkIterator chunk;
+  if (!context.options.auto_orient || !WebPDemuxGetChunk(demux, "EXIF", 1, &chunk))
+    return Orientation::Normal;
+  static const std::uint8_t kPrefix[] = {'E', 'x', 'i', 'f', 0, 0};
+  std::vector<std::uint8_t> block;
+  const std::uint8_t* data = chunk.chunk.bytes;
+  const std::size_t size = chunk.chunk.size;
+  if (size < sizeof kPrefix || std::memcmp(data, kPrefix, sizeof kPrefix) != 0)
+    block.assign(std::begin(kPrefix), std::end(kPrefix));
+  block.insert(block.end(), data, data + size);
+  WebPDemuxReleaseChunkIterator(&chunk);
+  std::string problem;
+  const Orientation orientation = ReadExifOrientation(block.data(), block.size(), problem);
+  if (!problem.empty()) context.Warn(core::msg::OrientationIgnored(context.path, problem));
+  return orientation;
+}
+
 }  // namespace
 
 core::Picture ReadWebp(const FileBytes& file, const LoadContext& context) {
@@ -123,28 +182,19 @@ core::Picture ReadWebp(const FileBytes& file, const LoadContext& context) {
   const bool alpha = config.input.has_alpha;
 
   const std::unique_ptr<ColorConverter> converter = ProfileConverter(demux.get(), context);
+  const Orientation orientation = ExifOrientation(demux.get(), context);
+  const DecodeDeadline deadline(context, "WebP");
   const int w = int(width), h = int(height);
   const std::size_t stride = std::size_t(w) * 3;
-  const bool covers = frame_w == w && frame_h == h;
-  std::unique_ptr<ScratchPixels> scratch;
+  UprightPicture picture(w, h, orientation, converter.get());
+  RowWriter writer(picture);
   WebPDecBuffer& out = config.output;
   out.is_external_memory = 1;
-  if (alpha) {
-    // Decoded before the bitmap is taken, so that the decoder's own memory
-    // and the bitmap are never both whole.
-    scratch = std::make_unique<ScratchPixels>(std::size_t(frame_w) * 4 * std::size_t(frame_h));
-    out.colorspace = MODE_BGRA;
-    out.u.RGBA.rgba = scratch->Data();
-    out.u.RGBA.stride = frame_w * 4;
-    out.u.RGBA.size = scratch->Size();
-    if (const VP8StatusCode status = WebPDecode(bytes, size, &config); status != VP8_STATUS_OK)
-      Fail(context, status);
-  }
 
-  UprightPicture picture(w, h, Orientation::Normal, converter.get());
-  RowWriter writer(picture);
-  std::uint8_t* const* rows = writer.Begin(0, h);
-  if (!covers) {
+  if (!alpha && !SwapsSides(orientation)) {
+    // The rows are one block, so the decoder writes the frame in place;
+    // pictures turned upside down are written from the bottom up.
+    std::uint8_t* const* rows = writer.Begin(0, h);
     for (int y = 0; y < h; ++y) {
       if (y < frame_y || y >= frame_y + frame_h) {
         std::memset(rows[y], 255, stride);
@@ -154,31 +204,58 @@ core::Picture ReadWebp(const FileBytes& file, const LoadContext& context) {
                     std::size_t(w - frame_x - frame_w) * 3);
       }
     }
-  }
-  if (alpha) {
-    const std::size_t in_stride = std::size_t(frame_w) * 4;
-    for (int y = 0; y < frame_h; ++y) {
-      const std::uint8_t* in = scratch->Data() + in_stride * std::size_t(y);
-      std::uint8_t* o = rows[frame_y + y] + std::size_t(frame_x) * 3;
-      for (int x = 0; x < frame_w; ++x, in += 4, o += 3) {
-        const int a = in[3];
-        o[0] = std::uint8_t(OverWhite(in[0], a));
-        o[1] = std::uint8_t(OverWhite(in[1], a));
-        o[2] = std::uint8_t(OverWhite(in[2], a));
-      }
-      scratch->Consumed(in_stride * std::size_t(y + 1));
-    }
-    scratch.reset();
-  } else {
-    // The rows are one block, so the decoder writes the frame in place.
+    const bool flip =
+        orientation == Orientation::Rotate180 || orientation == Orientation::MirrorVertical;
+    config.options.flip = flip ? 1 : 0;
     out.colorspace = MODE_BGR;
-    out.u.RGBA.rgba = rows[frame_y] + std::size_t(frame_x) * 3;
+    out.u.RGBA.rgba = rows[flip ? frame_y + frame_h - 1 : frame_y] + std::size_t(frame_x) * 3;
     out.u.RGBA.stride = int(stride);
     out.u.RGBA.size = stride * std::size_t(frame_h - 1) + std::size_t(frame_w) * 3;
-    if (const VP8StatusCode status = WebPDecode(bytes, size, &config); status != VP8_STATUS_OK)
-      Fail(context, status);
+    DecodeInPieces(bytes, size, frame_h, config, deadline, context, [](int) {});
+    writer.End(h);
+  } else {
+    // Decoded into scratch rows that are placed, composed over white, in
+    // order as they are finished: the decoder's own memory and the bitmap
+    // are never both whole.
+    const int channels = alpha ? 4 : 3;
+    const std::size_t in_stride = std::size_t(frame_w) * std::size_t(channels);
+    ScratchPixels scratch(in_stride * std::size_t(frame_h));
+    out.colorspace = alpha ? MODE_BGRA : MODE_BGR;
+    out.u.RGBA.rgba = scratch.Data();
+    out.u.RGBA.stride = int(in_stride);
+    out.u.RGBA.size = scratch.Size();
+    const auto white_rows = [&](int from, int to) {
+      for (int y = from; y < to; ++y) {
+        std::memset(writer.Begin(y, 1)[0], 255, stride);
+        writer.End(1);
+      }
+    };
+    white_rows(0, frame_y);
+    int placed = 0;  // frame rows in the picture
+    DecodeInPieces(bytes, size, frame_h, config, deadline, context, [&](int done) {
+      for (; placed < std::min(done, frame_h); ++placed) {
+        const std::uint8_t* in = scratch.Data() + in_stride * std::size_t(placed);
+        std::uint8_t* row = writer.Begin(frame_y + placed, 1)[0];
+        std::memset(row, 255, std::size_t(frame_x) * 3);
+        std::memset(row + std::size_t(frame_x + frame_w) * 3, 255,
+                    std::size_t(w - frame_x - frame_w) * 3);
+        std::uint8_t* o = row + std::size_t(frame_x) * 3;
+        if (alpha) {
+          for (int x = 0; x < frame_w; ++x, in += 4, o += 3) {
+            const int a = in[3];
+            o[0] = std::uint8_t(OverWhite(in[0], a));
+            o[1] = std::uint8_t(OverWhite(in[1], a));
+            o[2] = std::uint8_t(OverWhite(in[2], a));
+          }
+        } else {
+          std::memcpy(o, in, std::size_t(frame_w) * 3);
+        }
+        writer.End(1);
+        scratch.Consumed(in_stride * std::size_t(placed + 1));
+      }
+    });
+    white_rows(frame_y + frame_h, h);
   }
-  writer.End(h);
   writer.Flush();
   core::Picture result;
   result.kind = core::GraphicClass::Other;

@@ -4,6 +4,9 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "core/errors.h"
 #include "core/messages.h"
 #include "io/picture_io.h"
@@ -169,8 +172,6 @@ TEST_F(GifBmpReader, BmpsReadTheSamePixelsAsQtsReader) {
       {"24-bit bottom-up", {13, 7, 24, 0, 40, {}, 0}},
       {"24-bit top-down", {13, -7, 24, 0, 40, {}, 0}},
       {"32-bit", {9, 5, 32, 0, 40, {}, 0}},
-      {"16-bit 5-5-5", {11, 6, 16, 0, 40, {}, 0}},
-      {"16-bit 5-6-5 masks", {11, 6, 16, 3, 40, {0xF800, 0x07E0, 0x001F}, 0}},
       {"32-bit masks", {7, 4, 32, 3, 40, {0x00FF0000, 0x0000FF00, 0x000000FF}, 0}},
       {"32-bit with alpha (V5)", {7, 4, 32, 3, 124, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0}},
       {"32-bit without masks (V5)", {7, 4, 32, 0, 124, {}, 0}},
@@ -186,6 +187,138 @@ TEST_F(GifBmpReader, BmpsReadTheSamePixelsAsQtsReader) {
     EXPECT_EQ(ours.kind, core::GraphicClass::Bitmap) << c.name;
     EXPECT_EQ(ours.image, Qt(path, "bmp")) << c.name;
   }
+}
+
+// Channels of other than 8 bits are scaled to the whole 0..255, rounded: the largest value is
+// white (Qt's reader shifted 5 bits up, making it 248). Every value of each channel is tried.
+TEST_F(GifBmpReader, BmpChannelsOfAnyWidthSpanTheWholeRange) {
+  struct Case {
+    const char* name;
+    BmpLayout layout;  // masks red, green, blue (, alpha); none: 5-5-5
+  };
+  const Case cases[] = {
+      {"16-bit 5-5-5", {64, 32, 16, 0, 40, {}, 0}},
+      {"16-bit 5-6-5", {64, 32, 16, 3, 40, {0xF800, 0x07E0, 0x001F}, 0}},
+      {"16-bit 4-4-4-4 (V5)", {64, 32, 16, 3, 124, {0x0F00, 0x00F0, 0x000F, 0xF000}, 0}},
+      {"16-bit 1-5-5-5 (alpha bitfields)",
+       {64, 32, 16, 6, 40, {0x7C00, 0x03E0, 0x001F, 0x8000}, 0}},
+      {"32-bit 10-10-10-2 (V4)",
+       {64, 32, 32, 3, 108, {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}, 0}},
+      {"32-bit 2-3-3", {64, 32, 32, 3, 40, {0xC0, 0x38, 0x07}, 0}},
+  };
+  const auto scaled = [](std::uint32_t pixel, std::uint32_t mask) {
+    if (mask == 0) return -1;
+    int shift = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    const double max = double(mask >> shift);
+    return int(std::floor(double((pixel & mask) >> shift) * 255.0 / max + 0.5));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes bytes = EncodeBmp(c.layout, 3);
+    testing::WriteFile(Path("channels.bmp"), bytes);
+    const core::Picture picture = LoadPicture(Path("channels.bmp"));
+    ASSERT_EQ(picture.image.Width(), c.layout.width);
+    const std::vector<std::uint32_t> masks =
+        c.layout.masks.empty() ? std::vector<std::uint32_t>{0x7C00, 0x03E0, 0x001F}
+                               : c.layout.masks;
+    const std::size_t offset = bytes[10] | std::size_t(bytes[11]) << 8;
+    const int step = c.layout.bits / 8;
+    const std::size_t row_bytes = (std::size_t(c.layout.width) * step + 3) / 4 * 4;
+    int wrong = 0;
+    for (int y = 0; y < c.layout.height; ++y)
+      for (int x = 0; x < c.layout.width; ++x) {
+        const std::uint8_t* in = bytes.data() + offset +
+                                 row_bytes * std::size_t(c.layout.height - 1 - y) +
+                                 std::size_t(x * step);
+        std::uint32_t pixel = 0;
+        for (int i = 0; i < step; ++i) pixel |= std::uint32_t(in[i]) << (8 * i);
+        const int a = masks.size() > 3 ? scaled(pixel, masks[3]) : 255;
+        const std::uint8_t* got = picture.image.ScanLine(y) + 3 * x;
+        for (int ch = 0; ch < 3; ++ch) {
+          const int v = scaled(pixel, masks[std::size_t(2 - ch)]);
+          const int t = v * a;
+          const int want = ((t + (t >> 8) + 0x80) >> 8) + 255 - a;  // over white
+          if (got[ch] != want && wrong++ < 3)
+            ADD_FAILURE() << x << "," << y << " channel " << ch << ": " << int(got[ch])
+                          << " instead of " << want;
+        }
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+  // The extremes of 5 bits, written by hand: black, white, and 16 of 31.
+  BmpLayout two{3, 1, 16, 0, 40, {}, 0};
+  Bytes b = EncodeBmp(two);
+  const std::size_t offset = b[10];
+  const std::uint16_t px[] = {0x0000, 0x7FFF, 0x4210};
+  for (int i = 0; i < 3; ++i) {
+    b[offset + 2 * i] = std::uint8_t(px[i]);
+    b[offset + 2 * i + 1] = std::uint8_t(px[i] >> 8);
+  }
+  testing::WriteFile(Path("extremes.bmp"), b);
+  const core::Bitmap extremes = LoadPicture(Path("extremes.bmp")).image;
+  EXPECT_EQ(extremes.Pixels(0, 0), core::RGB(0, 0, 0));
+  EXPECT_EQ(extremes.Pixels(1, 0), core::RGB(255, 255, 255));
+  EXPECT_EQ(extremes.Pixels(2, 0), core::RGB(132, 132, 132));  // 16 * 255 / 31 = 131.6
+}
+
+// OS/2's headers are read by us: 1.x's of 16-bit sizes and 3-byte colour table entries, and a
+// file of either whose pixels fall short is refused instead of being shown with black rows.
+TEST_F(GifBmpReader, Os2BmpsAreOurs) {
+  const auto os2 = [](int width, int height, int bits, int colors) {
+    const std::size_t row_bytes = (std::size_t(width) * std::size_t(bits) + 31) / 32 * 4;
+    const std::size_t offset = 14 + 12 + std::size_t(colors) * 3;
+    Bytes b(offset + row_bytes * std::size_t(height), 0);
+    const auto put16 = [&](std::size_t at, std::uint32_t v) {
+      b[at] = std::uint8_t(v);
+      b[at + 1] = std::uint8_t(v >> 8);
+    };
+    b[0] = 'B', b[1] = 'M';
+    put16(2, std::uint32_t(b.size()));
+    put16(10, std::uint32_t(offset));
+    b[14] = 12;
+    put16(18, std::uint32_t(width));
+    put16(20, std::uint32_t(height));
+    put16(22, 1);
+    put16(24, std::uint32_t(bits));
+    for (int i = 0; i < colors; ++i) {
+      b[26 + 3 * i] = std::uint8_t(10 * i);
+      b[26 + 3 * i + 1] = std::uint8_t(255 - 10 * i);
+      b[26 + 3 * i + 2] = std::uint8_t(7 * i + 1);
+    }
+    std::mt19937 rng(5);
+    for (std::size_t i = offset; i < b.size(); ++i) b[i] = std::uint8_t(rng());
+    return b;
+  };
+  // 24 bits: the rows as stored, bottom-up.
+  const Bytes rgb = os2(5, 3, 24, 0);
+  testing::WriteFile(Path("os2.bmp"), rgb);
+  const core::Bitmap picture = LoadPicture(Path("os2.bmp")).image;
+  ASSERT_EQ(picture.Width(), 5);
+  ASSERT_EQ(picture.Height(), 3);
+  EXPECT_EQ(std::memcmp(picture.ScanLine(2), rgb.data() + 26, 15), 0);
+  EXPECT_EQ(picture.Pixels(0, 2), core::RGB(rgb[28], rgb[27], rgb[26]));
+  // 4 bits through a table of 3-byte entries, indexes beyond it black.
+  const Bytes indexed = os2(6, 2, 4, 5);
+  testing::WriteFile(Path("os2_4.bmp"), indexed);
+  const core::Bitmap colours = LoadPicture(Path("os2_4.bmp")).image;
+  const std::size_t pixels = 14 + 12 + 5 * 3;
+  for (int x = 0; x < 6; ++x) {
+    const int index = (indexed[pixels + std::size_t(x / 2)] >> (x % 2 ? 0 : 4)) & 15;
+    const core::Color want =
+        index < 5 ? core::RGB(std::uint8_t(7 * index + 1), std::uint8_t(255 - 10 * index),
+                              std::uint8_t(10 * index))
+                  : core::RGB(0, 0, 0);
+    EXPECT_EQ(colours.Pixels(x, 1), want) << x;
+  }
+  // The largest picture OS/2's header can declare, its pixels missing: refused at once.
+  Bytes cut = os2(8, 8, 24, 0);
+  cut.resize(40);
+  cut[18] = 0xFF, cut[19] = 0xFF, cut[20] = 0x00, cut[21] = 0x10;  // 65535 x 4096
+  testing::WriteFile(Path("os2_cut.bmp"), cut);
+  EXPECT_THROW_TEXT(
+      LoadPicture(Path("os2_cut.bmp")), core::GraphicError,
+      core::msg::CannotReadPicture("BMP", Path("os2_cut.bmp"), core::msg::PictureFileEndsEarly()));
 }
 
 TEST_F(GifBmpReader, BmpsLastRowMayLackItsPaddingButNotItsPixels) {

@@ -64,6 +64,49 @@ TEST_F(PngReader, ReadsTheSamePixelsAsQtsReader) {
   }
 }
 
+// Interlaced pictures are put together pass by pass, in every layout and at the sizes where some
+// of the seven passes are empty.
+TEST_F(PngReader, InterlacedPicturesOfEverySizeReadAsQtsReader) {
+  const struct {
+    int color_type, bit_depth;
+    bool trns;
+  } layouts[] = {
+      {PNG_COLOR_TYPE_RGB, 8, false},         {PNG_COLOR_TYPE_RGBA, 16, false},
+      {PNG_COLOR_TYPE_GRAY_ALPHA, 16, false}, {PNG_COLOR_TYPE_PALETTE, 2, true},
+      {PNG_COLOR_TYPE_GRAY, 16, false},
+  };
+  const int sizes[][2] = {{1, 1}, {2, 1}, {1, 3}, {3, 2}, {5, 5}, {9, 2}, {2, 9}, {17, 11}};
+  LoadOptions as_stored;
+  as_stored.auto_orient = false;
+  for (const auto& layout : layouts) {
+    for (const auto& size : sizes) {
+      PngOptions options;
+      options.color_type = layout.color_type;
+      options.bit_depth = layout.bit_depth;
+      options.trns = layout.trns;
+      options.interlaced = true;
+      const std::string path = Path("interlaced.png");
+      testing::WriteFile(path, EncodePng(Photo(size[0], size[1], 5), options));
+      EXPECT_EQ(LoadPicture(path).image,
+                detail::ReadWithQt(path, "png", core::GraphicClass::Png, "PNG", as_stored).image)
+          << layout.color_type << "/" << layout.bit_depth << " " << size[0] << "x" << size[1];
+    }
+  }
+  // Turned upright by an orientation read before the pixels.
+  PngOptions oriented;
+  oriented.color_type = PNG_COLOR_TYPE_RGBA;
+  oriented.interlaced = true;
+  oriented.exif = testing::OrientationTiff(6);
+  const core::Bitmap stored = Photo(13, 7, 5);
+  PngOptions plain = oriented;
+  plain.interlaced = false;
+  testing::WriteFile(Path("turned_plain.png"), EncodePng(stored, plain));
+  testing::WriteFile(Path("turned.png"), EncodePng(stored, oriented));
+  const core::Bitmap turned = LoadPicture(Path("turned.png")).image;
+  EXPECT_EQ(turned.Width(), 7);
+  EXPECT_EQ(turned, LoadPicture(Path("turned_plain.png")).image);
+}
+
 // Qt's reader misread 16-bit pictures with a transparent colour (values
 // scaled wrongly, opaque pixels made transparent); ours reads them as
 // libpng defines them: the key colour transparent, the rest reduced to 8

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
@@ -18,8 +19,11 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "io/picture_io.h"
+#include "peak_memory.h"
 #include "picture_files.h"
+#include "reader_internal.h"
 #include "test_support.h"
+#include "webp_tiff_pictures.h"
 
 namespace orvane::io {
 namespace {
@@ -284,6 +288,196 @@ INSTANTIATE_TEST_SUITE_P(
                       DeclaredCase{"Png65535Tall", "png", testing::PngHeaderOnly, 1, 65535},
                       DeclaredCase{"Tiff65535Wide", "tif", TiffHeader, 65535, 1},
                       DeclaredCase{"Webp65535Wide", "webp", WebpHeader, 65535, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Headers that would have a reader take a large block ----
+
+// A PNG chunk: length, type, data, checksum.
+void AppendPngChunk(Bytes& b, const char* type, const Bytes& data) {
+  const std::size_t at = b.size();
+  for (int i = 3; i >= 0; --i) b.push_back(std::uint8_t(data.size() >> (8 * i)));
+  b.insert(b.end(), type, type + 4);
+  b.insert(b.end(), data.begin(), data.end());
+  const std::uint32_t crc = std::uint32_t(crc32(0, b.data() + at + 4, uInt(data.size() + 4)));
+  for (int i = 3; i >= 0; --i) b.push_back(std::uint8_t(crc >> (8 * i)));
+}
+
+// An interlaced PNG of 16-bit RGBA at the pixel limit whose data is a few rows of its first pass:
+// a reader that gathers the passes in a picture of its own takes 2 GiB for it.
+Bytes InterlacedDeepPngAtTheLimit() {
+  Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header = {0, 0, 0x40, 0, 0, 0, 0x40, 0, 16, 6, 0, 0, 1};
+  AppendPngChunk(b, "IHDR", header);
+  const Bytes raw(100000, 0);
+  Bytes packed(compressBound(uLong(raw.size())));
+  uLongf packed_size = uLongf(packed.size());
+  compress(packed.data(), &packed_size, raw.data(), uLong(raw.size()));
+  packed.resize(packed_size);
+  AppendPngChunk(b, "IDAT", packed);
+  AppendPngChunk(b, "IEND", {});
+  return b;
+}
+
+// A GIF screen at the pixel limit with a frame of one pixel whose data is missing: the screen
+// around the frame is not filled before the frame has come.
+Bytes LargeGifScreenWithoutItsFrame() {
+  return {'G', 'I', 'F', '8', '9', 'a', 0, 0x40, 0, 0x40, 0xF0, 0, 0, 0, 0,
+          0,   255, 255, 255, ',', 0,   0, 0,    0, 1,    0,    1, 0, 0, 2};
+}
+
+// A TIFF row of 65535 pixels of 65535 samples each (4 GiB of 8-bit samples, 8 GiB of 16-bit
+// ones), in one strip that is not there.
+Bytes TiffOfManySamples(std::uint32_t bits) {
+  return testing::TiffBlock({{256, 4, 1, 65535},
+                             {257, 4, 1, 1},
+                             {258, 3, 1, bits},
+                             {259, 3, 1, 1},
+                             {262, 3, 1, 1},
+                             {273, 4, 1, 8},
+                             {277, 3, 1, 65535},
+                             {278, 4, 1, 1},
+                             {279, 4, 1, 16}});
+}
+
+// A small progressive JPEG of ours whose frame is then made to declare 16384 x 16384: each scan's
+// data ends at the next scan's tables, long before its blocks do. Filling the rest of the frame
+// in, scan after scan, took 800 MiB of coefficients.
+Bytes ProgressiveJpegDeclaringMore() {
+  testing::JpegOptions options;
+  options.progressive = true;
+  Bytes b = testing::EncodeJpeg(testing::Photo(64, 48), options);
+  for (std::size_t i = 2; i + 9 < b.size(); ++i) {
+    if (b[i] == 0xFF && b[i + 1] == 0xC2) {
+      b[i + 5] = 0x40, b[i + 6] = 0;
+      b[i + 7] = 0x40, b[i + 8] = 0;
+      break;
+    }
+  }
+  return b;
+}
+
+struct HostileCase {
+  const char* name;
+  const char* extension;
+  const char* format;
+  Bytes (*make)();
+  std::string (*reason)();  // null: any reason
+  friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::string TooMuchMemory() {
+  return core::msg::PictureNeedsTooMuchMemory(detail::kMaxReaderBlock);
+}
+
+class HostileHeaderTest : public testing::ScratchDir,
+                          public ::testing::WithParamInterface<HostileCase> {};
+
+// A header of a few bytes whose layout asks for a large block beside the picture is refused
+// before the block is taken, or fails at its missing data having taken only what that data
+// needed: well under 200 MiB, where the blocks these headers ask for are gigabytes.
+TEST_P(HostileHeaderTest, IsRefusedQuicklyInLittleMemory) {
+  const HostileCase& c = GetParam();
+  const std::string path = Path(std::string("hostile.") + c.extension);
+  testing::WriteFile(path, c.make());
+  std::string error;
+  const double peak_mib = testing::PeakMibDuring([&] {
+    try {
+      LoadPicture(path);
+    } catch (const core::GraphicError& e) {
+      error = e.what();
+    }
+  });
+  const std::string prefix = core::msg::CannotReadPicture(c.format, path, "");
+  EXPECT_EQ(error.rfind(prefix, 0), 0u) << error;
+  if (c.reason) {
+    EXPECT_EQ(error, core::msg::CannotReadPicture(c.format, path, c.reason()));
+  }
+  if (!testing::kSanitized) {
+    EXPECT_LT(peak_mib, 200.0);
+  }
+  RecordProperty("peak_mib", std::to_string(peak_mib));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, HostileHeaderTest,
+    ::testing::Values(HostileCase{"TiffOf65535Samples", "tif", "TIFF",
+                                  [] { return TiffOfManySamples(8); }, TooMuchMemory},
+                      HostileCase{"TiffOf65535DeepSamples", "tif", "TIFF",
+                                  [] { return TiffOfManySamples(16); }, TooMuchMemory},
+                      HostileCase{"InterlacedDeepPng", "png", "PNG", InterlacedDeepPngAtTheLimit,
+                                  nullptr},
+                      HostileCase{"GifScreenWithoutItsFrame", "gif", "GIF",
+                                  LargeGifScreenWithoutItsFrame, core::msg::PictureFileEndsEarly},
+                      HostileCase{"ProgressiveJpegDeclaringMore", "jpg", "JPEG",
+                                  ProgressiveJpegDeclaringMore, core::msg::PictureFileEndsEarly}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The time budget ----
+
+// Two rows of eight pixels in RLE8: a run, the end of a row, a run, the end of the picture.
+Bytes RunLengthBmp(const std::string&) {
+  Bytes b(14 + 40 + 4 * 4, 0);
+  b[0] = 'B', b[1] = 'M';
+  PutLe32(b, 10, std::uint32_t(b.size()));
+  PutLe32(b, 14, 40);
+  PutLe32(b, 18, 8);
+  PutLe32(b, 22, 2);
+  b[26] = 1, b[28] = 8, b[30] = 1;
+  PutLe32(b, 46, 4);
+  for (int i = 0; i < 16; ++i) b[54 + std::size_t(i)] = std::uint8_t(i * 16);
+  b.insert(b.end(), {8, 1, 0, 0, 8, 2, 0, 1});
+  return b;
+}
+Bytes LosslessWebp(const std::string&) { return testing::EncodeWebp(testing::Noise(40, 30, 2)); }
+Bytes TranslucentWebp(const std::string&) {
+  testing::WebpOptions options;
+  options.lossless = false;
+  options.alpha = true;
+  return testing::EncodeWebp(testing::Photo(40, 30), options);
+}
+Bytes LossyJxl(const std::string&) {
+  return testing::EncodeJxl(testing::Photo(40, 30), testing::JxlOptions{});
+}
+
+struct BudgetCase {
+  const char* name;
+  const char* format;
+  MakeFile make;
+  core::Picture (*read)(const detail::FileBytes&, const detail::LoadContext&);
+  friend void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TimeBudgetTest : public testing::ScratchDir,
+                       public ::testing::WithParamInterface<BudgetCase> {};
+
+// A load whose time is up stops between rows, passes, frames or tasks with the same text for
+// every reader. (The load is made to have started long ago, so that no clock decides.)
+TEST_P(TimeBudgetTest, StopsTheReaderWithTheCataloguesText) {
+  const BudgetCase& c = GetParam();
+  const Bytes bytes = c.make(dir_.string());
+  ASSERT_FALSE(bytes.empty());
+  const detail::FileBytes file = detail::FileBytes::Copy(bytes.data(), bytes.size());
+  // In time, the file loads.
+  EXPECT_NO_THROW(c.read(file, detail::LoadContext{"slow", {}, nullptr}));
+  LoadOptions options;
+  options.time_budget = std::chrono::milliseconds(2500);
+  const detail::LoadContext late{"slow", options, nullptr,
+                                 std::chrono::steady_clock::now() - std::chrono::seconds(3)};
+  EXPECT_THROW_TEXT(
+      c.read(file, late), core::GraphicError,
+      core::msg::CannotReadPicture(c.format, "slow", core::msg::PictureTakesTooLong(3)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, TimeBudgetTest,
+    ::testing::Values(BudgetCase{"Png", "PNG", PlainPng, detail::ReadPng},
+                      BudgetCase{"InterlacedPng", "PNG", InterlacedPng, detail::ReadPng},
+                      BudgetCase{"Gif", "GIF", OurGif, detail::ReadGif},
+                      BudgetCase{"Bmp", "BMP", OurBmp, detail::ReadBmpFile},
+                      BudgetCase{"RunLengthBmp", "BMP", RunLengthBmp, detail::ReadBmpFile},
+                      BudgetCase{"LosslessWebp", "WebP", LosslessWebp, detail::ReadWebp},
+                      BudgetCase{"TranslucentWebp", "WebP", TranslucentWebp, detail::ReadWebp},
+                      BudgetCase{"Jxl", "JPEG XL", LossyJxl, detail::ReadJxl}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Pictures Qt writes ----

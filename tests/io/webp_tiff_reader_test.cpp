@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
+#include <deque>
 #include <functional>
 
 #include "core/errors.h"
@@ -101,6 +103,96 @@ TEST_F(WebpTiffReaders, ProfilesConvertAsForPng) {
   EXPECT_EQ(Load("bad_profile.webp", testing::EncodeWebp(picture, webp), {}, &warnings), picture);
   EXPECT_EQ(warnings, std::vector<std::string>{core::msg::ColorProfileIgnored(
                           Path("bad_profile.webp"), core::msg::ProfileNotReadable())});
+}
+
+// A lossless WebP of one colour as small as the format allows, written bit by bit (not by
+// libwebp): every prefix code has a single symbol, so the pixels take no bits at all. Of
+// transparent black the whole file is 28 bytes, less than the header check once wanted to see.
+Bytes OneColourWebp(int w, int h, std::uint8_t alpha) {
+  Bytes bits;  // one bit per element, least significant first
+  const auto put = [&](std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) bits.push_back(std::uint8_t((v >> i) & 1));
+  };
+  const auto one_symbol = [&](std::uint8_t symbol) {
+    put(1, 1);  // a simple code
+    put(0, 1);  // of one symbol
+    put(symbol > 1, 1);
+    put(symbol, symbol > 1 ? 8 : 1);
+  };
+  put(std::uint32_t(w - 1), 14);
+  put(std::uint32_t(h - 1), 14);
+  put(1, 1);  // alpha in use
+  put(0, 3);  // version
+  put(0, 1);  // no transform
+  put(0, 1);  // no colour cache
+  put(0, 1);  // no meta prefix codes
+  for (const std::uint8_t symbol : {0, 0, 0, int(alpha), 0}) one_symbol(symbol);  // G R B A dist
+  Bytes payload = {0x2F};
+  for (std::size_t i = 0; i < bits.size(); i += 8) {
+    std::uint8_t byte = 0;
+    for (std::size_t j = 0; j < 8 && i + j < bits.size(); ++j) byte |= bits[i + j] << j;
+    payload.push_back(byte);
+  }
+  Bytes file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L'};
+  for (int i = 0; i < 4; ++i) file.push_back(std::uint8_t(payload.size() >> (8 * i)));
+  file.insert(file.end(), payload.begin(), payload.end());
+  if (payload.size() % 2) file.push_back(0);
+  const std::size_t riff = file.size() - 8;
+  for (int i = 0; i < 4; ++i) file[4 + std::size_t(i)] = std::uint8_t(riff >> (8 * i));
+  return file;
+}
+
+TEST_F(WebpTiffReaders, WebpOfOneColourInAFewBytesLoads) {
+  for (const auto& [w, h] : {std::pair{100, 100}, std::pair{1, 1}, std::pair{16383, 3}}) {
+    const Bytes clear = OneColourWebp(w, h, 0);
+    EXPECT_EQ(clear.size(), 28u);
+    EXPECT_EQ(Load("clear.webp", clear), testing::Solid(w, h, 255, 255, 255)) << w << "x" << h;
+    EXPECT_EQ(Load("black.webp", OneColourWebp(w, h, 255)), testing::Solid(w, h, 0, 0, 0))
+        << w << "x" << h;
+  }
+}
+
+// An EXIF chunk's orientation turns the picture as an EXIF orientation turns a PNG, whichever
+// way the frame is decoded (in place, upside down, through scratch rows for alpha or a turn),
+// also an animation's canvas; with automatic orientation off the picture loads as stored.
+TEST_F(WebpTiffReaders, WebpExifOrientationTurnsAsForPng) {
+  const core::Bitmap stored = testing::Noise(13, 7, 4);
+  testing::WebpOptions translucent;
+  translucent.alpha = true;
+  core::Bitmap canvas = testing::Solid(20, 12, 255, 255, 255);
+  canvas.Draw(4, 2, stored);
+  LoadOptions as_stored;
+  as_stored.auto_orient = false;
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    const Bytes exif = testing::OrientationTiff(orientation);
+    testing::PngOptions png;
+    png.exif = exif;
+    const core::Bitmap turned = Load("turned.png", testing::EncodePng(stored, png));
+    const core::Bitmap turned_alpha =
+        Load("turned_alpha.png", testing::EncodePng(testing::OverWhiteWithTestAlpha(stored), png));
+    const core::Bitmap turned_canvas = Load("turned_canvas.png", testing::EncodePng(canvas, png));
+    const Bytes opaque = testing::AddWebpChunks(testing::EncodeWebp(stored), {}, exif);
+    EXPECT_EQ(Load("opaque.webp", opaque), turned);
+    EXPECT_EQ(Load("opaque.webp", opaque, as_stored), stored);
+    EXPECT_EQ(Load("alpha.webp",
+                   testing::AddWebpChunks(testing::EncodeWebp(stored, translucent), {}, exif)),
+              turned_alpha);
+    // With the "Exif\0\0" some writers put first.
+    EXPECT_EQ(Load("prefixed.webp", testing::AddWebpChunks(testing::EncodeWebp(stored), {},
+                                                           testing::ExifPayload(exif))),
+              turned);
+    const Bytes animation = testing::AddWebpChunks(
+        testing::EncodeWebpAnimation(20, 12, {{testing::EncodeWebp(stored), 4, 2}}), {}, exif);
+    ASSERT_FALSE(animation.empty());
+    EXPECT_EQ(Load("anim.webp", animation), turned_canvas);
+  }
+  std::vector<std::string> warnings;
+  const Bytes damaged =
+      testing::AddWebpChunks(testing::EncodeWebp(stored), {}, Bytes{'I', 'I', 42, 0, 200, 0});
+  EXPECT_EQ(Load("damaged.webp", damaged, {}, &warnings), stored);
+  EXPECT_EQ(warnings, std::vector<std::string>{core::msg::OrientationIgnored(
+                          Path("damaged.webp"), core::msg::ExifDamaged())});
 }
 
 TEST_F(WebpTiffReaders, DamagedWebpIsRefusedWithOurMessage) {
@@ -265,6 +357,98 @@ const TiffCase kTiffCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TiffLayouts, ::testing::ValuesIn(kTiffCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every depth from 1 to 16 bits of grey, grey with alpha and palette, and the deep RGB of
+// scanners and microscopes, read by us: each sample scaled to 8 bits, rounded, the largest
+// value white; palette entries by their high byte.
+unsigned Deepened(unsigned v8, int bits) { return (v8 * ((1u << bits) - 1) + 127) / 255; }
+int Back(unsigned v, int bits) {
+  return int(std::floor(double(v) * 255.0 / double((1u << bits) - 1) + 0.5));
+}
+
+std::vector<TiffCase> DepthCases() {
+  static std::deque<std::string> names;  // the cases keep pointers to their names
+  std::vector<TiffCase> cases;
+  const auto add = [&](std::string name, testing::TiffOptions o,
+                       std::function<unsigned(int, int, int)> sample,
+                       std::function<Pixel(int, int)> expected) {
+    names.push_back(std::move(name));
+    cases.push_back({names.back().c_str(), std::move(o), std::move(sample), std::move(expected)});
+  };
+  for (int bits = 1; bits <= 16; ++bits) {
+    const std::string depth = std::to_string(bits);
+    add(
+        "Grey" + depth, Layout(PHOTOMETRIC_MINISBLACK, 1, bits),
+        [bits](int x, int y, int) { return Deepened(Grey(x, y), bits); },
+        [bits](int x, int y) { return Greys(Back(Deepened(Grey(x, y), bits), bits)); });
+    add(
+        "GreyAlpha" + depth, Layout(PHOTOMETRIC_MINISBLACK, 2, bits),
+        [bits](int x, int y, int s) {
+          return Deepened(s == 0 ? Grey(x, y) : testing::TestAlpha(x, y), bits);
+        },
+        [bits](int x, int y) {
+          return Greys(OverWhite(Back(Deepened(Grey(x, y), bits), bits),
+                                 Back(Deepened(testing::TestAlpha(x, y), bits), bits)));
+        });
+    const unsigned entries = 1u << bits;
+    testing::TiffOptions palette = Layout(PHOTOMETRIC_PALETTE, 1, bits);
+    const auto entry = [](unsigned i, int c) {
+      return std::uint16_t((i * 7919u + unsigned(c) * 21011u) & 0xFFFF);
+    };
+    for (int c = 0; c < 3; ++c)
+      for (unsigned i = 0; i < entries; ++i) palette.colormap.push_back(entry(i, c));
+    add(
+        "Palette" + depth, palette,
+        [entries](int x, int y, int) { return unsigned(x * 31 + y * 17) % entries; },
+        [entries, entry](int x, int y) {
+          const unsigned i = unsigned(x * 31 + y * 17) % entries;
+          return Pixel{entry(i, 2) >> 8, entry(i, 1) >> 8, entry(i, 0) >> 8};
+        });
+  }
+  for (const int bits : {10, 12, 14}) {
+    const std::string depth = std::to_string(bits);
+    const auto deep = [bits](int x, int y, int s) { return Deepened(Rgb(x, y, s), bits); };
+    const auto back = [bits](int x, int y) {
+      return Pixel{Back(Deepened(Rgb(x, y, 2), bits), bits),
+                   Back(Deepened(Rgb(x, y, 1), bits), bits),
+                   Back(Deepened(Rgb(x, y, 0), bits), bits)};
+    };
+    add("Rgb" + depth, Layout(PHOTOMETRIC_RGB, 3, bits), deep, back);
+    add("PlanarRgb" + depth,
+        With(Layout(PHOTOMETRIC_RGB, 3, bits), [](auto& o) { o.planar = true; }), deep, back);
+    add("TiledRgb" + depth, With(Layout(PHOTOMETRIC_RGB, 3, bits), [](auto& o) { o.tile = 16; }),
+        deep, back);
+    add(
+        "Rgba" + depth, Layout(PHOTOMETRIC_RGB, 4, bits),
+        [bits](int x, int y, int s) {
+          return Deepened(s < 3 ? Rgb(x, y, s) : testing::TestAlpha(x, y), bits);
+        },
+        [bits](int x, int y) {
+          const int a = Back(Deepened(testing::TestAlpha(x, y), bits), bits);
+          return Pixel{OverWhite(Back(Deepened(Rgb(x, y, 2), bits), bits), a),
+                       OverWhite(Back(Deepened(Rgb(x, y, 1), bits), bits), a),
+                       OverWhite(Back(Deepened(Rgb(x, y, 0), bits), bits), a)};
+        });
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, TiffLayouts, ::testing::ValuesIn(DepthCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The extremes of a deep sample: 0 is black, the largest value white.
+TEST_F(WebpTiffReaders, DeepTiffSamplesReachWhite) {
+  for (const int bits : {2, 10, 12, 14}) {
+    testing::TiffOptions o;
+    o.width = 2, o.height = 1;
+    o.photometric = PHOTOMETRIC_MINISBLACK, o.samples = 1, o.bits = bits;
+    const core::Bitmap loaded = Load("extremes.tif", testing::EncodeTiff(o, [&](int x, int, int) {
+                                       return x == 0 ? 0u : (1u << bits) - 1;
+                                     }));
+    EXPECT_EQ(loaded.Pixels(0, 0), core::RGB(0, 0, 0)) << bits;
+    EXPECT_EQ(loaded.Pixels(1, 0), core::RGB(255, 255, 255)) << bits;
+  }
+}
 
 // The orientation tag turns the picture as an EXIF orientation turns a PNG,
 // whichever way the rows are read; with automatic orientation off the

@@ -22,10 +22,32 @@ namespace orvane::testing {
 
 struct WebpOptions {
   bool lossless = true;
-  int quality = 90;               // lossy only
-  bool alpha = false;             // TestAlpha as the alpha
-  std::vector<std::uint8_t> icc;  // an ICCP chunk
+  int quality = 90;                // lossy only
+  bool alpha = false;              // TestAlpha as the alpha
+  std::vector<std::uint8_t> icc;   // an ICCP chunk
+  std::vector<std::uint8_t> exif;  // an EXIF chunk's content
 };
+
+// The WebP file with an ICCP and an EXIF chunk (each when not empty), in the
+// extended layout the muxer writes; empty when the muxer fails.
+inline std::vector<std::uint8_t> AddWebpChunks(const std::vector<std::uint8_t>& file,
+                                               const std::vector<std::uint8_t>& icc,
+                                               const std::vector<std::uint8_t>& exif) {
+  const WebPData whole{file.data(), file.size()};
+  WebPMux* mux = WebPMuxCreate(&whole, 1);
+  bool ok = mux != nullptr;
+  const WebPData profile{icc.data(), icc.size()};
+  const WebPData metadata{exif.data(), exif.size()};
+  if (ok && !icc.empty()) ok = WebPMuxSetChunk(mux, "ICCP", &profile, 1) == WEBP_MUX_OK;
+  if (ok && !exif.empty()) ok = WebPMuxSetChunk(mux, "EXIF", &metadata, 1) == WEBP_MUX_OK;
+  WebPData assembled{nullptr, 0};
+  std::vector<std::uint8_t> out;
+  if (ok && WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK)
+    out.assign(assembled.bytes, assembled.bytes + assembled.size);
+  WebPDataClear(&assembled);
+  WebPMuxDelete(mux);
+  return out;
+}
 
 // One frame's bitstream (a bare VP8 or VP8L file) of the picture; empty when
 // encoding fails.
@@ -57,21 +79,8 @@ inline std::vector<std::uint8_t> EncodeWebp(const core::Bitmap& picture,
     out.assign(writer.mem, writer.mem + writer.size);
   WebPPictureFree(&pic);
   WebPMemoryWriterClear(&writer);
-  if (out.empty() || options.icc.empty()) return out;
-  // The profile needs the extended layout, which the muxer writes.
-  WebPMux* mux = WebPMuxNew();
-  const WebPData image{out.data(), out.size()};
-  const WebPData icc{options.icc.data(), options.icc.size()};
-  WebPData assembled{nullptr, 0};
-  std::vector<std::uint8_t> with_profile;
-  if (WebPMuxSetImage(mux, &image, 1) == WEBP_MUX_OK &&
-      WebPMuxSetChunk(mux, "ICCP", &icc, 1) == WEBP_MUX_OK &&
-      WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK) {
-    with_profile.assign(assembled.bytes, assembled.bytes + assembled.size);
-  }
-  WebPDataClear(&assembled);
-  WebPMuxDelete(mux);
-  return with_profile;
+  if (out.empty() || (options.icc.empty() && options.exif.empty())) return out;
+  return AddWebpChunks(out, options.icc, options.exif);
 }
 
 // An animation on a canvas of the given size, its frames (bare bitstreams
@@ -182,8 +191,11 @@ inline std::vector<std::uint8_t> EncodeTiff(const TiffOptions& o,
             } else if (o.bits == 8) {
               row[index] = std::uint8_t(v);
             } else {
+              // Packed from the first byte's highest bit on, across bytes.
               const std::size_t bit = index * o.bits;
-              row[bit / 8] |= std::uint8_t(v << (8 - o.bits - int(bit % 8)));
+              for (int b = 0; b < o.bits; ++b)
+                if ((v >> (o.bits - 1 - b)) & 1)
+                  row[(bit + b) / 8] |= std::uint8_t(0x80 >> ((bit + b) % 8));
             }
           }
     };
