@@ -55,7 +55,6 @@ class BatchTest : public orvane::testing::ScratchDir {
     return RunCliOnTerminal(args, kEnglishLocale, dir_.string(), on_output);
   }
 
-  fs::path dir_;
   ScopedLanguage english_{Language::English};
 };
 
