@@ -234,6 +234,10 @@ MeasuredRun RunMeasured(std::vector<std::string> args) {
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   MeasuredRun run;
+  // The spawned child shares this process's memory until it execs, and the kernel keeps that
+  // memory's high-water mark as the child's own: lower ours to what we hold now, or the figure
+  // is this test program's peak (the tests before this one) rather than orvane-cli's.
+  std::ofstream("/proc/self/clear_refs") << "5";
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return run;
   int status = 0;
