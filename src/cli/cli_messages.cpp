@@ -191,6 +191,21 @@ std::string FolderLoop(std::string_view folder) {
   return S(folder) + " はすでに調べたフォルダに戻るリンク (ループ) なので飛ばします";
 }
 
+std::string LinkLeavesFolder(std::string_view link) {
+  if (English()) return S(link) + " is a link out of the folder being read, skipped";
+  return S(link) + " は読んでいるフォルダの外へのリンクなので飛ばします";
+}
+
+std::string OutputThroughLink(std::string_view link) {
+  if (English()) return "the result is not written through the link " + S(link);
+  return "リンク " + S(link) + " を通して結果を書くことはしません";
+}
+
+std::string OutputOutsideFolder(std::string_view output, std::string_view folder) {
+  if (English()) return S(output) + " would lie outside the folder " + S(folder) + "; not written";
+  return S(output) + " はフォルダ " + S(folder) + " の外になるので書きません";
+}
+
 std::string NoPicturesInFolder(std::string_view folder) {
   if (English()) return "the folder " + S(folder) + " holds no picture Orvane reads";
   return "フォルダ " + S(folder) + " には読める画像がありません";

@@ -51,6 +51,12 @@ std::string WallpaperSet(std::string_view desktop, std::string_view file);
 std::string GivenTwice(std::string_view source);
 std::string FolderUnreadable(std::string_view folder, std::string_view reason);
 std::string FolderLoop(std::string_view folder);
+// A link in a folder run that leads out of its SOURCE folder, passed by.
+std::string LinkLeavesFolder(std::string_view link);
+// Why a result is not written: a folder on its way is a link, or the folder
+// it would land in lies outside `folder`, where the run was sent.
+std::string OutputThroughLink(std::string_view link);
+std::string OutputOutsideFolder(std::string_view output, std::string_view folder);
 std::string NoPicturesInFolder(std::string_view folder);
 // The progress line's times, "m:ss" or "h:mm:ss"; `remaining` < 0: not known yet.
 std::string ProgressTimes(std::string_view elapsed, std::string_view remaining);

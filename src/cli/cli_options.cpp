@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "cli_messages.h"
@@ -17,6 +18,7 @@
 #include "core/kernels.h"
 #include "core/limits.h"
 #include "platform/installation.h"
+#include "progress.h"
 #include "runtime/text.h"
 #include "settings/filter_presets.h"
 #include "settings/ini_file.h"
@@ -398,7 +400,14 @@ std::vector<std::string> CompletionList(const std::string& kind, const std::stri
       // Nothing to offer: completion stays quiet.
     }
   }
-  return names;
+  // Names from a file reach the user's terminal: never a control character as it is. A name
+  // the file repeats (presets are found whatever their case) is offered once, as first spelt.
+  std::vector<std::string> offered;
+  std::set<std::string> seen;
+  for (const std::string& name : names) {
+    if (seen.insert(runtime::AsciiLower(name)).second) offered.push_back(PrintableText(name));
+  }
+  return offered;
 }
 
 std::string PresetFilePath(const CommandLine& line) {

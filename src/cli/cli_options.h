@@ -44,7 +44,8 @@ struct Options {
 };
 
 // The names --complete-list prints for a kind other than monitors (which only the program's
-// display can say); empty for an unknown kind.
+// display can say), each once (whatever its case) with its control characters escaped as
+// PrintableText does; empty for an unknown kind.
 std::vector<std::string> CompletionList(const std::string& kind, const std::string& preset_file);
 
 // True when any SOURCE is a folder: the run then makes results by the batch,

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/limits.h"
 #include "io/picture_io.h"
+#include "output_names.h"
 
 namespace orvane::cli {
 namespace {
@@ -16,8 +17,9 @@ namespace {
 // never copied) or keeps it.
 class JobSink : public core::ResultSink {
  public:
-  JobSink(const std::optional<std::string>& output, int jpeg_quality, JobResult& kept)
-      : output_(output), jpeg_quality_(jpeg_quality), kept_(kept) {}
+  JobSink(const std::optional<std::string>& output, const std::optional<OutputFolder>& within,
+          int jpeg_quality, JobResult& kept)
+      : output_(output), within_(within), jpeg_quality_(jpeg_quality), kept_(kept) {}
   void ShowReport(const core::ResizeReport& report) override { kept_.report = report; }
   void ShowResult(const core::Bitmap& result) override {
     if (!output_) {
@@ -26,14 +28,19 @@ class JobSink : public core::ResultSink {
     }
     // A folder mirrored from the sources' tree is made when its first result is; a failure
     // here shows as the file's own.
-    std::error_code error;
-    const auto folder = std::filesystem::path(*output_).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    if (within_) {
+      PrepareOutputFolder(*output_, within_->folder, within_->subfolder);
+    } else {
+      std::error_code error;
+      const auto folder = std::filesystem::path(*output_).parent_path();
+      if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    }
     io::SaveImageByExtension(result, *output_, jpeg_quality_);
   }
 
  private:
   const std::optional<std::string>& output_;
+  const std::optional<OutputFolder>& within_;
   int jpeg_quality_;
   JobResult& kept_;
 };
@@ -70,9 +77,10 @@ core::ResizeSettings JobSettings(const Options& options, const core::Picture& pi
 }
 
 JobResult RunJob(const core::ResizeSettings& settings, const core::Picture& picture,
-                 const Options& options, const std::optional<std::string>& output) {
+                 const Options& options, const std::optional<std::string>& output,
+                 const std::optional<OutputFolder>& within) {
   JobResult done;
-  JobSink sink(output, options.jpeg_quality, done);
+  JobSink sink(output, within, options.jpeg_quality, done);
   core::RunResize(settings, picture, sink);
   return done;
 }

@@ -37,9 +37,17 @@ struct JobResult {
   core::Bitmap result;
 };
 
-// Runs the job; with `output`, the result is written there (its folder made when missing) and
-// not kept, else it is kept.
+// Where a result of a folder run must land: inside `folder`, in its `subfolder` (see
+// PrepareOutputFolder).
+struct OutputFolder {
+  std::string folder;
+  std::string subfolder;
+};
+
+// Runs the job; with `output`, the result is written there (its folder made when missing, or
+// readied by PrepareOutputFolder when `within` is given) and not kept, else it is kept.
 JobResult RunJob(const core::ResizeSettings& settings, const core::Picture& picture,
-                 const Options& options, const std::optional<std::string>& output);
+                 const Options& options, const std::optional<std::string>& output,
+                 const std::optional<OutputFolder>& within = std::nullopt);
 
 }  // namespace orvane::cli

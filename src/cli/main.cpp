@@ -37,14 +37,15 @@ struct Outcome {
   std::vector<std::string> warnings;  // metadata the load could not use
 };
 
-Outcome Process(const cli::Options& options, const std::string& source, const std::string& output) {
+Outcome Process(const cli::Options& options, const std::string& source, const std::string& output,
+                const std::optional<cli::OutputFolder>& within) {
   Outcome outcome;
   try {
     const cli::LoadedSource loaded = cli::LoadSource(options, source);
     outcome.warnings = cli::WarningLines(source, loaded);
     const core::ResizeSettings settings = cli::JobSettings(options, loaded.picture);
     outcome.report =
-        core::ReportText(cli::RunJob(settings, loaded.picture, options, output).report);
+        core::ReportText(cli::RunJob(settings, loaded.picture, options, output, within).report);
     outcome.ok = true;
   } catch (const std::exception& e) {
     outcome.error = e.what();
@@ -111,6 +112,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<std::string>& outputs = plan.outputs;
+  // A folder run's results stay under -o DIR, or beside their sources inside the SOURCE folder,
+  // whatever links on the way say.
+  std::vector<std::optional<cli::OutputFolder>> within(count);
+  for (std::size_t i = 0; i < count && batch; ++i) {
+    if (!options.output.empty()) {
+      within[i] = cli::OutputFolder{options.output, list.files[i].subfolder};
+    } else if (!list.files[i].source_folder.empty()) {
+      within[i] = cli::OutputFolder{list.files[i].source_folder, std::string()};
+    }
+  }
 
   cli::Progress progress(stderr, batch && !options.quiet && isatty(fileno(stderr)) != 0, count);
   const auto say = [&](const std::string& line) { progress.Print("orvane-cli: " + line); };
@@ -124,7 +135,7 @@ int main(int argc, char** argv) {
   auto worker = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < count;) {
       progress.Started(std::filesystem::path(sources[i]).filename().string());
-      outcomes[i] = Process(options, sources[i], outputs[i]);
+      outcomes[i] = Process(options, sources[i], outputs[i], within[i]);
       for (const std::string& warning : outcomes[i].warnings) say(warning);
       if (!outcomes[i].ok) say(sources[i] + ": " + outcomes[i].error);
       progress.Finished();

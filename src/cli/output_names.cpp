@@ -1,12 +1,18 @@
 #include "output_names.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 
 #include "cli_messages.h"
+#include "core/errors.h"
+#include "core/messages.h"
 #include "io/picture_io.h"
 
 namespace orvane::cli {
@@ -48,7 +54,46 @@ std::string Numbered(const std::string& name, int number) {
       .string();
 }
 
+[[noreturn]] void CannotCreate(const std::string& output, int error_number) {
+  throw core::FileError(core::msg::CannotCreateFile(output, core::msg::SystemReason(error_number)));
+}
+
+std::string Resolved(const std::string& output, const fs::path& path) {
+  char resolved[PATH_MAX];
+  if (!realpath(path.c_str(), resolved)) CannotCreate(output, errno);
+  return resolved;
+}
+
 }  // namespace
+
+bool IsWithinFolder(const fs::path& path, const fs::path& folder) {
+  auto p = path.begin();
+  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+    // A trailing separator shows as an empty last element.
+    if (f->empty() && std::next(f) == folder.end()) break;
+    if (p == path.end() || *p != *f) return false;
+  }
+  return true;
+}
+
+void PrepareOutputFolder(const std::string& output, const std::string& folder,
+                         const std::string& subfolder) {
+  fs::path at = folder;
+  for (const fs::path& part : fs::path(subfolder)) {
+    if (part.empty()) continue;
+    at /= part;
+    struct stat info {};
+    // Another job of the run may make the same folder at the same moment.
+    if (lstat(at.c_str(), &info) != 0 && mkdir(at.c_str(), 0777) != 0 && errno != EEXIST)
+      CannotCreate(output, errno);
+    if (lstat(at.c_str(), &info) != 0) CannotCreate(output, errno);
+    if (S_ISLNK(info.st_mode)) throw core::FileError(msg::OutputThroughLink(at.string()));
+  }
+  const fs::path parent = fs::path(output).parent_path();
+  if (!IsWithinFolder(Resolved(output, parent.empty() ? fs::path(".") : parent),
+                      Resolved(output, folder)))
+    throw core::FileError(msg::OutputOutsideFolder(output, folder));
+}
 
 OutputPlan PlanOutputs(const std::vector<std::string>& sources, const std::string& output,
                        const std::vector<std::string>& subfolders) {

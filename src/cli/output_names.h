@@ -2,6 +2,7 @@
 // batch never writes over one of its own sources or twice to one file.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,16 @@ struct OutputPlan {
 // -o DIR); it is not used without `output`.
 OutputPlan PlanOutputs(const std::vector<std::string>& sources, const std::string& output,
                        const std::vector<std::string>& subfolders = {});
+
+// Whether `path` is `folder` or lies below it, both resolved (no links, no "." or "..").
+bool IsWithinFolder(const std::filesystem::path& path, const std::filesystem::path& folder);
+
+// Readies the folder a result of a folder run goes into, just before it is written: the folders
+// of `subfolder` below `folder` are made where missing, and a result whose folder, resolved,
+// lies outside `folder` is refused. A folder of `subfolder` that is a link is refused even when
+// it leads back inside, since whoever made it there chose where our results would go. `output`
+// names the result in messages. Throws core::FileError.
+void PrepareOutputFolder(const std::string& output, const std::string& folder,
+                         const std::string& subfolder);
 
 }  // namespace orvane::cli

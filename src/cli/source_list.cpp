@@ -1,7 +1,7 @@
 // Folder walking by hand rather than with recursive_directory_iterator: we
 // need each folder's entries sorted before we go on, a loop of links noticed
-// by the folder's identity, and an unreadable folder reported and passed by
-// instead of ending the walk.
+// by the folder's identity, a link out of the tree passed by, and an
+// unreadable folder reported and passed by instead of ending the walk.
 #include "source_list.h"
 
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 
 #include "cli_messages.h"
 #include "core/messages.h"
+#include "output_names.h"
 #include "runtime/text.h"
 
 namespace orvane::cli {
@@ -29,6 +30,13 @@ class Walker {
   Walker(bool recursive, const std::vector<std::string>& readable, SourceList& list)
       : recursive_(recursive), readable_(readable.begin(), readable.end()), list_(list) {}
 
+  // The SOURCE folder whose tree is walked next: links are followed only within it.
+  void SetSourceFolder(const std::string& folder) {
+    source_folder_ = folder;
+    std::error_code error;
+    resolved_source_ = fs::canonical(folder, error);
+  }
+
   void AddFile(const std::string& path, const std::string& subfolder) {
     struct stat info {};
     if (StatOf(path, info)) {
@@ -40,7 +48,7 @@ class Walker {
       list_.notes.push_back(msg::GivenTwice(path));
       return;
     }
-    list_.files.push_back({path, subfolder});
+    list_.files.push_back({path, subfolder, source_folder_});
   }
 
   // Returns how many pictures the folder and what is searched below it gave.
@@ -53,7 +61,7 @@ class Walker {
         list_.notes.push_back(msg::GivenTwice(folder.string()));
         return 1;
       }
-      list_.problems.push_back(msg::FolderLoop(folder.string()));
+      list_.notes.push_back(msg::FolderLoop(folder.string()));
       return 0;
     }
     std::vector<fs::path> pictures, folders;
@@ -62,11 +70,18 @@ class Walker {
     for (; !error && it != end; it.increment(error)) {
       std::error_code kind_error;
       const fs::path& path = it->path();
+      std::vector<fs::path>* taken = nullptr;
       if (recursive_ && it->is_directory(kind_error)) {
-        folders.push_back(path);
+        taken = &folders;
       } else if (it->is_regular_file(kind_error) && IsReadable(path)) {
-        pictures.push_back(path);
+        taken = &pictures;
       }
+      if (!taken) continue;
+      if (it->is_symlink(kind_error) && !LeadsInside(path)) {
+        list_.notes.push_back(msg::LinkLeavesFolder(path.string()));
+        continue;
+      }
+      taken->push_back(path);
     }
     if (error) {
       list_.problems.push_back(
@@ -87,7 +102,16 @@ class Walker {
     return ext.size() > 1 && readable_.count(runtime::AsciiLower(ext.substr(1))) != 0;
   }
 
+  // Resolved at the time of the walk; a link swapped in later is the output side's to catch.
+  bool LeadsInside(const fs::path& link) const {
+    std::error_code error;
+    const fs::path target = fs::canonical(link, error);
+    return !error && !resolved_source_.empty() && IsWithinFolder(target, resolved_source_);
+  }
+
   bool recursive_;
+  std::string source_folder_;
+  fs::path resolved_source_;
   std::set<std::string> readable_;
   SourceList& list_;
   std::set<Identity> files_seen_, folders_seen_;
@@ -103,9 +127,11 @@ SourceList ListSources(const std::vector<std::string>& sources, bool recursive,
   for (const std::string& source : sources) {
     std::error_code error;
     if (!fs::is_directory(source, error)) {
+      walker.SetSourceFolder(std::string());
       walker.AddFile(source, std::string());
       continue;
     }
+    walker.SetSourceFolder(source);
     const std::size_t problems = list.problems.size();
     if (walker.AddFolder(source, fs::path()) == 0 && list.problems.size() == problems)
       list.problems.push_back(msg::NoPicturesInFolder(source));

@@ -14,14 +14,18 @@ struct SourceFile {
   // result goes into below -o DIR; empty for files given themselves and for
   // pictures directly in a SOURCE folder.
   std::string subfolder;
+  // The SOURCE folder it was found under, as typed; empty for a file given itself.
+  std::string source_folder;
 };
 
 struct SourceList {
   std::vector<SourceFile> files;
-  // Folders that could not be read or led back into themselves, and folders
-  // with nothing to read: each already a whole message, each a failure.
+  // Folders that could not be read, and folders with nothing to read: each
+  // already a whole message, each a failure.
   std::vector<std::string> problems;
-  // Sources named more than once, each a whole message; the file is made once.
+  // Sources named more than once (the file is made once), folders that led
+  // back into themselves and links that lead out of their SOURCE folder
+  // (passed by): each a whole message, none a failure.
   std::vector<std::string> notes;
 };
 
@@ -30,8 +34,10 @@ struct SourceList {
 // `readable` lists (lower case, without the dot), sorted by name; with
 // `recursive`, those of its subfolders as well, each folder's own pictures
 // before its subfolders', subfolders in name order. A folder reached twice
-// (links that loop) is searched once. The same file named twice, however
-// spelt, is kept once.
+// (links that loop) is searched once. A link in a folder is followed only
+// when what it leads to lies inside that SOURCE folder, so that a run never
+// reads, nor writes beside, files it was not sent to. The same file named
+// twice, however spelt, is kept once.
 SourceList ListSources(const std::vector<std::string>& sources, bool recursive,
                        const std::vector<std::string>& readable);
 

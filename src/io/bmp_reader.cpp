@@ -239,9 +239,8 @@ core::Picture ReadBmp(const FileBytes& file, const LoadContext& context) {
 }
 
 core::Picture ReadBmpInPlace(const std::string& path, const LoadContext& context) {
-  const runtime::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
-  if (fd.Get() < 0 || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  const runtime::UniqueFd fd = OpenPictureFile(path, info);
   // The headers, with room for the largest and its masks.
   std::uint8_t head[14 + 124 + 16];
   const std::size_t size = std::size_t(info.st_size);

@@ -28,33 +28,32 @@ std::unique_ptr<std::uint8_t[]> AllocateBytes(std::size_t size) {
 
 }  // namespace
 
+runtime::UniqueFd OpenPictureFile(const std::string& path, struct stat& info) {
+  // Non-blocking, so that a FIFO's open returns at once instead of waiting for a writer; the
+  // flag changes nothing for the regular file that is all we go on to read.
+  runtime::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd || fstat(fd.Get(), &info) != 0) {
+    throw core::FileError(core::msg::CannotOpenFile(path, core::msg::SystemReason(errno)));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    throw core::FileError(core::msg::CannotOpenFile(path, core::msg::NotARegularFile()));
+  }
+  if (std::uint64_t(info.st_size) > kMaxPictureFileBytes) {
+    throw core::FileError(core::msg::CannotOpenFile(
+        path, core::msg::FileLongerThan((long long)(kMaxPictureFileBytes >> 10))));
+  }
+  return fd;
+}
+
 FileBytes FileBytes::Read(const std::string& path) {
-  const runtime::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) {
-    throw core::FileError(core::msg::CannotOpenFile(path, core::msg::SystemReason(errno)));
-  }
   struct stat info {};
-  if (fstat(fd.Get(), &info) != 0) {
-    throw core::FileError(core::msg::CannotOpenFile(path, core::msg::SystemReason(errno)));
-  }
-  if (S_ISDIR(info.st_mode)) {
-    throw core::FileError(core::msg::CannotOpenFile(path, core::msg::SystemReason(EISDIR)));
-  }
+  const runtime::UniqueFd fd = OpenPictureFile(path, info);
   FileBytes file;
-  // A regular file is read in one go at the size it has now; anything else
-  // (a pipe) in growing pieces, up to a bound no picture we open comes near.
-  const bool regular = S_ISREG(info.st_mode);
-  constexpr std::size_t kMaxStreamBytes = std::size_t(1) << 31;
-  std::size_t capacity = regular ? std::size_t(info.st_size) : std::size_t(1) << 16;
+  // Read at the size the file has now: one that grows meanwhile is cut there, one that
+  // shrinks ends early, and the reader says what it makes of either.
+  const std::size_t capacity = std::size_t(info.st_size);
   file.data_ = AllocateBytes(capacity);
-  for (;;) {
-    if (file.size_ == capacity) {
-      if (regular || capacity >= kMaxStreamBytes) break;
-      auto grown = AllocateBytes(capacity * 2);
-      std::memcpy(grown.get(), file.data_.get(), file.size_);
-      file.data_ = std::move(grown);
-      capacity *= 2;
-    }
+  while (file.size_ < capacity) {
     const ssize_t n = read(fd.Get(), file.data_.get() + file.size_, capacity - file.size_);
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -3,6 +3,8 @@
 // memory, and the entry of each of our own readers.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -13,10 +15,21 @@
 
 #include "core/picture.h"
 #include "picture_io.h"
+#include "runtime/unique_fd.h"
 
 namespace orvane::io::detail {
 
 class ColorConverter;
+
+// The longest picture file we read: the largest picture we open (kMaxSourcePixels) stored raw
+// at 16 bits a sample with alpha. Asked before a byte is read, so a file that says nothing
+// about its picture until it has been read whole cannot make us take more.
+constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t(kMaxSourcePixels) * 8;
+
+// Opens a picture file for reading and fills `info` with its status. Throws core::FileError
+// naming the file when it cannot be opened, is not a regular file (a FIFO, a device, a socket,
+// a folder) or is longer than kMaxPictureFileBytes; never waits on the file.
+runtime::UniqueFd OpenPictureFile(const std::string& path, struct stat& info);
 
 // A whole file in memory. The bytes are not cleared before reading; a file
 // is read once and whole, the way every reader here wants it.
@@ -165,9 +178,9 @@ core::Picture ReadWebp(const FileBytes& file, const LoadContext& context);
 core::Picture ReadTiff(const FileBytes& file, const LoadContext& context);
 // The same read from the file at `path` as it is decoded, with CheckTiffHeader
 // first, so that an uncompressed file, as large as its picture, is not held
-// in memory beside it. Returns an empty picture for a file that is not a
-// regular one with a TIFF signature: the ordinary way then reads it or says
-// what it is.
+// in memory beside it. Throws OpenPictureFile's errors; returns an empty
+// picture for a file without a TIFF signature: the ordinary way then reads
+// it or says what it is.
 core::Picture ReadTiffInPlace(const std::string& path, const LoadContext& context);
 // RLE8 and RLE4 BMPs; an empty picture for any other kind.
 core::Picture ReadRleBmp(const FileBytes& file, const LoadContext& context);
@@ -178,8 +191,8 @@ core::Picture ReadBmpFile(const FileBytes& file, const LoadContext& context);
 // The commonest BMP, 24 bits uncompressed and whole, read from the file at
 // `path` with its rows going straight into the bitmap. Returns an empty
 // picture for any other file, or when the file cannot be read so: ReadBmp
-// then reads it and says what is wrong. Throws ReadBmp's error for a
-// picture declared too large.
+// then reads it and says what is wrong. Throws OpenPictureFile's errors,
+// and ReadBmp's for a picture declared too large.
 core::Picture ReadBmpInPlace(const std::string& path, const LoadContext& context);
 
 }  // namespace orvane::io::detail

@@ -509,9 +509,8 @@ core::Picture ReadTiff(const FileBytes& file, const LoadContext& context) {
 }
 
 core::Picture ReadTiffInPlace(const std::string& path, const LoadContext& context) {
-  const runtime::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
-  if (fd.Get() < 0 || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  const runtime::UniqueFd fd = OpenPictureFile(path, info);
   std::uint8_t head[4];
   if (!ReadFileAt(fd.Get(), head, sizeof head, 0) || !IsTiffSignature(head, sizeof head)) return {};
   TiffInput input;

@@ -137,8 +137,9 @@ TEST_F(BatchTest, FoldersGiveTheirPicturesInNameOrderAndRecursionMirrorsTheTree)
   EXPECT_EQ(FilesIn("out"), 2u);
 
   FreshFolder("out");
+  // The loop is told but fails nothing: every picture was written.
   r = Run({"-s", "8x8", "-r", "-o", Path("out"), Path("in")});
-  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
   for (const char* made :
        {"out/a_HD.png", "out/b_HD.png", "out/sub/c_HD.png", "out/sub/deeper/d_HD.png"})
     EXPECT_TRUE(fs::exists(Path(made))) << made;
@@ -164,6 +165,78 @@ TEST_F(BatchTest, FoldersGiveTheirPicturesInNameOrderAndRecursionMirrorsTheTree)
               std::string::npos)
         << r.err;
   }
+}
+
+// A folder run reads and writes only inside the folders it was sent to: a link out of the
+// source tree is passed by with a note, however the run names its outputs.
+TEST_F(BatchTest, LinksOutOfTheSourceTreeAreNotFollowed) {
+  Picture("in/a.png");
+  Picture("in/sub/c.png");
+  Picture("outside/o.png");
+  Picture("outside/deep/p.png");
+  fs::create_directory_symlink(Path("outside"), Path("in/ext"));
+  fs::create_symlink(Path("outside/o.png"), Path("in/o.png"));
+  // A link to a file inside the tree is taken.
+  Picture("in/data/k.png");
+  fs::rename(Path("in/data/k.png"), Path("in/data/k.bin"));
+  fs::create_symlink("data/k.bin", Path("in/k.png"));
+  FreshFolder("out");
+
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<const char*> made;
+  } cases[] = {
+      {"into -o", {"-o", Path("out")}, {"out/a_HD.png", "out/sub/c_HD.png", "out/k_HD.png"}},
+      {"beside the sources", {}, {"in/a_HD.png", "in/sub/c_HD.png", "in/k_HD.png"}},
+      {"-o the source folder", {"-o", Path("in")}, {"in/a_HD-2.png", "in/sub/c_HD-2.png"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"-s", "8x8", "-r"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(Path("in"));
+    const CliResult r = Run(args);
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    for (const char* made : c.made) EXPECT_TRUE(fs::exists(Path(made))) << c.name << ": " << made;
+    for (const char* link : {"in/ext", "in/o.png"})
+      EXPECT_NE(r.err.find(msg::LinkLeavesFolder(Path(link))), std::string::npos)
+          << c.name << ": " << r.err;
+    EXPECT_EQ(FilesIn("outside"), 2u) << c.name;
+  }
+  EXPECT_EQ(FilesIn("out"), 3u);
+}
+
+// Under -o, a folder on a result's way that is a link fails that result, whether the link leads
+// out (the result would land there) or back inside; the rest of the run is written.
+TEST_F(BatchTest, NothingIsWrittenThroughALinkUnderTheOutputFolder) {
+  Picture("in/top.png");
+  Picture("in/sub/c.png");
+  Picture("in/b/d.png");
+  FreshFolder("out");
+  fs::create_directories(Path("elsewhere"));
+  fs::create_directories(Path("out/real"));
+  fs::create_directory_symlink(Path("elsewhere"), Path("out/sub"));
+  fs::create_directory_symlink("real", Path("out/b"));
+  CliResult r = Run({"-s", "8x8", "-r", "-o", Path("out"), Path("in")});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(fs::exists(Path("out/top_HD.png")));
+  for (const char* link : {"out/sub", "out/b"})
+    EXPECT_NE(r.err.find(msg::OutputThroughLink(Path(link))), std::string::npos) << r.err;
+  EXPECT_EQ(FilesIn("out"), 1u);
+  EXPECT_EQ(FilesIn("elsewhere"), 0u);
+
+  // -o SRC SRC: the source folder's own link out is not read, and a second source's folder of
+  // the same name is not written through it.
+  Picture("other/sub/x.png");
+  fs::create_directory_symlink(Path("elsewhere"), Path("in/sub2"));
+  fs::rename(Path("in/sub"), Path("in/sub1"));
+  fs::rename(Path("in/sub2"), Path("in/sub"));
+  r = Run({"-s", "8x8", "-r", "-o", Path("in"), Path("in"), Path("other")});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find(msg::LinkLeavesFolder(Path("in/sub"))), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(msg::OutputThroughLink(Path("in/sub"))), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(Path("in/sub1/c_HD.png")));
+  EXPECT_EQ(FilesIn("elsewhere"), 0u);
 }
 
 TEST_F(BatchTest, TenThousandFilesEndInOneLineEachAndTheSummary) {

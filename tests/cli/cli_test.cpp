@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -233,6 +234,10 @@ MeasuredRun RunMeasured(std::vector<std::string> args) {
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   MeasuredRun run;
+  // The spawned child shares this process's memory until it execs, and the kernel keeps that
+  // memory's high-water mark as the child's own: lower ours to what we hold now, or the figure
+  // is this test program's peak (the tests before this one) rather than orvane-cli's.
+  std::ofstream("/proc/self/clear_refs") << "5";
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return run;
   int status = 0;
@@ -310,6 +315,25 @@ TEST_F(CliTest, BadSourcesEndInAClearErrorInLittleMemory) {
     const CliRun r = Cli("-s 64x64 -o " + Path("out.png") + " " + Path(c.name));
     EXPECT_NE(r.err.find(c.error), std::string::npos) << c.name << ": " << r.err;
     EXPECT_FALSE(fs::exists(Path("out.png"))) << c.name;
+  }
+}
+
+// A source that is no file on a disk is refused before anything waits on it or reads it: a
+// FIFO's open would wait for a writer, a device's read would not end. The run is bounded by
+// `timeout` so that a fault shows as a failure, not a hung test.
+TEST_F(CliTest, SourcesThatAreNoFilesAreRefusedAtOnce) {
+  namespace msg = orvane::core::msg;
+  ASSERT_EQ(mkfifo(Path("pipe.jpg").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", Path("zero.png"));
+  fs::create_symlink("/dev/urandom", Path("random.bmp"));
+  for (const char* name : {"pipe.jpg", "zero.png", "random.bmp"}) {
+    const CliRun r = Cli("env timeout 60 " + CliProgram() + " -s 64x64 -o " + Path("out.png") +
+                         " " + Path(name));
+    EXPECT_EQ(r.status, 1) << name << ": " << r.err;
+    EXPECT_NE(r.err.find(msg::CannotOpenFile(Path(name), msg::NotARegularFile())),
+              std::string::npos)
+        << name << ": " << r.err;
+    EXPECT_FALSE(fs::exists(Path("out.png"))) << name;
   }
 }
 

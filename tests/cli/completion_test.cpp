@@ -83,6 +83,17 @@ TEST(BashCompletion, OptionsAndTheNamesTheyTake) {
   EXPECT_NE(std::find(monitors.begin(), monitors.end(), "1"), monitors.end());
 }
 
+// A preset file is the user's, but what it says reaches their terminal: no escape sequence
+// through, and a section written twice (in any case) offered once.
+TEST(CompletionList, PresetNamesAreEscapedAndOfferedOnce) {
+  const std::string presets = ::testing::TempDir() + "/orvane-completion-odd-presets.ini";
+  std::ofstream(presets) << "[Soft]\nUseWarp=1\n[Red\x1b[31m]\nUseSharp=1\n[Bell\aRing]\n"
+                            "[soft]\nUseWarp=0\n[Soft]\n";
+  EXPECT_EQ(orvane::cli::CompletionList("presets", presets),
+            (Names{"Soft", "Red\\x1B[31m", "Bell\\x07Ring"}));
+  fs::remove(presets);
+}
+
 // Every long option the help names is completed, so the two cannot drift apart.
 TEST(BashCompletion, OffersEveryOptionTheHelpNames) {
   const Names offered = Complete({orvane::testing::CliPath(), "--"});

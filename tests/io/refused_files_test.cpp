@@ -3,6 +3,7 @@
 // and just above them). Each row checks the exact message the user is shown. TIFF and WebP files
 // Qt writes are loaded here too.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QBuffer>
@@ -12,6 +13,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -524,6 +527,58 @@ TEST_P(QtReadFormatTest, LoadsThePixelsAndHonoursTheLimit) {
 INSTANTIATE_TEST_SUITE_P(Formats, QtReadFormatTest,
                          ::testing::Values(QtReadCase{"Tiff", "tif", "tiff", -1},
                                            QtReadCase{"WebpLossless", "webp", "webp", 100}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Files that are not pictures on a disk ----
+
+// Each is refused before a byte is read, at once: a FIFO's open would wait for a writer and a
+// device's read would not end. The formats read in place (BMP, TIFF) open the file themselves.
+struct SpecialFileCase {
+  const char* name;
+  const char* file_name;
+  // Makes the file at `path`; returns the reason CannotOpenFile gives.
+  std::string (*make)(const std::string& path);
+  friend void PrintTo(const SpecialFileCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::string Fifo(const std::string& path) {
+  EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+  return core::msg::NotARegularFile();
+}
+std::string LinkToZero(const std::string& path) {
+  std::filesystem::create_symlink("/dev/zero", path);
+  return core::msg::NotARegularFile();
+}
+std::string Folder(const std::string& path) {
+  std::filesystem::create_directory(path);
+  return core::msg::NotARegularFile();
+}
+// Sparse: no disk is spent on it.
+std::string OverLongFile(const std::string& path) {
+  std::ofstream(path).put('x');
+  std::filesystem::resize_file(path, detail::kMaxPictureFileBytes + 1);
+  return core::msg::FileLongerThan((long long)(detail::kMaxPictureFileBytes >> 10));
+}
+
+class SpecialFileTest : public testing::ScratchDir,
+                        public ::testing::WithParamInterface<SpecialFileCase> {};
+
+TEST_P(SpecialFileTest, IsRefusedAtOnceByName) {
+  const SpecialFileCase& c = GetParam();
+  const std::string path = Path(c.file_name);
+  const std::string reason = c.make(path);
+  EXPECT_THROW_TEXT(LoadPicture(path), core::FileError, core::msg::CannotOpenFile(path, reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFileTest,
+                         ::testing::Values(SpecialFileCase{"FifoJpeg", "pipe.jpg", Fifo},
+                                           SpecialFileCase{"FifoBmp", "pipe.bmp", Fifo},
+                                           SpecialFileCase{"FifoTiff", "pipe.tif", Fifo},
+                                           SpecialFileCase{"DevZeroPng", "zero.png", LinkToZero},
+                                           SpecialFileCase{"DevZeroTiff", "zero.tiff", LinkToZero},
+                                           SpecialFileCase{"FolderJpeg", "folder.jpg", Folder},
+                                           SpecialFileCase{"OverLongPng", "long.png",
+                                                           OverLongFile}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
