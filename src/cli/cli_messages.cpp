@@ -2,7 +2,7 @@
 // typed in both languages, so a message can be searched for either way.
 #include "cli_messages.h"
 
-#include "core/limits.h"
+#include "core/picture_limits.h"
 #include "core/messages.h"
 
 namespace orvane::cli::msg {

@@ -16,7 +16,7 @@
 #include "cli_messages.h"
 #include "core/color.h"
 #include "core/kernels.h"
-#include "core/limits.h"
+#include "core/picture_limits.h"
 #include "platform/installation.h"
 #include "progress.h"
 #include "runtime/text.h"

@@ -6,7 +6,7 @@
 
 #include "cli_messages.h"
 #include "core/errors.h"
-#include "core/limits.h"
+#include "core/picture_limits.h"
 #include "io/picture_io.h"
 #include "output_names.h"
 

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
-#include "core/limits.h"
+#include "core/picture_limits.h"
 
 namespace orvane::controls {
 

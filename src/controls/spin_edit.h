@@ -12,7 +12,7 @@ class SpinEdit : public QSpinBox {
   Q_OBJECT
 
  public:
-  // Range: an output side (core/limits.h); value 1.
+  // Range: an output side (core/picture_limits.h); value 1.
   explicit SpinEdit(QWidget* parent = nullptr);
 
   // The value as the window reads it: the text's number, or the minimum when

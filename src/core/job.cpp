@@ -11,7 +11,7 @@
 #include "fit.h"
 #include "gaussian_blur.h"
 #include "kernels.h"
-#include "limits.h"
+#include "picture_limits.h"
 #include "messages.h"
 #include "resample.h"
 #include "resize_plan.h"

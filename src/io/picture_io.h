@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "core/bitmap.h"
-#include "core/limits.h"
 #include "core/picture.h"
+#include "core/picture_limits.h"
 
 namespace orvane::io {
 
-// The largest picture we decode and how long a decode may take: the limits of core/limits.h,
-// under the names the readers use.
+// The largest picture we decode and how long a decode may take: the limits of
+// core/picture_limits.h, under the names the readers use.
 constexpr long long kMaxSourcePixels = core::limits::kMaxPixels;
 constexpr long long kMaxSourceSide = core::limits::kMaxSide;
 constexpr std::chrono::milliseconds kDecodeTimeBudget = core::limits::kDecodeTimeBudget;

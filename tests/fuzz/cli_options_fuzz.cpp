@@ -7,7 +7,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/output_names.h"
-#include "core/limits.h"
+#include "core/picture_limits.h"
 #include "fuzz_support.h"
 
 namespace orvane::fuzz {
