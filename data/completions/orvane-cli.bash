@@ -45,11 +45,16 @@ _orvane_cli() {
       mapfile -t COMPREPLY < <(compgen -W "original" -- "$cur")
       return
       ;;
+    --position)
+      mapfile -t COMPREPLY < <(compgen -W "auto center top bottom left right top-left top-right
+        bottom-left bottom-right" -- "$cur")
+      return
+      ;;
     --warp | --sharp)
       mapfile -t COMPREPLY < <(compgen -W "1 2 3 4 5 6 7" -- "$cur")
       return
       ;;
-    -j | --jobs | --quality | --bezel)
+    -j | --jobs | --quality | --bezel | --zoom)
       return
       ;;
     -o | --output | --presets)
@@ -69,7 +74,7 @@ _orvane_cli() {
     mapfile -t COMPREPLY < <(compgen -W "-o --output -s --size -m --mode --fill --color -f
       --filter --warp --no-warp --warp-boost --sharp --no-sharp --always-filter --preset --presets
       --report --no-auto-orient --quality -q --quiet -r --recursive -j --jobs --set-wallpaper
-      --monitor --desktop --span --bezel -h --help --version" -- "$cur")
+      --monitor --desktop --span --bezel --position --zoom -h --help --version" -- "$cur")
     return
   fi
   # A SOURCE: a picture file or a folder of them.

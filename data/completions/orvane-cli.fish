@@ -35,5 +35,7 @@ complete -c orvane-cli -l monitor -x -a '(__orvane_cli_names monitors)' -d 'The 
 complete -c orvane-cli -l desktop -x -a '(__orvane_cli_names desktops)' -d 'Set the wallpaper the way this desktop takes it'
 complete -c orvane-cli -l span -d 'Spread the picture over every monitor'
 complete -c orvane-cli -l bezel -x -d 'Millimetres of frame between monitors'
+complete -c orvane-cli -l position -x -a 'auto center top bottom left right top-left top-right bottom-left bottom-right' -d 'Where the picture falls on the canvas'
+complete -c orvane-cli -l zoom -x -d 'Enlarge a side-cut picture beyond filling the canvas, 1..8'
 complete -c orvane-cli -s h -l help -d 'Show the help'
 complete -c orvane-cli -l version -d 'Show the version'

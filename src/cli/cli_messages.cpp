@@ -2,8 +2,8 @@
 // typed in both languages, so a message can be searched for either way.
 #include "cli_messages.h"
 
-#include "core/picture_limits.h"
 #include "core/messages.h"
+#include "core/picture_limits.h"
 
 namespace orvane::cli::msg {
 namespace {
@@ -109,6 +109,22 @@ std::string SpanMode() {
 
 std::string BezelWithoutSpan() {
   return English() ? "--bezel goes with --span" : "--bezel は --span と一緒に使います";
+}
+
+std::string BadPosition(std::string_view value) {
+  if (English())
+    return "--position wants X,Y, each 0..1 or 0%..100% (0,0 the top-left), a name (center, "
+           "top, bottom, left, right, top-left, top-right, bottom-left, bottom-right) or auto: " +
+           S(value);
+  return "--position には X,Y (各 0..1 か 0%..100%、0,0 が左上)、名前 (center, top, bottom, "
+         "left, right, top-left, top-right, bottom-left, bottom-right) か auto "
+         "を指定してください: " +
+         S(value);
+}
+
+std::string BadZoom(std::string_view value) {
+  if (English()) return "--zoom wants a factor 1..8: " + S(value);
+  return "--zoom には 1..8 の倍率を指定してください: " + S(value);
 }
 
 std::string BadBezel(std::string_view value) {
@@ -255,6 +271,11 @@ reads (by their extension), in name order. A picture is read by its extension:
   -s, --size WxH       destination size, each {sides}; "original" means the
                        source's own size (required, but for --set-wallpaper)
   -m, --mode MODE      none | box | sidecut | stretch | fit       (default box)
+      --position X,Y   where the picture falls on a canvas of another shape,
+                       each 0..1 or 0%..100% from the left/top (default 0.5,0.5);
+                       or center, top, bottom, left, right, top-left, top-right,
+                       bottom-left, bottom-right; or auto: keep the subject
+      --zoom Z         sidecut: enlarge 1..8 times beyond filling the canvas
       --fill FILL      color | frosted                            (default frosted)
       --color COLOR    box colour: #RRGGBB or one of the 16 standard colour
                        names                                      (default black)
@@ -323,6 +344,11 @@ any source failed (or the wallpaper could not be set), 2 for bad usage.
   -s, --size WxH       出力の大きさ、各辺 {sides}。"original" はソースの原寸
                        (--set-wallpaper 以外では必須)
   -m, --mode MODE      none | box | sidecut | stretch | fit       (既定 box)
+      --position X,Y   形の違うキャンバスのどこに画像を置くか。各 0..1 か
+                       0%..100% で左・上から (既定 0.5,0.5)。center, top, bottom,
+                       left, right, top-left, top-right, bottom-left,
+                       bottom-right の名前か、被写体を残す auto
+      --zoom Z         sidecut: キャンバスを埋める大きさからさらに 1..8 倍に拡大
       --fill FILL      color | frosted                            (既定 frosted)
       --color COLOR    ボックスの余白の色: #RRGGBB か 16 の標準色名 (既定 black)
   -f, --filter NAME    Box | Triangle | Hermite | Bell | B-Spline | Lanczos3 |

@@ -34,6 +34,8 @@ std::string SpanTakesOneSource();
 std::string SpanNeedsTarget();
 std::string SpanMode();
 std::string BezelWithoutSpan();
+std::string BadPosition(std::string_view value);
+std::string BadZoom(std::string_view value);
 std::string BadBezel(std::string_view value);
 std::string OutputMustBeFolder(std::string_view output);
 // `extensions` with their dots, in the order they are offered.

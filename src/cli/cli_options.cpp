@@ -80,16 +80,55 @@ enum LongOnly {
   kCompleteList,
   kSpan,
   kBezel,
+  kPosition,
+  kZoom,
 };
 
-// Millimetres as typed: digits with at most one decimal point, 0 up to 10 metres.
-std::optional<double> ParseMillimetres(const std::string& text) {
+// A decimal number as typed: digits with at most one decimal point.
+std::optional<double> ParseDecimal(const std::string& text) {
   if (text.empty() || text.size() > 12 || text == ".") return std::nullopt;
   if (std::count(text.begin(), text.end(), '.') > 1) return std::nullopt;
   for (char c : text)
     if ((c < '0' || c > '9') && c != '.') return std::nullopt;
-  const double value = std::strtod(text.c_str(), nullptr);
-  if (value > 10000) return std::nullopt;
+  return std::strtod(text.c_str(), nullptr);
+}
+
+// One coordinate of --position: a fraction 0..1 or a percentage 0%..100%.
+std::optional<double> ParseFraction(std::string text) {
+  double scale = 1;
+  if (!text.empty() && text.back() == '%') {
+    text.pop_back();
+    scale = 100;
+  }
+  const auto value = ParseDecimal(text);
+  if (!value || *value > scale) return std::nullopt;
+  return *value / scale;
+}
+
+// --position: X,Y or a name; auto is told apart by the caller.
+std::optional<std::pair<double, double>> ParsePosition(const std::string& text) {
+  static const struct {
+    const char* name;
+    double x, y;
+  } kNames[] = {{"center", 0.5, 0.5},  {"centre", 0.5, 0.5}, {"top", 0.5, 0},
+                {"bottom", 0.5, 1},    {"left", 0, 0.5},     {"right", 1, 0.5},
+                {"top-left", 0, 0},    {"top-right", 1, 0},  {"bottom-left", 0, 1},
+                {"bottom-right", 1, 1}};
+  const std::string lower = runtime::AsciiLower(text);
+  for (const auto& named : kNames)
+    if (lower == named.name) return std::make_pair(named.x, named.y);
+  const auto comma = text.find(',');
+  if (comma == std::string::npos) return std::nullopt;
+  const auto x = ParseFraction(text.substr(0, comma));
+  const auto y = ParseFraction(text.substr(comma + 1));
+  if (!x || !y) return std::nullopt;
+  return std::make_pair(*x, *y);
+}
+
+// Millimetres as typed: 0 up to 10 metres.
+std::optional<double> ParseMillimetres(const std::string& text) {
+  const auto value = ParseDecimal(text);
+  if (!value || *value > 10000) return std::nullopt;
   return value;
 }
 
@@ -130,6 +169,8 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
       {"desktop", required_argument, nullptr, kDesktop},
       {"span", no_argument, nullptr, kSpan},
       {"bezel", required_argument, nullptr, kBezel},
+      {"position", required_argument, nullptr, kPosition},
+      {"zoom", required_argument, nullptr, kZoom},
       {nullptr, 0, nullptr, 0},
   };
   const unsigned hw = std::thread::hardware_concurrency();
@@ -294,6 +335,25 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
       case kSpan:
         options.span = true;
         break;
+      case kPosition: {
+        if (runtime::AsciiLower(arg) == "auto") {
+          options.settings.auto_position = true;
+          break;
+        }
+        const auto position = ParsePosition(arg);
+        if (!position) return fail(msg::BadPosition(arg));
+        options.settings.auto_position = false;
+        options.settings.position_x = position->first;
+        options.settings.position_y = position->second;
+        break;
+      }
+      case kZoom: {
+        const auto zoom = ParseDecimal(arg);
+        if (!zoom || *zoom < core::kMinZoom || *zoom > core::kMaxZoom)
+          return fail(msg::BadZoom(arg));
+        options.settings.zoom = *zoom;
+        break;
+      }
       case kBezel: {
         const auto mm = ParseMillimetres(arg);
         if (!mm) return fail(msg::BadBezel(arg));

@@ -11,10 +11,11 @@
 #include "fit.h"
 #include "gaussian_blur.h"
 #include "kernels.h"
-#include "picture_limits.h"
 #include "messages.h"
+#include "picture_limits.h"
 #include "resample.h"
 #include "resize_plan.h"
+#include "subject.h"
 
 namespace orvane::core {
 namespace {
@@ -102,9 +103,31 @@ void RunResize(const ResizeSettings& settings, const Picture& source, ResultSink
   }
   static const Bitmap kNone;
   const Bitmap& src = source.kind == GraphicClass::None ? kNone : source.image;
-  const ResizePlan plan = PlanResize(settings, src.Width(), src.Height());
+  ResizePlan plan = PlanResize(settings, src.Width(), src.Height());
+  if (settings.auto_position) {
+    // The subject is looked for where the plan cuts the picture, and the plan made again there.
+    ResizeSettings found = settings;
+    const SubjectPosition subject = FindSubject(src, plan.scaled_width, plan.scaled_height,
+                                                plan.canvas_width, plan.canvas_height);
+    found.position_x = subject.x;
+    found.position_y = subject.y;
+    plan = PlanResize(found, src.Width(), src.Height());
+  }
   const FilterEntry& filter = *plan.filter;
 
+  // A picture that covers the canvas, with no post-filter to see past the part kept: only that
+  // part is resampled, the same bytes as the whole picture's window.
+  const bool covers =
+      plan.scaled_width >= plan.canvas_width && plan.scaled_height >= plan.canvas_height;
+  if (!plan.picture_is_result && covers && !plan.unscaled && !plan.post.warp && !plan.post.sharp &&
+      plan.mode != SizeMode::Fit) {
+    Bitmap part = Bitmap::Uninitialized(plan.canvas_width, plan.canvas_height);
+    ResampleWindow(src, part, plan.scaled_width, plan.scaled_height, -plan.left, -plan.top,
+                   filter.kernel, filter.support);
+    sink.ShowReport(plan.report);
+    sink.ShowResult(part);
+    return;
+  }
   // The scaled picture; at a scale of exactly 1 the source itself, not a copy of it, unless a
   // post-filter is to write over it.
   Bitmap scaled;

@@ -32,7 +32,19 @@ struct ResizeSettings {
   bool sharp_on = false;
   std::int32_t sharp_level = 3;  // 1 .. 7
   bool only_when_enlarging = true;
+  // Where the picture falls on a canvas of another shape, along each axis from 0 (its left or
+  // top edge kept, or against the canvas's) to 1 (its right or bottom edge); 0.5 the middle.
+  double position_x = 0.5;
+  double position_y = 0.5;
+  // Side-cut only: the picture enlarged this much beyond filling the canvas before the part
+  // kept is taken, kMinZoom .. kMaxZoom.
+  double zoom = 1;
+  // The position found from the picture itself (FindSubject) rather than the one above.
+  bool auto_position = false;
 };
+
+inline constexpr double kMinZoom = 1;
+inline constexpr double kMaxZoom = 8;
 
 struct ResizeReport {
   int source_width = 0;

@@ -22,6 +22,18 @@ bool DoublesEqual(double a, double b) {
 
 int RoundToInt(ext value) { return int(std::nearbyint(value)); }
 
+// The picture's place along one axis of the canvas: a picture smaller than the canvas is placed
+// `position` of the way across the margin, and of one larger than the canvas the part kept is
+// the one `position` of the way across what is cut; both rounded down, so 0.5 gives the
+// middle as the halves were always taken.
+// A position typed as a decimal fraction is not one in binary (0.3 is a little less): the
+// product is taken as the whole number it is meant as when it lies within a hair of one.
+int PlaceAlong(int canvas, int picture, double position) {
+  const double p = std::clamp(position, 0.0, 1.0);
+  const auto part = [p](int room) { return int(std::floor(p * double(room) + 1e-9)); };
+  return picture <= canvas ? part(canvas - picture) : -part(picture - canvas);
+}
+
 }  // namespace
 
 const FilterEntry& FilterAt(int index) {
@@ -100,6 +112,8 @@ ResizePlan PlanResize(const ResizeSettings& settings, int width, int height) {
     case SizeMode::Box:
     case SizeMode::SideCut:
       plan.ratio = mode == SizeMode::SideCut ? Quotient(dest_w, width) : Quotient(dest_h, height);
+      if (settings.size_mode == SizeMode::SideCut && settings.zoom != 1)
+        plan.ratio = double(ext(plan.ratio) * std::clamp(settings.zoom, kMinZoom, kMaxZoom));
       shrinking = Shrinks(plan.ratio);
       plan.scaled_width = RoundToInt(ext(width) * plan.ratio);
       plan.scaled_height = RoundToInt(ext(height) * plan.ratio);
@@ -123,8 +137,13 @@ ResizePlan PlanResize(const ResizeSettings& settings, int width, int height) {
   plan.post = PostFiltersFor(settings, shrinking);
   plan.canvas_width = dest_w;
   plan.canvas_height = dest_h;
-  plan.left = (dest_w - plan.scaled_width) / 2;
-  plan.top = (dest_h - plan.scaled_height) / 2;
+  if (mode == SizeMode::Box || mode == SizeMode::SideCut) {
+    plan.left = PlaceAlong(dest_w, plan.scaled_width, settings.position_x);
+    plan.top = PlaceAlong(dest_h, plan.scaled_height, settings.position_y);
+  } else {
+    plan.left = (dest_w - plan.scaled_width) / 2;
+    plan.top = (dest_h - plan.scaled_height) / 2;
+  }
   // A picture that is the canvas already (no margin, nothing cut) is shown as it is.
   plan.picture_is_result =
       mode == SizeMode::None || (plan.left == 0 && plan.top == 0 && plan.scaled_width == dest_w &&

@@ -32,7 +32,8 @@ struct ResizePlan {
   PostFilters post;
   int canvas_width = 0;
   int canvas_height = 0;
-  // The scaled picture's top-left corner on the canvas; negative where its sides are cut.
+  // The scaled picture's top-left corner on the canvas, as the position puts it; negative where
+  // its sides are cut.
   int left = 0;
   int top = 0;
   // The scaled picture is the result as it is, with no canvas around it.

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -452,3 +454,81 @@ TEST_F(CliTest, OrientationAndMetadataWarnings) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scaled size a --report names as the destination.
+std::pair<int, int> ReportedScaledSize(const std::string& report) {
+  const auto at = report.find("Destination Size (x,y)=(");
+  if (at == std::string::npos) return {0, 0};
+  int w = 0, h = 0;
+  std::sscanf(report.c_str() + at, "Destination Size (x,y)=(%d,%d)", &w, &h);
+  return {w, h};
+}
+
+}  // namespace
+
+// A side-cut at any position (and zoom) keeps exactly the window at that offset of the whole
+// picture scaled: what --mode stretch makes at the scaled size.
+TEST_F(CliTest, ThePositionKeepsThatWindowOfTheWholePictureExactly) {
+  orvane::io::SaveImageByExtension(orvane::testing::Photo(90, 60), Path("wide.png"));
+  orvane::io::SaveImageByExtension(orvane::testing::Photo(50, 80), Path("tall.png"));
+  struct Case {
+    const char* source;
+    const char* size;
+    const char* position;
+    double px, py;
+    const char* extra;
+  } cases[] = {
+      {"wide", "40x60", "0,0", 0, 0, "--no-warp"},
+      {"wide", "40x60", "1,1", 1, 1, "--no-warp"},
+      {"wide", "40x60", "0.3,0.5", 0.3, 0.5, ""},
+      {"wide", "40x60", "30%,70%", 0.3, 0.7, "--no-warp"},
+      {"wide", "40x60", "right", 1, 0.5, "--no-warp"},
+      {"tall", "96x54", "top", 0.5, 0, "--no-warp"},
+      {"tall", "96x54", "bottom-left", 0, 1, "--sharp 3"},
+      {"tall", "96x54", "0.25,0.9", 0.25, 0.9, "--no-warp --zoom 2.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " " + c.position + " " + c.extra);
+    const std::string source = Path(std::string(c.source) + ".png");
+    const CliRun cut = Cli("-m sidecut -s " + std::string(c.size) + " --position " + c.position +
+                           " " + c.extra + " --report -o " + Path("cut.png") + " " + source);
+    ASSERT_EQ(cut.status, 0) << cut.err;
+    const auto [sw, sh] = ReportedScaledSize(cut.out);
+    const std::string stretch_size = std::to_string(sw) + "x" + std::to_string(sh);
+    std::string filters = c.extra;
+    if (const auto zoom = filters.find("--zoom"); zoom != std::string::npos) filters.erase(zoom);
+    const CliRun whole = Cli("-m stretch -s " + stretch_size + " " + filters + " -o " +
+                             Path("whole.png") + " " + source);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const orvane::core::Bitmap kept = orvane::io::LoadPicture(Path("cut.png")).image;
+    const orvane::core::Bitmap all = orvane::io::LoadPicture(Path("whole.png")).image;
+    const int left = int(std::floor(c.px * (sw - kept.Width())));
+    const int top = int(std::floor(c.py * (sh - kept.Height())));
+    orvane::core::Bitmap window(kept.Width(), kept.Height());
+    orvane::core::BitBlt(window, 0, 0, kept.Width(), kept.Height(), all, left, top);
+    EXPECT_EQ(kept, window) << "window at " << left << "," << top << " of " << stretch_size;
+  }
+  // The middle, named, is the default byte for byte.
+  const std::string source = Path("wide.png");
+  ASSERT_EQ(Cli("-m sidecut -s 40x60 -o " + Path("default.png") + " " + source).status, 0);
+  ASSERT_EQ(
+      Cli("-m sidecut -s 40x60 --position center -o " + Path("center.png") + " " + source).status,
+      0);
+  EXPECT_EQ(Slurp(Path("default.png")), Slurp(Path("center.png")));
+}
+
+TEST_F(CliTest, BadPositionsAndZoomsAreUsageErrors) {
+  orvane::io::SaveImageByExtension(Gradient(20, 20), Path("src.png"));
+  for (const char* bad :
+       {"--position 1.5,0", "--position abc", "--position 0.5", "--position -0.1,0.2",
+        "--position 101%,0", "--zoom 0.9", "--zoom 9", "--zoom x"}) {
+    SCOPED_TRACE(bad);
+    const CliRun r =
+        Cli("-s 10x10 " + std::string(bad) + " -o " + Path("o.png") + " " + Path("src.png"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(std::string(bad).substr(0, std::string(bad).find(' '))), std::string::npos)
+        << r.err;
+  }
+}
