@@ -7,6 +7,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/output_names.h"
+#include "core/job.h"
 #include "core/picture_limits.h"
 #include "fuzz_support.h"
 
@@ -51,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(core::limits::IsOutputSide(options.settings.dest_width));
         FUZZ_CHECK(core::limits::IsOutputSide(options.settings.dest_height));
       }
+      FUZZ_CHECK(options.settings.position_x >= 0 && options.settings.position_x <= 1);
+      FUZZ_CHECK(options.settings.position_y >= 0 && options.settings.position_y <= 1);
+      FUZZ_CHECK(options.settings.zoom >= core::kMinZoom &&
+                 options.settings.zoom <= core::kMaxZoom);
       FUZZ_CHECK(options.settings.warp_level >= 1 && options.settings.warp_level <= 7);
       FUZZ_CHECK(options.settings.sharp_level >= 1 && options.settings.sharp_level <= 7);
       FUZZ_CHECK(options.monitor >= 0 && options.monitor <= 64);
