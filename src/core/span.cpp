@@ -9,6 +9,7 @@
 #include "kernels.h"
 #include "resample.h"
 #include "resize_plan.h"
+#include "subject.h"
 
 namespace orvane::core {
 namespace {
@@ -45,8 +46,8 @@ Bitmap FrostedPart(const Bitmap& source, const SpanWindow& window, int width, in
                    const FilterEntry& filter, PostFilters post, const ResizeSettings& settings) {
   Bitmap scaled = WholeScaled(source, window, filter);
   RunPostFilters(scaled, post, settings);
-  const int x = (window.span_width - scaled.Width()) / 2;
-  const int y = (window.span_height - scaled.Height()) / 2;
+  const int x = window.picture_left;
+  const int y = window.picture_top;
   CheckScaledSize(window.span_width, window.span_height);
   Bitmap canvas = Bitmap::Uninitialized(window.span_width, window.span_height);
   FillAround(canvas, x, y, x + scaled.Width(), y + scaled.Height(), settings.box_color);
@@ -103,8 +104,23 @@ std::vector<Bitmap> SpanPictures(const SpanSettings& settings, const Bitmap& sou
                                  const std::vector<Monitor>& monitors) {
   const SpanLayout layout = PlanSpan(monitors, settings.bezel_mm);
   const FilterEntry& filter = FilterAt(settings.resize.filter_index);
-  const std::vector<SpanWindow> windows =
-      SpanWindows(monitors, layout, source.Width(), source.Height(), settings.mode);
+  const ResizeSettings& s = settings.resize;
+  SpanPlacement placement{s.position_x, s.position_y, s.zoom};
+  std::vector<SpanWindow> windows =
+      SpanWindows(monitors, layout, source.Width(), source.Height(), settings.mode, placement);
+  if (s.auto_position) {
+    // The subject is looked for in the span's own pixels (those of its first placed monitor),
+    // and the windows are made again there.
+    std::size_t first = 0;
+    while (layout.places[first].shown_inside >= 0) ++first;
+    const SpanWindow& w = windows[first];
+    const SubjectPosition subject =
+        FindSubject(source, w.scaled_width, w.scaled_height, w.span_width, w.span_height);
+    placement.x = subject.x;
+    placement.y = subject.y;
+    windows =
+        SpanWindows(monitors, layout, source.Width(), source.Height(), settings.mode, placement);
+  }
 
   std::vector<Bitmap> parts(monitors.size());
   for (std::size_t i = 0; i < monitors.size(); ++i) {

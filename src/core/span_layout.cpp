@@ -94,6 +94,16 @@ int RoundHalfTowardZero(ext value) {
   return value > 0 ? int(below) : int(below) + 1;
 }
 
+// Where the picture starts along one axis of the span, `position` of the way across the margin
+// (or, cut, across what is cut): as the resize job places it, so a span over one monitor is the
+// job; the middle keeps the rounding it always had, to the nearest with halves toward zero.
+int PictureOffset(ext extent, ext picture, double position) {
+  if (position == 0.5) return RoundHalfTowardZero((extent - picture) / 2);
+  const ext p = std::clamp(position, 0.0, 1.0);
+  const auto part = [p](ext room) { return int(std::floor(double(p * room) + 1e-9)); };
+  return picture <= extent ? part(extent - picture) : -part(picture - extent);
+}
+
 }  // namespace
 
 SpanLayout PlanSpan(const std::vector<Monitor>& monitors, double bezel_mm) {
@@ -216,7 +226,8 @@ SpanLayout PlanSpan(const std::vector<Monitor>& monitors, double bezel_mm) {
 }
 
 std::vector<SpanWindow> SpanWindows(const std::vector<Monitor>& monitors, const SpanLayout& layout,
-                                    int source_width, int source_height, SpanMode mode) {
+                                    int source_width, int source_height, SpanMode mode,
+                                    SpanPlacement placement) {
   const std::size_t n = monitors.size();
   const ext w = source_width;
   const ext h = source_height;
@@ -239,6 +250,9 @@ std::vector<SpanWindow> SpanWindows(const std::vector<Monitor>& monitors, const 
     const ext extent_h = Snap(layout.height_mm / place.mm_per_pixel);
     SpanWindow& window = windows[i];
     window.scale_ratio = by_width ? Quotient(extent_w, w) : Quotient(extent_h, h);
+    if (mode == SpanMode::Fill && placement.zoom != 1)
+      window.scale_ratio =
+          double(ext(window.scale_ratio) * std::clamp(placement.zoom, kMinZoom, kMaxZoom));
     const long long sw = std::llrint(w * ext(window.scale_ratio));
     const long long sh = std::llrint(h * ext(window.scale_ratio));
     CheckScaledSize(sw, sh);
@@ -249,10 +263,15 @@ std::vector<SpanWindow> SpanWindows(const std::vector<Monitor>& monitors, const 
     // The picture's place in the span is rounded once, as the job rounds it on its canvas, and
     // the monitor's own place apart: monitors of one density meet without a column shown twice
     // or skipped.
+    // The frosted canvas of the span is whole pixels; its middle is where it always was.
+    window.picture_left = placement.x == 0.5 ? (window.span_width - window.scaled_width) / 2
+                                             : PictureOffset(extent_w, ext(sw), placement.x);
+    window.picture_top = placement.y == 0.5 ? (window.span_height - window.scaled_height) / 2
+                                            : PictureOffset(extent_h, ext(sh), placement.y);
     window.left = RoundHalfTowardZero(Snap(place.left_mm / place.mm_per_pixel)) -
-                  RoundHalfTowardZero((extent_w - ext(sw)) / 2);
+                  PictureOffset(extent_w, ext(sw), placement.x);
     window.top = RoundHalfTowardZero(Snap(place.top_mm / place.mm_per_pixel)) -
-                 RoundHalfTowardZero((extent_h - ext(sh)) / 2);
+                 PictureOffset(extent_h, ext(sh), placement.y);
   }
   for (std::size_t j = 0; j < n; ++j) {
     const int i = layout.places[j].shown_inside;

@@ -60,11 +60,22 @@ struct SpanWindow {
   // are painted before the part is cut out.
   int span_width = 0;
   int span_height = 0;
+  // Where the scaled picture's top-left corner lies on that canvas of the span.
+  int picture_left = 0;
+  int picture_top = 0;
 };
 
 // The windows of every monitor (a mirror's is its container's, shifted by its place in it).
 // Throws as PlanSpan, and InvalidOpError for an empty source.
+// Where the picture falls on the span, as the resize job's position and zoom (ResizeSettings).
+struct SpanPlacement {
+  double x = 0.5;
+  double y = 0.5;
+  double zoom = 1;  // SpanMode::Fill only
+};
+
 std::vector<SpanWindow> SpanWindows(const std::vector<Monitor>& monitors, const SpanLayout& layout,
-                                    int source_width, int source_height, SpanMode mode);
+                                    int source_width, int source_height, SpanMode mode,
+                                    SpanPlacement placement = {});
 
 }  // namespace orvane::core

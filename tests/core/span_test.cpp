@@ -99,6 +99,53 @@ INSTANTIATE_TEST_SUITE_P(
                                      BoxFill::FrostedGlass, 3, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The position, the zoom and the subject found: over one monitor the span places the picture as
+// the job does, byte for byte.
+TEST(SpanJobTest, OverOneMonitorThePictureFallsWhereTheJobPutsIt) {
+  struct Case {
+    const char* name;
+    int source_w, source_h, monitor_w, monitor_h;
+    SpanMode mode;
+    BoxFill fill;
+    double x, y, zoom;
+    bool found;
+  } cases[] = {
+      {"filled, left edge", 300, 200, 90, 160, SpanMode::Fill, BoxFill::Color, 0, 0.5, 1, false},
+      {"filled, 0.3 and zoomed", 300, 200, 160, 90, SpanMode::Fill, BoxFill::Color, 0.3, 0.8, 2.5,
+       false},
+      {"boxed in colour, top-right", 120, 200, 160, 90, SpanMode::Box, BoxFill::Color, 1, 0, 1,
+       false},
+      {"boxed frosted, 0.2", 300, 200, 160, 160, SpanMode::Box, BoxFill::FrostedGlass, 0.2, 0.2, 1,
+       false},
+      {"filled, the subject found", 300, 200, 90, 160, SpanMode::Fill, BoxFill::Color, 0.5, 0.5, 1,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bitmap source = Noise(c.source_w, c.source_h, 3);
+    SpanSettings span;
+    span.mode = c.mode;
+    span.resize.box_fill = c.fill;
+    span.resize.box_color = 0x336699;
+    span.resize.warp_on = false;
+    span.resize.sharp_on = false;
+    span.resize.position_x = c.x;
+    span.resize.position_y = c.y;
+    span.resize.zoom = c.zoom;
+    span.resize.auto_position = c.found;
+    ResizeSettings job = span.resize;
+    job.dest_width = c.monitor_w;
+    job.dest_height = c.monitor_h;
+    job.size_mode = c.mode == SpanMode::Fill ? SizeMode::SideCut : SizeMode::Box;
+    orvane::testing::KeepingSink sink;
+    RunResize(job, Picture{GraphicClass::Bitmap, source}, sink);
+    const std::vector<Bitmap> parts =
+        SpanPictures(span, source, {MakeMonitor("DP-1", 0, 0, c.monitor_w, c.monitor_h, 0, 0)});
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_TRUE(parts[0] == sink.result_);
+  }
+}
+
 struct SplitCase {
   const char* name;
   SpanMode mode;
