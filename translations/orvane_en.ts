@@ -223,6 +223,14 @@ at 100 % or up</translation>
         <source>%1 に保存しました</source>
         <translation>Saved as %1</translation>
     </message>
+    <message>
+        <source>ドラッグ用のフォルダ %1 を作れません</source>
+        <translation>Cannot make the folder %1 for dragging</translation>
+    </message>
+    <message>
+        <source>ドラッグ用のフォルダを %1 に作れません: %2</source>
+        <translation>Cannot make a folder for dragging in %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>orvane::ui::ResultLogBox</name>

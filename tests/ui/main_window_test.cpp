@@ -5,6 +5,7 @@
 #include "ui/main_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -519,13 +521,41 @@ TEST_F(MainWindowTest, SaveAndDragOutWriteThroughTheExtension) {
   EXPECT_EQ(ResultExport::saveDialogFilters().first(), "PNG イメージ (*.png)");
   EXPECT_EQ(ResultExport::saveDialogFilters().size(), 5);
 
-  // Any button starts the drag; the file exists only while it lasts.
-  const QString temp = ResultExport::dragOutPath(window->sourcePath());
-  EXPECT_TRUE(temp.endsWith("/beach.jpg_HD.png")) << temp.toStdString();
+  // Any button starts the drag. The file is in a folder of its own under the runtime folder,
+  // which only the user can enter, and it outlives the drag: on X11 the target reads it after
+  // the release.
+  const QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  const orvane::testing::ScopedEnv runtime_env("XDG_RUNTIME_DIR", runtime.path().toStdString());
+  EXPECT_TRUE(exporter->dragOutPath().isEmpty());
   QTest::mousePress(handle, Qt::RightButton);
-  EXPECT_EQ(dragged, temp);
+  const QString first = exporter->dragOutPath();
+  EXPECT_EQ(dragged, first);
   EXPECT_TRUE(file_was_there);
-  EXPECT_FALSE(QFile::exists(temp));
+  EXPECT_EQ(QFileInfo(first).fileName(), "beach.jpg_HD.png");
+  const QFileInfo first_folder(QFileInfo(first).absolutePath());
+  EXPECT_EQ(first_folder.absolutePath(), QFileInfo(runtime.path()).absoluteFilePath());
+  struct stat folder_mode {};
+  ASSERT_EQ(stat(QFile::encodeName(first_folder.absoluteFilePath()).constData(), &folder_mode), 0);
+  EXPECT_EQ(folder_mode.st_mode & 0777, 0700u);
+  EXPECT_EQ(QImage(first).size(), QSize(64, 48));
+
+  // The next drag gets a new folder and the one before goes.
+  QTest::mousePress(handle, Qt::LeftButton);
+  const QString second = exporter->dragOutPath();
+  EXPECT_EQ(dragged, second);
+  EXPECT_NE(QFileInfo(second).absolutePath(), first_folder.absoluteFilePath());
+  EXPECT_FALSE(first_folder.exists());
+  EXPECT_TRUE(QFile::exists(second));
+
+  // The last one goes with the window.
+  window.reset();
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(second).absolutePath()));
+
+  // Without a runtime folder the user's cache folder takes its place.
+  const orvane::testing::ScopedEnv no_runtime("XDG_RUNTIME_DIR", std::nullopt);
+  EXPECT_EQ(ResultExport::dragOutBase(),
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
 }
 
 TEST_F(MainWindowTest, WebSiteButtonAsksFirst) {
