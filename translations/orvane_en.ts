@@ -27,7 +27,18 @@
     </message>
 </context>
 <context>
+    <name>orvane::ui::DraftViewPopup</name>
+    <message>
+        <source>ドラフト表示</source>
+        <translation>Draft View</translation>
+    </message>
+</context>
+<context>
     <name>orvane::ui::MainWindow</name>
+    <message>
+        <source>%1 — Orvane</source>
+        <translation>%1 — Orvane</translation>
+    </message>
     <message>
         <source>作者のWebサイトを開く</source>
         <translation>Open the author&apos;s web site</translation>
@@ -245,6 +256,10 @@ at 100 % or up</translation>
 </context>
 <context>
     <name>orvane::ui::SizeTool</name>
+    <message>
+        <source>サイズの詳細設定</source>
+        <translation>Advanced size settings</translation>
+    </message>
     <message>
         <source>原寸</source>
         <translation>Actual</translation>

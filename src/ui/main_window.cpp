@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -391,6 +392,8 @@ void MainWindow::loadSourceFile(const QString& path) {
   options.auto_orient = auto_orient_->isChecked();
   std::vector<std::string> warnings;
   source_pane_->setPicture(io::LoadPicture(path.toStdString(), options, &warnings));
+  // The task bar tells one window from another by the picture it holds.
+  setWindowTitle(tr("%1 — Orvane").arg(QFileInfo(path).fileName()));
   // What could not be used of a picture's metadata (a damaged orientation or
   // colour profile) does not stop the load; the status bar says what it was.
   QStringList notes;

@@ -61,7 +61,7 @@ SizeTool::SizeTool(std::function<QSize()> source_size, std::function<QSize()> de
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       source_size_(std::move(source_size)),
       destination_size_(std::move(destination_size)) {
-  frame_ = SetUpShapedWindow(this, names::kSizeTool, "size_tool_frame.png");
+  frame_ = SetUpShapedWindow(this, names::kSizeTool, tr("サイズの詳細設定"), "size_tool_frame.png");
 
   tabs_ = Named(new QTabWidget(this), names::kSizeToolTabs);
   tabs_->setGeometry(9, 41, 313, 86);

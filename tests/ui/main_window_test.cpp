@@ -626,6 +626,33 @@ TEST(DraftViewPopup, FadesStepByStepWhileTheWindowGoesOn) {
   EXPECT_DOUBLE_EQ(popup.windowOpacity(), 1.0);
 }
 
+TEST_F(MainWindowTest, WindowTitlesSayWhatTheWindowIs) {
+  struct Case {
+    core::msg::Language language;
+    const char* size_tool;
+    const char* draft_view;
+  };
+  for (const Case& c :
+       {Case{core::msg::Language::Japanese, "サイズの詳細設定", "ドラフト表示"},
+        Case{core::msg::Language::English, "Advanced size settings", "Draft View"}}) {
+    const WindowLanguage language(c.language);
+    auto window = MakeWindow();
+    EXPECT_EQ(window->windowTitle(), "Orvane");
+    EXPECT_EQ(window->sizeTool()->windowTitle(), c.size_tool);
+    EXPECT_EQ(window->draftView()->windowTitle(), c.draft_view);
+    // The design names stay what scripts and tests find the windows by.
+    EXPECT_EQ(window->objectName(), names::kMainWindow);
+    EXPECT_EQ(window->sizeTool()->objectName(), names::kSizeTool);
+    EXPECT_EQ(window->draftView()->objectName(), names::kDraftView);
+
+    window->loadSourceFile(PictureFile("photo.png", 8, 6));
+    EXPECT_EQ(window->windowTitle(), "photo.png — Orvane");
+    // A file that cannot be read leaves the title on the picture still shown.
+    EXPECT_ANY_THROW(window->loadSourceFile(dir_.filePath("missing.png")));
+    EXPECT_EQ(window->windowTitle(), "photo.png — Orvane");
+  }
+}
+
 TEST_F(MainWindowTest, EnglishForEveryoneElse) {
   QImage english_button;
   {
