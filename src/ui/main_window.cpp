@@ -405,6 +405,7 @@ void MainWindow::loadSourceFile(const QString& path) {
 
 void MainWindow::openPicture() {
   OpenPictureDialog dialog(auto_orient_, this);
+  dialog.startNextTo(source_path_);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   loadSourceFile(dialog.selectedFiles().first());
 }

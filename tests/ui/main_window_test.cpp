@@ -274,18 +274,41 @@ TEST_F(MainWindowTest, LoadingShowsThePictureAndHidesThePlaceholderForGood) {
 TEST_F(MainWindowTest, LoadButtonOpensTheDialogAndLoadsTheChosenFile) {
   auto window = MakeWindow();
   window->show();
-  const QString path = PictureFile("chosen.png", 33, 22);
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("album"));
+  const QString path = PictureFile("album/chosen.png", 33, 22);
+  const QString neighbour = PictureFile("album/next.png", 44, 11);
+  QString start_folder, typed;
   testing::ModalAnswerer answer({}, [&](QDialog* dialog) {
     auto* files = qobject_cast<QFileDialog*>(dialog);
     ASSERT_NE(files, nullptr);
-    // The full path chosen, as a user may type it.
-    testing::TypeFileName(files, path);
+    start_folder = files->directory().absolutePath();
+    testing::TypeFileName(files, typed);
     QMetaObject::invokeMethod(files, "accept");
   });
+  // Before any picture: the current folder, whatever folder a file dialog saw last.
+  typed = path;  // the full path, as a user may type it
   Click(Find<controls::PictureButton>(window.get(), names::kLoadButton));
   EXPECT_EQ(answer.Dialogs(), 1);
+  EXPECT_EQ(start_folder, QDir::current().absolutePath());
   EXPECT_EQ(window->sourcePath(), path);
   EXPECT_EQ(SourceView(window.get())->size(), QSize(33, 22));
+
+  // Then next to the picture shown, so that a bare name means its neighbour.
+  typed = "next.png";
+  Click(Find<controls::PictureButton>(window.get(), names::kLoadButton));
+  EXPECT_EQ(answer.Dialogs(), 2);
+  EXPECT_EQ(start_folder, QFileInfo(path).absolutePath());
+  EXPECT_EQ(QFileInfo(window->sourcePath()).canonicalFilePath(),
+            QFileInfo(neighbour).canonicalFilePath());
+  EXPECT_EQ(SourceView(window.get())->size(), QSize(44, 11));
+
+  // A folder that has gone since falls back to the current one.
+  ASSERT_TRUE(QDir(dir_.filePath("album")).removeRecursively());
+  typed = PictureFile("back.png", 5, 5);
+  Click(Find<controls::PictureButton>(window.get(), names::kLoadButton));
+  EXPECT_EQ(answer.Dialogs(), 3);
+  EXPECT_EQ(start_folder, QDir::current().absolutePath());
+  EXPECT_EQ(window->sourcePath(), typed);
 }
 
 TEST_F(MainWindowTest, PhotographsComeUprightUnlessAskedToStayAsStored) {
