@@ -98,6 +98,10 @@
 <context>
     <name>orvane::ui::ResizeSettingsPanel</name>
     <message>
+        <source>拡大・原寸のみフィルタをかける</source>
+        <translation>Filters only at 100 % or up</translation>
+    </message>
+    <message>
         <source>サイズ調節</source>
         <translation>Fit to size</translation>
     </message>
@@ -245,6 +249,10 @@ at 100 % or up</translation>
 </context>
 <context>
     <name>orvane::ui::ResultLogBox</name>
+    <message>
+        <source>拡大率ゲージ</source>
+        <translation>Scaling ratio gauge</translation>
+    </message>
     <message>
         <source>キー</source>
         <translation>Key</translation>

@@ -246,6 +246,8 @@ void ResizeSettingsPanel::setBoxColor(core::Color color) { box_color_->setSelect
 
 void ResizeSettingsPanel::showStartUpCaptions() {
   filter_limit_->setText(tr("拡大・原寸のみ\r\nフィルタをかける"));
+  // The caption breaks where the button is narrow; a reader says it as one phrase.
+  filter_limit_->setAccessibleName(tr("拡大・原寸のみフィルタをかける"));
 }
 
 void ResizeSettingsPanel::emptySizeBoxStaysEmpty(controls::SpinEdit* edit) {
