@@ -203,6 +203,10 @@
         <translation>Filters only<byte value="xd"/>
 at 100 % or up</translation>
     </message>
+    <message>
+        <source>原寸</source>
+        <translation>Original size</translation>
+    </message>
 </context>
 <context>
     <name>orvane::ui::ResultExport</name>

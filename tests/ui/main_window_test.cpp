@@ -204,6 +204,16 @@ TEST_F(MainWindowTest, SizeListEndsWithOriginalAndFillsTheSizeBoxes) {
   window->loadSourceFile(PictureFile("p.png", 64, 48));
   EXPECT_EQ(WidthBox(window.get())->readValue(), 64);
   EXPECT_EQ(HeightBox(window.get())->readValue(), 48);
+
+  // In English the entry reads in English and still stands for the picture's size.
+  const WindowLanguage english(core::msg::Language::English);
+  window = MakeWindow();
+  combo = Find<QComboBox>(window.get(), names::kSizeList);
+  EXPECT_EQ(combo->itemText(combo->count() - 1), "Original size");
+  window->loadSourceFile(PictureFile("q.png", 30, 20));
+  window->settingsPanel()->selectSizeEntry(combo->count() - 1);
+  EXPECT_EQ(WidthBox(window.get())->readValue(), 30);
+  EXPECT_EQ(HeightBox(window.get())->readValue(), 20);
 }
 
 TEST_F(MainWindowTest, FilterPresetClickSetsTheFiveControls) {
