@@ -36,6 +36,14 @@
 <context>
     <name>orvane::ui::MainWindow</name>
     <message>
+        <source>ドラフト表示</source>
+        <translation>Draft View</translation>
+    </message>
+    <message>
+        <source>結果の画像をコピー</source>
+        <translation>Copy the result picture</translation>
+    </message>
+    <message>
         <source>%1 — Orvane</source>
         <translation>%1 — Orvane</translation>
     </message>
