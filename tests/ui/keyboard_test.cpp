@@ -230,6 +230,20 @@ TEST_F(KeyboardTest, TheResultViewsMenuOpensFromTheKeyboard) {
   EXPECT_EQ(answer.Dialogs(), 1);
 }
 
+// Tab and Shift+Tab land on a radio group's checked button, whichever way it was checked.
+TEST_F(KeyboardTest, ARadioGroupIsEnteredAtItsCheckedButton) {
+  auto* group = Find<controls::RadioGroup>(window_.get(), names::kSizeMode);
+  for (int checked : {2, 0, 3}) {
+    group->setItemIndex(checked);
+    HeightBox(window_.get())->setFocus(Qt::TabFocusReason);
+    Press(QKeySequence(Qt::Key_Tab));
+    EXPECT_EQ(QApplication::focusWidget(), group->item(checked)) << checked;
+    Find<QWidget>(window_.get(), names::kBoxFill)->setFocus(Qt::TabFocusReason);
+    Press(QKeySequence(Qt::SHIFT | Qt::Key_Backtab));
+    EXPECT_EQ(QApplication::focusWidget(), group->item(checked)) << checked;
+  }
+}
+
 TEST_F(KeyboardTest, CtrlCCopiesTheResultPictureButATextBoxKeepsItForItsText) {
   QGuiApplication::clipboard()->clear();
   Find<QWidget>(window_.get(), names::kGoButton)->setFocus();
