@@ -27,7 +27,26 @@
     </message>
 </context>
 <context>
+    <name>orvane::ui::DraftViewPopup</name>
+    <message>
+        <source>ドラフト表示</source>
+        <translation>Draft View</translation>
+    </message>
+</context>
+<context>
     <name>orvane::ui::MainWindow</name>
+    <message>
+        <source>ドラフト表示</source>
+        <translation>Draft View</translation>
+    </message>
+    <message>
+        <source>結果の画像をコピー</source>
+        <translation>Copy the result picture</translation>
+    </message>
+    <message>
+        <source>%1 — Orvane</source>
+        <translation>%1 — Orvane</translation>
+    </message>
     <message>
         <source>作者のWebサイトを開く</source>
         <translation>Open the author&apos;s web site</translation>
@@ -86,6 +105,10 @@
 </context>
 <context>
     <name>orvane::ui::ResizeSettingsPanel</name>
+    <message>
+        <source>拡大・原寸のみフィルタをかける</source>
+        <translation>Filters only at 100 % or up</translation>
+    </message>
     <message>
         <source>サイズ調節</source>
         <translation>Fit to size</translation>
@@ -188,6 +211,10 @@
         <translation>Filters only<byte value="xd"/>
 at 100 % or up</translation>
     </message>
+    <message>
+        <source>原寸</source>
+        <translation>Original size</translation>
+    </message>
 </context>
 <context>
     <name>orvane::ui::ResultExport</name>
@@ -223,9 +250,21 @@ at 100 % or up</translation>
         <source>%1 に保存しました</source>
         <translation>Saved as %1</translation>
     </message>
+    <message>
+        <source>ドラッグ用のフォルダ %1 を作れません</source>
+        <translation>Cannot make the folder %1 for dragging</translation>
+    </message>
+    <message>
+        <source>ドラッグ用のフォルダを %1 に作れません: %2</source>
+        <translation>Cannot make a folder for dragging in %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>orvane::ui::ResultLogBox</name>
+    <message>
+        <source>拡大率ゲージ</source>
+        <translation>Scaling ratio gauge</translation>
+    </message>
     <message>
         <source>キー</source>
         <translation>Key</translation>
@@ -237,6 +276,10 @@ at 100 % or up</translation>
 </context>
 <context>
     <name>orvane::ui::SizeTool</name>
+    <message>
+        <source>サイズの詳細設定</source>
+        <translation>Advanced size settings</translation>
+    </message>
     <message>
         <source>原寸</source>
         <translation>Actual</translation>

@@ -1,9 +1,11 @@
 // The accessible interfaces of the custom controls, and the factory that hands them to Qt.
 #include "accessible_interfaces.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <mutex>
 
+#include "color_box.h"
 #include "image_view.h"
 #include "level_gauge.h"
 #include "picture_button.h"
@@ -102,6 +104,54 @@ class AccessibleImageView : public QAccessibleWidget, public QAccessibleImageInt
   ImageView* view() const { return static_cast<ImageView*>(widget()); }
 };
 
+// The colour list: a combo box named by what it chooses, its entry being its value. Qt's own
+// combo box interface gives on Linux the current entry as the name too, so a reader would
+// announce "Black" with nothing to say black what.
+class AccessibleColorBox : public QAccessibleWidget {
+ public:
+  explicit AccessibleColorBox(ColorBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return box()->currentText();
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return box()->currentText();
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.expandable = true;
+    s.expanded = box()->view()->isVisible();
+    s.collapsed = !s.expanded;
+    return s;
+  }
+
+  // The drop-down list is its one child, as with Qt's own combo boxes.
+  int childCount() const override { return 1; }
+  QAccessibleInterface* child(int index) const override {
+    return index == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child && child->object() == box()->view() ? 0 : -1;
+  }
+
+  QStringList actionNames() const override {
+    return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& action) override {
+    if ((action == showMenuAction() || action == pressAction()) && widget()->isEnabled()) {
+      if (box()->view()->isVisible()) {
+        box()->hidePopup();
+      } else {
+        box()->showPopup();
+      }
+      return;
+    }
+    QAccessibleWidget::doAction(action);
+  }
+
+ private:
+  ColorBox* box() const { return static_cast<ColorBox*>(widget()); }
+};
+
 QAccessibleInterface* MakeInterface(const QString& class_name, QObject* object) {
   // Qt asks by class name, walking up from the object's own class; the exact names answer.
   if (class_name == QLatin1String(PictureButton::staticMetaObject.className()))
@@ -110,6 +160,8 @@ QAccessibleInterface* MakeInterface(const QString& class_name, QObject* object) 
     return new AccessibleLevelGauge(static_cast<LevelGauge*>(object));
   if (class_name == QLatin1String(ImageView::staticMetaObject.className()))
     return new AccessibleImageView(static_cast<ImageView*>(object));
+  if (class_name == QLatin1String(ColorBox::staticMetaObject.className()))
+    return new AccessibleColorBox(static_cast<ColorBox*>(object));
   return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "accessible_interfaces.h"
 #include "system_colors.h"
 
 namespace orvane::controls {
@@ -89,6 +90,7 @@ ColorBox::ColorBox(QWidget* parent) : QComboBox(parent) {
   }
   setSelectedColor(core::kBlack);
   connect(this, qOverload<int>(&QComboBox::activated), this, &ColorBox::chooseCustomColor);
+  InstallAccessibleInterfaces();
 }
 
 core::Color ColorBox::selectedColor() const {

@@ -4,6 +4,8 @@
 #include <QAccessible>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <cstring>
 
 #include "accessible_interfaces.h"
@@ -69,6 +71,25 @@ void ImageView::mouseDoubleClickEvent(QMouseEvent* event) {
   // The press of a double-click also moves the anchor, as the first press did.
   emit mousePressed(event->button(), event->position().toPoint());
   emit doubleClicked();
+}
+
+void ImageView::paintEvent(QPaintEvent* event) {
+  QLabel::paintEvent(event);
+  if (!hasFocus()) return;
+  // The view is often larger than the scroll box that shows it: the focus
+  // frame goes round the part in sight, where a user can see it.
+  QStylePainter painter(this);
+  QStyleOptionFocusRect option;
+  option.initFrom(this);
+  option.rect = visibleRegion().boundingRect().adjusted(1, 1, -1, -1);
+  painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+}
+
+bool ImageView::event(QEvent* event) {
+  // Scrolling moves the view and copies what was drawn, the old frame too;
+  // the frame is drawn again where the part in sight is now.
+  if (event->type() == QEvent::Move && hasFocus()) update();
+  return QLabel::event(event);
 }
 
 }  // namespace orvane::controls

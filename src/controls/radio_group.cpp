@@ -21,6 +21,22 @@ RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int col
     layout->addWidget(button, i % per_column, i / per_column);
   }
   connect(buttons_, &QButtonGroup::idClicked, this, &RadioGroup::itemClicked);
+  connect(buttons_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+    if (checked) makeCheckedTheTabStop();
+  });
+}
+
+void RadioGroup::makeCheckedTheTabStop() {
+  // Qt moves the group's one Tab stop only when the focus moves between its
+  // buttons; a button the program checks (the start-up settings, a preset)
+  // would leave Tab landing on another, unchecked one.
+  QAbstractButton* checked = buttons_->checkedButton();
+  if (!checked) return;
+  for (QAbstractButton* button : buttons_->buttons()) {
+    const Qt::FocusPolicy policy = button->focusPolicy();
+    button->setFocusPolicy(button == checked ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                             : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+  }
 }
 
 void RadioGroup::setItemIndex(int index) {

@@ -26,6 +26,9 @@ class RadioGroup : public QGroupBox {
   void itemClicked(int index);
 
  private:
+  // Tab and Shift+Tab enter the group at its checked button.
+  void makeCheckedTheTabStop();
+
   QButtonGroup* buttons_;
 };
 

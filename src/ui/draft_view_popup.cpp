@@ -22,7 +22,7 @@ DraftViewPopup::DraftViewPopup(bool fades, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowDoesNotAcceptFocus),
       fades_(fades) {
-  frame_ = SetUpShapedWindow(this, names::kDraftView, "popup_frame.png");
+  frame_ = SetUpShapedWindow(this, names::kDraftView, tr("ドラフト表示"), "popup_frame.png");
   frame_->setTransparentColor(core::RGB(255, 255, 255));
 
   picture_area_ = Named(new controls::FitImage(this), names::kDraftViewPicture);

@@ -4,10 +4,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
@@ -52,6 +56,12 @@ constexpr int kResultPaneWidth = 424;
 constexpr int kSettingsHeight = 238;
 const QColor kNavy(0, 0, 128);
 const QColor kDraftViewHover(66, 66, 255);
+
+// Whether the focus leaves for another control of the window, rather than for
+// a menu or another window, from which it comes back.
+bool MovesFocusWithinWindow(const QFocusEvent* event) {
+  return event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
+}
 
 }  // namespace
 
@@ -244,8 +254,85 @@ void MainWindow::buildResultPane(QWidget* parent) {
              [this] { return sourcePath(); }, platform::Monitors,
              [this]() -> const core::Bitmap& { return source_pane_->picture().image; },
              [this] { return settings_panel_->settings(); }});
-  wallpaper_menu_->attachTo(result_pane_->view());
-  wallpaper_menu_->attachTo(draft_view_tag_);
+  for (QWidget* widget :
+       {static_cast<QWidget*>(result_pane_->view()), static_cast<QWidget*>(draft_view_tag_)}) {
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(widget, &QWidget::customContextMenuRequested, this,
+            [this, widget](const QPoint& at) { showResultMenu(widget->mapToGlobal(at)); });
+  }
+  // A Tab stop, so that the menu (and with it the Draft View, the wallpaper,
+  // copy and save) can be reached without a mouse.
+  result_pane_->view()->setFocusPolicy(Qt::StrongFocus);
+  result_pane_->view()->installEventFilter(this);
+}
+
+std::unique_ptr<QMenu> MainWindow::makeResultMenu(QWidget* parent) {
+  auto menu = std::make_unique<QMenu>(parent);
+  const bool have_result = !resultPicture().Empty();
+  // The keys are shown after a tab, in the menu's key column; the window's
+  // own actions answer them.
+  auto with_keys = [](const QString& text, const QKeySequence& keys) {
+    return text + '\t' + keys.toString(QKeySequence::NativeText);
+  };
+  QAction* draft = menu->addAction(tr("ドラフト表示"));
+  draft->setEnabled(have_result);
+  connect(draft, &QAction::triggered, this, [this] {
+    Guarded(this, [this] {
+      showDraftView();
+      draft_view_from_menu_ = true;
+    });
+  });
+  menu->addSeparator();
+  wallpaper_menu_->addEntries(menu.get());
+  menu->addSeparator();
+  QAction* copy =
+      menu->addAction(with_keys(tr("結果の画像をコピー"), QKeySequence(Qt::CTRL | Qt::Key_C)));
+  copy->setEnabled(have_result);
+  connect(copy, &QAction::triggered, this, &MainWindow::copyResult);
+  QAction* save =
+      menu->addAction(with_keys(tr("完了イメージを保存"), QKeySequence(Qt::CTRL | Qt::Key_S)));
+  save->setEnabled(have_result);
+  connect(save, &QAction::triggered, result_pane_->button(),
+          &controls::PictureButton::performClick);
+  return menu;
+}
+
+void MainWindow::showResultMenu(QPoint global_pos) {
+  const auto menu = makeResultMenu(this);
+  menu->exec(global_pos);
+}
+
+bool MainWindow::resultViewEvent(QEvent* event) {
+  QWidget* view = result_pane_->view();
+  const QEvent::Type type = event->type();
+  if (draft_view_from_menu_ &&
+      (type == QEvent::KeyPress || type == QEvent::MouseButtonPress ||
+       (type == QEvent::FocusOut && MovesFocusWithinWindow(static_cast<QFocusEvent*>(event))))) {
+    draft_view_from_menu_ = false;
+    hideDraftView();
+    // Escape only closes the popup; any other key goes on to do its work.
+    if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+      return true;
+  }
+  if (type == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool menu_key = key->key() == Qt::Key_Menu && key->modifiers() == Qt::NoModifier;
+    const bool shift_f10 = key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
+    if (menu_key || shift_f10) {
+      // At the corner of the part of the picture in sight, not at the
+      // pointer, which may be anywhere.
+      const QPoint corner = view->visibleRegion().boundingRect().topLeft() + QPoint(8, 8);
+      showResultMenu(view->mapToGlobal(corner));
+      return true;
+    }
+  } else if (type == QEvent::ContextMenu &&
+             static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+    // A window system may turn the Menu key into a context menu event at the
+    // pointer as well as deliver the key; the key alone opens the menu, so
+    // that it opens once and at the view.
+    return true;
+  }
+  return false;
 }
 
 void MainWindow::placeResultTitleControls() {
@@ -391,6 +478,8 @@ void MainWindow::loadSourceFile(const QString& path) {
   options.auto_orient = auto_orient_->isChecked();
   std::vector<std::string> warnings;
   source_pane_->setPicture(io::LoadPicture(path.toStdString(), options, &warnings));
+  // The task bar tells one window from another by the picture it holds.
+  setWindowTitle(tr("%1 — Orvane").arg(QFileInfo(path).fileName()));
   // What could not be used of a picture's metadata (a damaged orientation or
   // colour profile) does not stop the load; the status bar says what it was.
   QStringList notes;
@@ -402,6 +491,7 @@ void MainWindow::loadSourceFile(const QString& path) {
 
 void MainWindow::openPicture() {
   OpenPictureDialog dialog(auto_orient_, this);
+  dialog.startNextTo(source_path_);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   loadSourceFile(dialog.selectedFiles().first());
 }
@@ -477,6 +567,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == draft_view_tag_) {
     if (event->type() == QEvent::Enter) Guarded(this, [this] { showDraftView(); });
     if (event->type() == QEvent::Leave) Guarded(this, [this] { hideDraftView(); });
+  } else if (result_pane_ && watched == result_pane_->view()) {
+    if (resultViewEvent(event)) return true;
   } else if (watched == drag_out_handle_ && event->type() == QEvent::MouseButtonPress) {
     Guarded(this,
             [this] { result_export_->dragOut(resultPicture(), sourcePath(), drag_out_handle_); });

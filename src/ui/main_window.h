@@ -29,6 +29,8 @@ namespace orvane::platform {
 class FrameWatch;
 }
 
+class QMenu;
+
 namespace orvane::ui {
 
 class DraftViewPopup;
@@ -63,6 +65,10 @@ class MainWindow : public QMainWindow, public core::ResultSink {
   // The Draft View popup at the tag, and its fade.
   void showDraftView();
   void hideDraftView();
+  // The result view's context menu as it stands now: the Draft View, the
+  // wallpaper entries, copy and save. The result view and the Draft View tag
+  // show it on a right-click, the view also on the Menu key and Shift+F10.
+  std::unique_ptr<QMenu> makeResultMenu(QWidget* parent);
 
   const platform::ProgramFiles& programFiles() const { return files_; }
   // The path of the source picture last chosen (whether or not it loaded); empty before the
@@ -111,6 +117,10 @@ class MainWindow : public QMainWindow, public core::ResultSink {
   void offerWebSite();
   void showOrHideSizeTool();
   void keepSizeToolAtItsButton();
+  void showResultMenu(QPoint global_pos);
+  // The result view's keys: its menu, and the end of a Draft View the menu
+  // showed.
+  bool resultViewEvent(QEvent* event);
 
   platform::ProgramFiles files_;
   settings::IniFile filter_preset_ini_;
@@ -144,6 +154,9 @@ class MainWindow : public QMainWindow, public core::ResultSink {
   // hidden.
   std::unique_ptr<DraftViewPopup> draft_view_;
   std::unique_ptr<SizeTool> size_tool_;
+  // The Draft View was shown from the result view's menu: no pointer leaves
+  // the tag to end it, so the next key or click in the view does.
+  bool draft_view_from_menu_ = false;
 };
 
 }  // namespace orvane::ui

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <exception>
@@ -41,6 +43,17 @@ OpenPictureDialog::OpenPictureDialog(QAction* auto_orient, QWidget* parent)
     grid->addWidget(upright_, grid->rowCount() - 1, column);
   }
   connect(this, &QFileDialog::currentChanged, this, &OpenPictureDialog::showPreview);
+}
+
+void OpenPictureDialog::startNextTo(const QString& last_picture) {
+  // Set in every case: left alone, the dialog would open wherever any file
+  // dialog of this program was last, a save's folder as well.
+  const QFileInfo last(last_picture);
+  if (!last_picture.isEmpty() && last.absoluteDir().exists()) {
+    setDirectory(last.absoluteDir());
+  } else {
+    setDirectory(QDir::current());
+  }
 }
 
 void OpenPictureDialog::showPreview(const QString& file) {

@@ -25,6 +25,11 @@ class OpenPictureDialog : public QFileDialog {
 
   QLabel* preview() const { return preview_; }
 
+  // Starts in the folder of `last_picture` (the picture the window shows,
+  // empty before any), as the next picture is most often its neighbour;
+  // else, or when that folder is gone, in the current folder.
+  void startNextTo(const QString& last_picture);
+
  private:
   void showPreview(const QString& file);
 

@@ -182,9 +182,14 @@ core::ResizeSettings ResizeSettingsPanel::settings() const {
 
 void ResizeSettingsPanel::setSizeEntries(const std::vector<settings::SizePresetEntry>& entries) {
   size_list_->clear();
+  // The list's last entry comes from the settings layer, which has no
+  // translations: its name is shown in the window's language here. A line of
+  // resize.ini by the same name means the same thing and reads the same.
+  const QString original_name = QString::fromUtf8(settings::kOriginalSizeLine).section('=', 0, 0);
   for (const auto& e : entries) {
-    size_list_->addItem(QString::fromStdString(e.text),
-                        e.has_size ? QVariant::fromValue<uint>(e.packed_size) : QVariant());
+    QString text = QString::fromStdString(e.text);
+    if (!e.has_size && text == original_name) text = tr("原寸");
+    size_list_->addItem(text, e.has_size ? QVariant::fromValue<uint>(e.packed_size) : QVariant());
   }
   size_list_->setCurrentIndex(-1);
 }
@@ -246,6 +251,8 @@ void ResizeSettingsPanel::setBoxColor(core::Color color) { box_color_->setSelect
 
 void ResizeSettingsPanel::showStartUpCaptions() {
   filter_limit_->setText(tr("拡大・原寸のみ\r\nフィルタをかける"));
+  // The caption breaks where the button is narrow; a reader says it as one phrase.
+  filter_limit_->setAccessibleName(tr("拡大・原寸のみフィルタをかける"));
 }
 
 void ResizeSettingsPanel::emptySizeBoxStaysEmpty(controls::SpinEdit* edit) {

@@ -9,9 +9,12 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QWidget>
 #include <memory>
+#include <stdexcept>
 
 #include "io/picture_io.h"
 
@@ -36,16 +39,24 @@ class SaveDialog : public QFileDialog {
 ResultExport::ResultExport(QWidget* window, DragLoop drag_loop)
     : QObject(window), window_(window), drag_loop_(std::move(drag_loop)) {}
 
+ResultExport::~ResultExport() = default;
+
 QStringList ResultExport::saveDialogFilters() {
   return {tr("PNG イメージ (*.png)"), tr("GIF 画像 (*.gif)"), tr("JPEG イメージファイル (*.jpg)"),
           tr("JPEG イメージファイル (*.jpeg)"), tr("ビットマップ (*.bmp)")};
 }
 
-QString ResultExport::dragOutPath(const QString& source_path) {
-  QString folder = QDir::tempPath();
-  if (!folder.endsWith('/')) folder += '/';
-  return folder + QString::fromStdString(io::SuggestedFileName(source_path.toStdString()));
+QString ResultExport::dragOutBase() {
+  // The runtime folder is the user's own and is emptied at logout; a shared
+  // /tmp would let others see, predict or replace the file.
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && QFileInfo(runtime).isAbsolute() && QFileInfo(runtime).isDir()) {
+    return runtime;
+  }
+  return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
 }
+
+QString ResultExport::dragOutPath() const { return drag_path_; }
 
 bool ResultExport::save(const core::Bitmap& result, const QString& path) {
   if (result.Empty()) return false;
@@ -103,13 +114,27 @@ QString ResultExport::filterExtension(const QString& filter) {
 void ResultExport::dragOut(const core::Bitmap& result, const QString& source_path,
                            QObject* drag_source) {
   if (result.Width() == 0) return;
-  const QString path = dragOutPath(source_path);
+  const QString base = dragOutBase();
+  if (!QDir().mkpath(base)) {
+    throw std::runtime_error(tr("ドラッグ用のフォルダ %1 を作れません")
+                                 .arg(QDir::toNativeSeparators(base))
+                                 .toStdString());
+  }
+  // QTemporaryDir makes the folder with mode 0700 under a name nobody can
+  // guess, and removes it with the file when it is replaced or destroyed.
+  auto folder = std::make_unique<QTemporaryDir>(base + "/orvane-drag-XXXXXX");
+  if (!folder->isValid()) {
+    throw std::runtime_error(tr("ドラッグ用のフォルダを %1 に作れません: %2")
+                                 .arg(QDir::toNativeSeparators(base), folder->errorString())
+                                 .toStdString());
+  }
+  const QString path =
+      folder->filePath(QString::fromStdString(io::SuggestedFileName(source_path.toStdString())));
   save(result, path);
-  // The file lives only while the drag lasts; a drop target copies it.
-  struct RemoveWhenDone {
-    QString path;
-    ~RemoveWhenDone() { QFile::remove(path); }
-  } remove{path};
+  // On X11 the target reads the file after the release, so the folder is
+  // kept until the next drag rather than removed when the loop returns.
+  drag_folder_ = std::move(folder);
+  drag_path_ = path;
   auto* mime = new QMimeData();
   mime->setUrls({QUrl::fromLocalFile(path)});
   auto* drag = new QDrag(drag_source);

@@ -7,10 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "core/bitmap.h"
 
 class QDrag;
+class QTemporaryDir;
 class QWidget;
 
 namespace orvane::ui {
@@ -25,12 +27,16 @@ class ResultExport : public QObject {
   using DragLoop = std::function<void(QDrag*)>;
 
   explicit ResultExport(QWidget* window, DragLoop drag_loop = {});
+  ~ResultExport() override;
 
   // The save dialog's five file types, PNG first.
   static QStringList saveDialogFilters();
-  // Where a drag-out writes its file: the temporary folder and the name
-  // suggested for the source.
-  static QString dragOutPath(const QString& source_path);
+  // The folder under which each drag-out makes its own private folder: the
+  // session's runtime folder, else the user's cache folder.
+  static QString dragOutBase();
+  // The file the last drag-out offered (empty before any); it stays until
+  // the next drag-out or until this object goes.
+  QString dragOutPath() const;
 
   // Writes the result by the name's extension; false (nothing written) when
   // there is no result yet. Throws the writer's errors.
@@ -41,9 +47,12 @@ class ResultExport : public QObject {
   // written, or why nothing was, is reported through statusMessage; a failed
   // write also throws the writer's error.
   void saveWithDialog(const core::Bitmap& result, const QString& source_path);
-  // Writes the result as a temporary PNG file and offers it in a drag from
-  // `drag_source`; the file is removed when the drag ends. Without a result
-  // nothing happens. Throws the writer's errors (no drag starts then).
+  // Writes the result as a PNG file, named as suggested for the source, in a
+  // new folder only the user can enter, and offers it in a drag from
+  // `drag_source`. The previous drag's folder is removed then; this one
+  // stays, because a drop target may read the file after the button is
+  // released. Without a result nothing happens. Throws the writer's errors
+  // (no drag starts then).
   void dragOut(const core::Bitmap& result, const QString& source_path, QObject* drag_source);
 
   // The extension a save dialog's file type stands for (".png" for
@@ -57,6 +66,8 @@ class ResultExport : public QObject {
  private:
   QWidget* window_;
   DragLoop drag_loop_;
+  std::unique_ptr<QTemporaryDir> drag_folder_;
+  QString drag_path_;
 };
 
 }  // namespace orvane::ui

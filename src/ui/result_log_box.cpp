@@ -43,6 +43,8 @@ ResultLogBox::ResultLogBox(QWidget* parent) : QGroupBox("Result Log", parent) {
   corner_label_->setFrameShape(QFrame::Panel);
   corner_label_->setFrameShadow(QFrame::Raised);
   corner_label_->setGeometry(216, 95, 25, 25);
+  // The letter is a mark under the gauge; read aloud alone it means nothing.
+  corner_label_->setAccessibleName(tr("拡大率ゲージ"));
 }
 
 void ResultLogBox::showReport(const core::ResizeReport& report) {

@@ -61,7 +61,7 @@ SizeTool::SizeTool(std::function<QSize()> source_size, std::function<QSize()> de
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       source_size_(std::move(source_size)),
       destination_size_(std::move(destination_size)) {
-  frame_ = SetUpShapedWindow(this, names::kSizeTool, "size_tool_frame.png");
+  frame_ = SetUpShapedWindow(this, names::kSizeTool, tr("サイズの詳細設定"), "size_tool_frame.png");
 
   tabs_ = Named(new QTabWidget(this), names::kSizeToolTabs);
   tabs_->setGeometry(9, 41, 313, 86);
@@ -163,8 +163,10 @@ void SizeTool::zoomToActualSize() {
 }
 
 void SizeTool::pixelTabShown() {
-  // Not under the updating flag: each box that changes locks the other to
-  // the aspect, as if the user had typed it.
+  // The boxes show the destination size as it stands. Under the updating
+  // flag, so that showing them does not lock one box to the source's aspect
+  // and hand a size the user never chose back to the window.
+  const FlagScope updating(updating_);
   width_box_->setClampedValue(destination_size_().width());
   height_box_->setClampedValue(destination_size_().height());
 }
@@ -204,6 +206,16 @@ void SizeTool::pixelsToActualSize() {
     height_box_->setClampedValue(source.height());
   }
   emit sizeChosen(width_box_->readValue(), height_box_->readValue());
+}
+
+void SizeTool::keyPressEvent(QKeyEvent* event) {
+  // A floating tool closes with Escape as a dialog does; the boxes and the
+  // slider leave the key to their window.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    emit closeRequested();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 bool SizeTool::eventFilter(QObject* watched, QEvent* event) {

@@ -45,11 +45,12 @@ class SizeTool : public QWidget {
  signals:
   // A size the user arrived at; the window makes it the destination size.
   void sizeChosen(int width, int height);
-  // The close cross was clicked.
+  // The close cross was clicked, or Escape pressed in the tool.
   void closeRequested();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void shapeFromFrame();

@@ -61,13 +61,18 @@ void WallpaperMenu::attachTo(QWidget* widget) {
 
 std::unique_ptr<QMenu> WallpaperMenu::makeMenu(QWidget* parent) {
   auto menu = std::make_unique<QMenu>(parent);
+  addEntries(menu.get());
+  return menu;
+}
+
+void WallpaperMenu::addEntries(QMenu* menu) {
   const bool have_result = !sources_.result().Empty();
   const auto screens = wallpaper::ScreensInListOrder(sources_.monitors());
   if (screens.size() <= 1) {
     QAction* entry = menu->addAction(entryText());
     entry->setEnabled(have_result);
     connect(entry, &QAction::triggered, this, [this] { setWallpaper(0); });
-    return menu;
+    return;
   }
   QMenu* monitors = menu->addMenu(entryText());
   monitors->setEnabled(have_result);
@@ -84,7 +89,6 @@ std::unique_ptr<QMenu> WallpaperMenu::makeMenu(QWidget* parent) {
     span->setEnabled(!sources_.source().Empty());
     connect(span, &QAction::triggered, this, [this] { setSpannedWallpaper(); });
   }
-  return menu;
 }
 
 void WallpaperMenu::setSpannedWallpaper() {

@@ -54,6 +54,8 @@ class WallpaperMenu : public QObject {
   void attachTo(QWidget* widget);
   // The menu as it stands now, for showing (or for a test to look at).
   std::unique_ptr<QMenu> makeMenu(QWidget* parent);
+  // Adds the same entries to a menu of the window's own.
+  void addEntries(QMenu* menu);
   // Sets the result as the wallpaper of the monitor at `monitor` in the size list's order
   // (nullopt: every monitor); errors are shown, never thrown. Nothing happens without a result.
   void setWallpaper(std::optional<int> monitor);

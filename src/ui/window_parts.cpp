@@ -45,10 +45,10 @@ QPixmap DesignGlyph(const QString& name) {
   return pixmap;
 }
 
-controls::ShapingFrame* SetUpShapedWindow(QWidget* window, const char* name,
+controls::ShapingFrame* SetUpShapedWindow(QWidget* window, const char* name, const QString& title,
                                           const QString& frame_picture) {
   window->setObjectName(QString::fromLatin1(name));
-  window->setWindowTitle(QString::fromLatin1(name));
+  window->setWindowTitle(title);
   window->setAttribute(Qt::WA_ShowWithoutActivating);
   window->setFont(TahomaFont());
   auto* frame = Named(new controls::ShapingFrame(window), names::kShapedFrame);

@@ -47,10 +47,10 @@ QImage DesignImage(const QString& name);
 QPixmap DesignGlyph(const QString& name);
 
 // Sets up one of the small shaped windows that float over the main window:
-// its design name (also its never-seen title), no activation when shown, the
-// design font, and the frame picture that gives it its size and, once its
-// region is built, its outline. Returns the frame.
-controls::ShapingFrame* SetUpShapedWindow(QWidget* window, const char* name,
+// its design name, the title the task bar and window lists show, no
+// activation when shown, the design font, and the frame picture that gives it
+// its size and, once its region is built, its outline. Returns the frame.
+controls::ShapingFrame* SetUpShapedWindow(QWidget* window, const char* name, const QString& title,
                                           const QString& frame_picture);
 
 // Fills the widget's background with `color` (the widget must fill its

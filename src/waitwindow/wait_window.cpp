@@ -18,9 +18,10 @@ WaitWindow::WaitWindow(QWidget* parent)
       caption_(new QLabel(this)),
       animation_(new AnimationPlayer(this)) {
   setObjectName(QStringLiteral("Form1"));
-  // The designed title: the window has no frame to show it, but tools that list the desktop's
-  // windows show it by that name.
-  setWindowTitle(QStringLiteral("Form1"));
+  // The window has no frame to show a title, but task bars and window lists show it by this one.
+  // It says what the window is in the words of its caption, and stays ASCII so that the plain
+  // WM_NAME property carries it unchanged.
+  setWindowTitle(QStringLiteral("Now Processing - Orvane"));
   setWindowOpacity(200.0 / 255.0);
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(11);

@@ -4,8 +4,10 @@
 // not seen here; what a reader asks for is.)
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 
 #include "controls/level_gauge.h"
 #include "controls/picture_button.h"
@@ -52,6 +54,53 @@ TEST_F(AccessibilityTest, EveryControlReachedByKeyboardOrMouseHasANameAndARole) 
       nameless << what;
   }
   EXPECT_TRUE(nameless.isEmpty()) << nameless.join(", ").toStdString();
+}
+
+// What a reader says of each part is one phrase that means something on its own: no line
+// breaks, no letter that only the eye can place, and a list named for what it chooses rather
+// than by its entry.
+TEST_F(AccessibilityTest, NamesAreOneMeaningfulPhrase) {
+  QStringList broken;
+  QList<QWidget*> widgets = window_->findChildren<QWidget*>();
+  widgets += window_->sizeTool()->findChildren<QWidget*>();
+  for (QWidget* widget : widgets) {
+    if (!widget->isVisibleTo(widget->window())) continue;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    if (!iface) continue;
+    const QString name = iface->text(QAccessible::Name);
+    if (name.contains('\n') || name.contains('\r'))
+      broken << widget->objectName() + " \"" + name + "\"";
+  }
+  EXPECT_TRUE(broken.isEmpty()) << broken.join(", ").toStdString();
+
+  QAccessibleInterface* corner = Read(names::kResultLogCorner);
+  ASSERT_NE(corner, nullptr);
+  EXPECT_EQ(corner->text(QAccessible::Name), "拡大率ゲージ");
+  QAccessibleInterface* limit = Read(names::kFilterLimit);
+  ASSERT_NE(limit, nullptr);
+  EXPECT_EQ(limit->text(QAccessible::Name), "拡大・原寸のみフィルタをかける");
+
+  // The colour list keeps its name whichever colour it shows; the colour is its value.
+  auto* colors = Find<QComboBox>(window_.get(), names::kBoxColor);
+  QAccessibleInterface* list = Read(names::kBoxColor);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->role(), QAccessible::ComboBox);
+  for (int index : {1, 0, colors->count() - 1}) {
+    colors->setCurrentIndex(index);
+    EXPECT_EQ(list->text(QAccessible::Name), "指定色") << index;
+    EXPECT_EQ(list->text(QAccessible::Value), colors->itemText(index)) << index;
+  }
+  // Its entries are reached as Qt's own lists' are, and it opens as they do.
+  ASSERT_EQ(list->childCount(), 1);
+  ASSERT_NE(list->child(0), nullptr);
+  EXPECT_EQ(list->child(0)->object(), colors->view());
+  EXPECT_EQ(list->indexOfChild(list->child(0)), 0);
+  ASSERT_NE(list->actionInterface(), nullptr);
+  list->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+  EXPECT_TRUE(colors->view()->isVisible());
+  EXPECT_TRUE(list->state().expanded);
+  colors->hidePopup();
+  EXPECT_FALSE(list->state().expanded);
 }
 
 TEST_F(AccessibilityTest, PictureButtonsArePushButtonsThatCanBePressed) {

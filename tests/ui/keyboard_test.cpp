@@ -11,8 +11,10 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <vector>
 
 #include "controls/picture_button.h"
@@ -22,6 +24,7 @@
 #include "modal_answerer.h"
 #include "poll_until.h"
 #include "ui/caret_blink_limit.h"
+#include "ui/draft_view_popup.h"
 #include "ui/open_picture_dialog.h"
 #include "ui/resize_settings_panel.h"
 
@@ -71,14 +74,16 @@ class KeyboardTest : public MainWindowTest {
 };
 
 TEST_F(KeyboardTest, TabVisitsEveryControlInReadingOrderAndShiftTabGoesBack) {
-  // Top to bottom, left to right: the header, the buttons under the two views, the settings
-  // group by group (a radio group is one stop), the result log, and the run button at the right.
+  // Top to bottom, left to right: the header, the source's button, the result's view and button,
+  // the settings group by group (a radio group is one stop), the result log, and the run button
+  // at the right.
   const std::vector<std::string> reading_order = {
-      names::kWebSiteButton,  names::kLoadButton,   names::kSaveButton, names::kSizeList,
-      names::kSizeToolButton, names::kWidthEdit,    names::kHeightEdit, names::kSizeMode,
-      names::kBoxFill,        names::kBoxColor,     names::kWarpCheck,  names::kWarpBoost,
-      names::kWarpLevel,      names::kSharpCheck,   names::kSharpLevel, names::kFilterPresets,
-      names::kFilterLimit,    names::kFilterMethod, names::kResultLog,  names::kGoButton};
+      names::kWebSiteButton, names::kLoadButton,     names::kResultView,   names::kSaveButton,
+      names::kSizeList,      names::kSizeToolButton, names::kWidthEdit,    names::kHeightEdit,
+      names::kSizeMode,      names::kBoxFill,        names::kBoxColor,     names::kWarpCheck,
+      names::kWarpBoost,     names::kWarpLevel,      names::kSharpCheck,   names::kSharpLevel,
+      names::kFilterPresets, names::kFilterLimit,    names::kFilterMethod, names::kResultLog,
+      names::kGoButton};
   Find<QWidget>(window_.get(), names::kWebSiteButton)->setFocus(Qt::TabFocusReason);
   std::vector<std::string> forward;
   for (std::size_t i = 0; i <= reading_order.size(); ++i) {
@@ -143,6 +148,102 @@ TEST_F(KeyboardTest, EachButtonsKeysDoWhatItsClickDoesAndItsTooltipNamesThem) {
   EXPECT_EQ(answer.Dialogs(), 1);
 }
 
+// The entries of a menu, the disabled ones marked "(off)".
+QStringList Entries(const QMenu& menu) {
+  QStringList out;
+  for (QAction* action : menu.actions())
+    if (!action->isSeparator()) out << action->text() + (action->isEnabled() ? "" : " (off)");
+  return out;
+}
+
+TEST_F(KeyboardTest, TheResultViewsMenuOpensFromTheKeyboard) {
+  QWidget* view = Find<QWidget>(window_.get(), names::kResultView);
+  view->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(view->hasFocus());
+  // Runs `inside` while the menu that `keys` open is up; the menu's entries, or nothing when no
+  // menu came up.
+  auto menu_of = [&](QKeySequence keys, std::function<void(QMenu*)> inside = {}) {
+    QStringList entries;
+    // Looks for the menu until it is up (the key may first give the window its activation back);
+    // the timer is this call's own, so that when no menu comes up it goes with the call.
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!popup) return;
+      timer.stop();
+      entries = Entries(*popup);
+      if (inside) {
+        inside(popup);
+      } else {
+        popup->close();
+      }
+    });
+    timer.start(0);
+    Press(keys);
+    return entries;
+  };
+  // Chooses the entry that starts with `text` as a user does, with the keys of the menu.
+  auto choose = [](const QString& text) {
+    return [text](QMenu* popup) {
+      for (QAction* action : popup->actions()) {
+        if (!action->text().startsWith(text)) continue;
+        popup->setActiveAction(action);
+        QTest::keyClick(popup, Qt::Key_Return);
+        return;
+      }
+      ADD_FAILURE() << "no entry " << text.toStdString();
+      popup->close();
+    };
+  };
+
+  const QStringList before = {"ドラフト表示 (off)", "壁紙に設定 (off)",
+                              "結果の画像をコピー\tCtrl+C (off)",
+                              "完了イメージを保存\tCtrl+S (off)"};
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+    EXPECT_EQ(menu_of(keys), before) << keys.toString().toStdString();
+    EXPECT_EQ(window_->focusWidget(), view) << keys.toString().toStdString();
+  }
+  // Other keys open nothing.
+  EXPECT_TRUE(menu_of(QKeySequence(Qt::Key_F10)).isEmpty());
+
+  MakeResult();
+  EXPECT_EQ(menu_of(QKeySequence(Qt::Key_Menu)),
+            QStringList({"ドラフト表示", "壁紙に設定", "結果の画像をコピー\tCtrl+C",
+                         "完了イメージを保存\tCtrl+S"}));
+
+  // The Draft View stays until the next key.
+  menu_of(QKeySequence(Qt::Key_Menu), choose("ドラフト表示"));
+  EXPECT_TRUE(window_->draftView()->isVisible());
+  Press(QKeySequence(Qt::Key_Escape));
+  EXPECT_TRUE(orvane::testing::PumpUntil([&] { return !window_->draftView()->isVisible(); },
+                                         orvane::testing::kGenerousWait));
+  EXPECT_EQ(window_->focusWidget(), view);
+
+  QGuiApplication::clipboard()->clear();
+  menu_of(QKeySequence(Qt::SHIFT | Qt::Key_F10), choose("結果の画像をコピー"));
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(64, 48));
+
+  testing::ModalAnswerer answer;  // the save dialog, cancelled
+  menu_of(QKeySequence(Qt::Key_Menu), choose("完了イメージを保存"));
+  EXPECT_EQ(answer.Dialogs(), 1);
+}
+
+// Tab and Shift+Tab land on a radio group's checked button, whichever way it was checked.
+TEST_F(KeyboardTest, ARadioGroupIsEnteredAtItsCheckedButton) {
+  auto* group = Find<controls::RadioGroup>(window_.get(), names::kSizeMode);
+  for (int checked : {2, 0, 3}) {
+    group->setItemIndex(checked);
+    HeightBox(window_.get())->setFocus(Qt::TabFocusReason);
+    Press(QKeySequence(Qt::Key_Tab));
+    EXPECT_EQ(QApplication::focusWidget(), group->item(checked)) << checked;
+    Find<QWidget>(window_.get(), names::kBoxFill)->setFocus(Qt::TabFocusReason);
+    Press(QKeySequence(Qt::SHIFT | Qt::Key_Backtab));
+    EXPECT_EQ(QApplication::focusWidget(), group->item(checked)) << checked;
+  }
+}
+
 TEST_F(KeyboardTest, CtrlCCopiesTheResultPictureButATextBoxKeepsItForItsText) {
   QGuiApplication::clipboard()->clear();
   Find<QWidget>(window_.get(), names::kGoButton)->setFocus();
@@ -198,8 +299,8 @@ TEST_F(KeyboardTest, AWholeSessionFromTheKeyboard) {
     Press(QKeySequence(Qt::CTRL | Qt::Key_O));
   }
   ASSERT_EQ(window_->sourcePath(), picture);
-  // Three Tabs reach the size list; Down goes through it to "square", 100 x 100.
-  for (int i = 0; i < 3; ++i) Press(QKeySequence(Qt::Key_Tab));
+  // Four Tabs reach the size list; Down goes through it to "square", 100 x 100.
+  for (int i = 0; i < 4; ++i) Press(QKeySequence(Qt::Key_Tab));
   ASSERT_EQ(FocusedPart(), names::kSizeList);
   auto* sizes = Find<QComboBox>(window_.get(), names::kSizeList);
   const int square = ComboIndexOf(sizes, "square");

@@ -5,6 +5,7 @@
 #include "ui/main_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -202,6 +204,16 @@ TEST_F(MainWindowTest, SizeListEndsWithOriginalAndFillsTheSizeBoxes) {
   window->loadSourceFile(PictureFile("p.png", 64, 48));
   EXPECT_EQ(WidthBox(window.get())->readValue(), 64);
   EXPECT_EQ(HeightBox(window.get())->readValue(), 48);
+
+  // In English the entry reads in English and still stands for the picture's size.
+  const WindowLanguage english(core::msg::Language::English);
+  window = MakeWindow();
+  combo = Find<QComboBox>(window.get(), names::kSizeList);
+  EXPECT_EQ(combo->itemText(combo->count() - 1), "Original size");
+  window->loadSourceFile(PictureFile("q.png", 30, 20));
+  window->settingsPanel()->selectSizeEntry(combo->count() - 1);
+  EXPECT_EQ(WidthBox(window.get())->readValue(), 30);
+  EXPECT_EQ(HeightBox(window.get())->readValue(), 20);
 }
 
 TEST_F(MainWindowTest, FilterPresetClickSetsTheFiveControls) {
@@ -272,18 +284,41 @@ TEST_F(MainWindowTest, LoadingShowsThePictureAndHidesThePlaceholderForGood) {
 TEST_F(MainWindowTest, LoadButtonOpensTheDialogAndLoadsTheChosenFile) {
   auto window = MakeWindow();
   window->show();
-  const QString path = PictureFile("chosen.png", 33, 22);
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("album"));
+  const QString path = PictureFile("album/chosen.png", 33, 22);
+  const QString neighbour = PictureFile("album/next.png", 44, 11);
+  QString start_folder, typed;
   testing::ModalAnswerer answer({}, [&](QDialog* dialog) {
     auto* files = qobject_cast<QFileDialog*>(dialog);
     ASSERT_NE(files, nullptr);
-    // The full path chosen, as a user may type it.
-    testing::TypeFileName(files, path);
+    start_folder = files->directory().absolutePath();
+    testing::TypeFileName(files, typed);
     QMetaObject::invokeMethod(files, "accept");
   });
+  // Before any picture: the current folder, whatever folder a file dialog saw last.
+  typed = path;  // the full path, as a user may type it
   Click(Find<controls::PictureButton>(window.get(), names::kLoadButton));
   EXPECT_EQ(answer.Dialogs(), 1);
+  EXPECT_EQ(start_folder, QDir::current().absolutePath());
   EXPECT_EQ(window->sourcePath(), path);
   EXPECT_EQ(SourceView(window.get())->size(), QSize(33, 22));
+
+  // Then next to the picture shown, so that a bare name means its neighbour.
+  typed = "next.png";
+  Click(Find<controls::PictureButton>(window.get(), names::kLoadButton));
+  EXPECT_EQ(answer.Dialogs(), 2);
+  EXPECT_EQ(start_folder, QFileInfo(path).absolutePath());
+  EXPECT_EQ(QFileInfo(window->sourcePath()).canonicalFilePath(),
+            QFileInfo(neighbour).canonicalFilePath());
+  EXPECT_EQ(SourceView(window.get())->size(), QSize(44, 11));
+
+  // A folder that has gone since falls back to the current one.
+  ASSERT_TRUE(QDir(dir_.filePath("album")).removeRecursively());
+  typed = PictureFile("back.png", 5, 5);
+  Click(Find<controls::PictureButton>(window.get(), names::kLoadButton));
+  EXPECT_EQ(answer.Dialogs(), 3);
+  EXPECT_EQ(start_folder, QDir::current().absolutePath());
+  EXPECT_EQ(window->sourcePath(), typed);
 }
 
 TEST_F(MainWindowTest, PhotographsComeUprightUnlessAskedToStayAsStored) {
@@ -519,13 +554,41 @@ TEST_F(MainWindowTest, SaveAndDragOutWriteThroughTheExtension) {
   EXPECT_EQ(ResultExport::saveDialogFilters().first(), "PNG イメージ (*.png)");
   EXPECT_EQ(ResultExport::saveDialogFilters().size(), 5);
 
-  // Any button starts the drag; the file exists only while it lasts.
-  const QString temp = ResultExport::dragOutPath(window->sourcePath());
-  EXPECT_TRUE(temp.endsWith("/beach.jpg_HD.png")) << temp.toStdString();
+  // Any button starts the drag. The file is in a folder of its own under the runtime folder,
+  // which only the user can enter, and it outlives the drag: on X11 the target reads it after
+  // the release.
+  const QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  const orvane::testing::ScopedEnv runtime_env("XDG_RUNTIME_DIR", runtime.path().toStdString());
+  EXPECT_TRUE(exporter->dragOutPath().isEmpty());
   QTest::mousePress(handle, Qt::RightButton);
-  EXPECT_EQ(dragged, temp);
+  const QString first = exporter->dragOutPath();
+  EXPECT_EQ(dragged, first);
   EXPECT_TRUE(file_was_there);
-  EXPECT_FALSE(QFile::exists(temp));
+  EXPECT_EQ(QFileInfo(first).fileName(), "beach.jpg_HD.png");
+  const QFileInfo first_folder(QFileInfo(first).absolutePath());
+  EXPECT_EQ(first_folder.absolutePath(), QFileInfo(runtime.path()).absoluteFilePath());
+  struct stat folder_mode {};
+  ASSERT_EQ(stat(QFile::encodeName(first_folder.absoluteFilePath()).constData(), &folder_mode), 0);
+  EXPECT_EQ(folder_mode.st_mode & 0777, 0700u);
+  EXPECT_EQ(QImage(first).size(), QSize(64, 48));
+
+  // The next drag gets a new folder and the one before goes.
+  QTest::mousePress(handle, Qt::LeftButton);
+  const QString second = exporter->dragOutPath();
+  EXPECT_EQ(dragged, second);
+  EXPECT_NE(QFileInfo(second).absolutePath(), first_folder.absoluteFilePath());
+  EXPECT_FALSE(first_folder.exists());
+  EXPECT_TRUE(QFile::exists(second));
+
+  // The last one goes with the window.
+  window.reset();
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(second).absolutePath()));
+
+  // Without a runtime folder the user's cache folder takes its place.
+  const orvane::testing::ScopedEnv no_runtime("XDG_RUNTIME_DIR", std::nullopt);
+  EXPECT_EQ(ResultExport::dragOutBase(),
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
 }
 
 TEST_F(MainWindowTest, WebSiteButtonAsksFirst) {
@@ -594,6 +657,33 @@ TEST(DraftViewPopup, FadesStepByStepWhileTheWindowGoesOn) {
   EXPECT_TRUE(popup.isVisible());
   EXPECT_EQ(popup.fadeLevel(), -1);
   EXPECT_DOUBLE_EQ(popup.windowOpacity(), 1.0);
+}
+
+TEST_F(MainWindowTest, WindowTitlesSayWhatTheWindowIs) {
+  struct Case {
+    core::msg::Language language;
+    const char* size_tool;
+    const char* draft_view;
+  };
+  for (const Case& c :
+       {Case{core::msg::Language::Japanese, "サイズの詳細設定", "ドラフト表示"},
+        Case{core::msg::Language::English, "Advanced size settings", "Draft View"}}) {
+    const WindowLanguage language(c.language);
+    auto window = MakeWindow();
+    EXPECT_EQ(window->windowTitle(), "Orvane");
+    EXPECT_EQ(window->sizeTool()->windowTitle(), c.size_tool);
+    EXPECT_EQ(window->draftView()->windowTitle(), c.draft_view);
+    // The design names stay what scripts and tests find the windows by.
+    EXPECT_EQ(window->objectName(), names::kMainWindow);
+    EXPECT_EQ(window->sizeTool()->objectName(), names::kSizeTool);
+    EXPECT_EQ(window->draftView()->objectName(), names::kDraftView);
+
+    window->loadSourceFile(PictureFile("photo.png", 8, 6));
+    EXPECT_EQ(window->windowTitle(), "photo.png — Orvane");
+    // A file that cannot be read leaves the title on the picture still shown.
+    EXPECT_ANY_THROW(window->loadSourceFile(dir_.filePath("missing.png")));
+    EXPECT_EQ(window->windowTitle(), "photo.png — Orvane");
+  }
 }
 
 TEST_F(MainWindowTest, EnglishForEveryoneElse) {

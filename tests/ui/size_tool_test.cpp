@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -42,26 +43,49 @@ TEST_F(SizeToolTest, StartsAtOneHundredPercentOnThePixelTab) {
   EXPECT_EQ(tool->size(), QSize(330, 150));
 }
 
-TEST_F(SizeToolTest, OpeningDerivesHeightFromTheSourceAspect) {
+TEST_F(SizeToolTest, OpeningKeepsTheSizeAndEscapeCloses) {
   auto window = MakeWindow();
-  window->loadSourceFile(PictureFile("s.png", 800, 600));
-  window->settingsPanel()->setDestinationSize(1920, 1080);
-  Open(*window);
+  // A destination of another aspect than the source's: opening must not bend it to the source.
+  window->loadSourceFile(PictureFile("s.png", 800, 500));
+  auto* size_list = Find<QComboBox>(window.get(), names::kSizeList);
+  window->settingsPanel()->selectSizeEntry(ComboIndexOf(size_list, "Full HD"));
+  const QString entry = size_list->currentText();
+  ASSERT_EQ(window->settingsPanel()->destinationSize(), QSize(1920, 1080));
+  auto* toggle = Find<QToolButton>(window.get(), names::kSizeToolButton);
   SizeTool* tool = window->sizeTool();
-  EXPECT_TRUE(tool->isVisible());
-  const QPoint p =
-      Find<QToolButton>(window.get(), names::kSizeToolButton)->mapToGlobal(QPoint(0, 0));
-  EXPECT_EQ(tool->pos(), QPoint(p.x() - 12, p.y() + 15));
-  EXPECT_EQ(tool->widthBox()->readValue(), 1920);
-  EXPECT_EQ(tool->heightBox()->readValue(), 1440);
-  EXPECT_EQ(tool->zoomSlider()->value(), 2400);
-  EXPECT_EQ(tool->zoomText()->text(), "240");
-  EXPECT_EQ(WidthBox(window.get())->readValue(), 1920);
-  EXPECT_EQ(HeightBox(window.get())->readValue(), 1440);
+  auto* tabs = Find<QTabWidget>(tool, names::kSizeToolTabs);
+
+  // Twice, so that the second opening (the pixel tab shown again) is covered too; then from the
+  // zoom tab, whose switch back to the pixel tab shows the boxes again.
+  for (int round = 0; round < 3; ++round) {
+    if (round == 2) tabs->setCurrentIndex(0);
+    Open(*window);
+    if (round == 2) tabs->setCurrentIndex(1);
+    ASSERT_TRUE(tool->isVisible()) << round;
+    const QPoint p = toggle->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(tool->pos(), QPoint(p.x() - 12, p.y() + 15));
+    EXPECT_EQ(tool->widthBox()->readValue(), 1920) << round;
+    EXPECT_EQ(tool->heightBox()->readValue(), 1080) << round;
+    EXPECT_EQ(window->settingsPanel()->destinationSize(), QSize(1920, 1080)) << round;
+    EXPECT_EQ(size_list->currentText(), entry) << round;
+
+    // Escape from whichever control has the key closes the tool like its cross.
+    QWidget* key_target = round == 0 ? static_cast<QWidget*>(tool->widthBox()) : tool;
+    QTest::keyClick(key_target, Qt::Key_Escape);
+    EXPECT_FALSE(tool->isVisible()) << round;
+    EXPECT_FALSE(toggle->isChecked()) << round;
+  }
+  EXPECT_EQ(window->settingsPanel()->destinationSize(), QSize(1920, 1080));
+
+  // A box the user changes after opening still locks the other to the source's aspect.
+  Open(*window);
+  tool->widthBox()->setEditText("1600");
+  EXPECT_EQ(tool->heightBox()->readValue(), 1000);
+  EXPECT_EQ(window->settingsPanel()->destinationSize(), QSize(1600, 1000));
 
   QTest::mouseClick(Find<controls::CloseCross>(tool, names::kSizeToolClose), Qt::LeftButton);
   EXPECT_FALSE(tool->isVisible());
-  EXPECT_FALSE(Find<QToolButton>(window.get(), names::kSizeToolButton)->isChecked());
+  EXPECT_FALSE(toggle->isChecked());
 }
 
 TEST_F(SizeToolTest, PercentTextRules) {

@@ -283,15 +283,16 @@ TEST(MainWindowWallpaperMenuTest, TheResultViewAndTheDraftViewTagOfferIt) {
   ASSERT_NE(tag, nullptr);
   for (QWidget* widget : {view, tag}) {
     EXPECT_EQ(widget->contextMenuPolicy(), Qt::CustomContextMenu);
+    // The window's own entries come round the wallpaper's: the Draft View first.
     const QStringList before = PoppedUpEntries(widget);
-    ASSERT_FALSE(before.isEmpty());
-    EXPECT_TRUE(before.front().startsWith("壁紙に設定 (off)")) << before.front().toStdString();
+    ASSERT_GE(before.size(), 2);
+    EXPECT_TRUE(before[1].startsWith("壁紙に設定 (off)")) << before.join(", ").toStdString();
   }
   window.ShowResult(orvane::testing::Gradient(16, 16));
   const QStringList after = PoppedUpEntries(view);
-  ASSERT_FALSE(after.isEmpty());
-  EXPECT_TRUE(after.front().startsWith("壁紙に設定")) << after.front().toStdString();
-  EXPECT_FALSE(after.front().contains("(off)"));
+  ASSERT_GE(after.size(), 2);
+  EXPECT_TRUE(after[1].startsWith("壁紙に設定")) << after.join(", ").toStdString();
+  EXPECT_FALSE(after[1].contains("(off)"));
 }
 
 }  // namespace

@@ -328,12 +328,12 @@ TEST_F(WindowSystem, TheWaitWindowCentresOnTheMainWindowsFrame) {
   std::optional<QRect> wait;
   bool centred = false;
   // The job waits, as a long one would, until the wait window stands where it should on the
-  // server (its designed title is its only name there).
+  // server (its title is its only name there).
   MainWindow window(platform::ProgramFiles::InFolder(dir_.path().toStdString()),
                     [&](const core::ResizeSettings&, const core::Picture&, core::ResultSink&) {
                       main_frame = window.frameGeometry();
                       centred = testing::PollUntil([&] {
-                        wait = ServerRectOfWindowTitled("Form1");
+                        wait = ServerRectOfWindowTitled("Now Processing - Orvane");
                         if (!wait) return false;
                         const QPoint offset = wait->center() - main_frame.center();
                         return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;

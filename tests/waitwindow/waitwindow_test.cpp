@@ -141,7 +141,7 @@ struct WaitWindowParts {
 TEST(WaitWindowTest, PartsCarryTheDesignNames) {
   WaitWindow window;
   EXPECT_EQ(window.objectName(), QStringLiteral("Form1"));
-  EXPECT_EQ(window.windowTitle(), QStringLiteral("Form1"));
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Now Processing - Orvane"));
   const WaitWindowParts parts(window);
   ASSERT_TRUE(parts.face && parts.caption && parts.animation);
   EXPECT_EQ(parts.face->geometry(), QRect(0, 0, 296, 64));
