@@ -20,8 +20,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ORVANE_WEBSITE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Our own readers cover every format, so Qt's image plugins are not wanted; Qt's Wayland platform
+# is, for a Wayland session without XWayland.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "qt6-image-formats-plugins, qt6-translations-l10n, fonts-wine, fonts-horai-umefont, fonts-liberation2, fonts-ipafont-gothic")
+    "qt6-wayland, qt6-translations-l10n, fonts-wine, fonts-horai-umefont, fonts-liberation2, fonts-ipafont-gothic")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "fast, exact picture resizer for wallpapers")
 # The synopsis above is the description's first line; this is the rest.
