@@ -64,10 +64,12 @@ _orvane_cli() {
       ;;
   esac
   if [[ -n $kind ]]; then
-    local IFS=$'\n'
-    local names
-    names=$(_orvane_cli_names "$program" "$kind" "${presets[@]}")
-    mapfile -t COMPREPLY < <(compgen -W "$names" -- "$cur")
+    # The program takes names whatever their case, so they are offered that way too.
+    local name
+    COMPREPLY=()
+    while IFS= read -r name; do
+      [[ ${name,,} == "${cur,,}"* ]] && COMPREPLY+=("$name")
+    done < <(_orvane_cli_names "$program" "$kind" "${presets[@]}")
     return
   fi
   if [[ $cur == -* ]]; then

@@ -157,9 +157,9 @@ std::string OutputExtension(const std::vector<std::string>& extensions, std::str
   return "出力ファイル名の拡張子は " + list + " のどれかにしてください: " + S(output);
 }
 
-std::string NoPresetNamed(std::string_view name) {
-  if (English()) return "no preset named " + S(name);
-  return "プリセット " + S(name) + " はありません";
+std::string NoPresetNamed(std::string_view name, std::string_view choices) {
+  if (English()) return "no preset named " + S(name) + "; the presets are: " + S(choices);
+  return "プリセット " + S(name) + " はありません。プリセットは次のとおりです: " + S(choices);
 }
 
 std::string OwnSizeOutOfRange(int width, int height) {
@@ -287,7 +287,8 @@ reads (by their extension), in name order. A picture is read by its extension:
       --always-filter  run the post-filters also when the picture is reduced
       --preset NAME    take the five filter settings from that preset of
                        filterpreset.ini: your own in ~/.config/orvane/, else
-                       the one installed with the program; or --presets FILE
+                       the one installed with the program; or --presets FILE.
+                       A shipped preset goes by its English name too (Standard)
       --quality N      JPEG quality 1..100 of .jpg/.jpeg results  (default 20)
       --report         print the result log as the main window shows it, then
                        the gauge value
@@ -360,7 +361,7 @@ any source failed (or the wallpaper could not be set), 2 for bad usage.
       --preset NAME    filterpreset.ini のそのプリセットから 5 つのフィルタ設定を
                        取る: ~/.config/orvane/ にあるご自分のもの、なければ
                        プログラムと一緒にインストールされたもの; または
-                       --presets FILE
+                       --presets FILE。付属のプリセットは英語名 (Standard) でも可
       --quality N      .jpg/.jpeg の結果の JPEG 品質 1..100      (既定 20)
       --report         メインウィンドウと同じ結果ログとゲージの値を表示する
       --no-auto-orient 写真を EXIF の向きに従って起こさず、保存されたままにする

@@ -40,7 +40,7 @@ std::string BadBezel(std::string_view value);
 std::string OutputMustBeFolder(std::string_view output);
 // `extensions` with their dots, in the order they are offered.
 std::string OutputExtension(const std::vector<std::string>& extensions, std::string_view output);
-std::string NoPresetNamed(std::string_view name);
+std::string NoPresetNamed(std::string_view name, std::string_view choices);
 // --size original with a picture whose own size the window could not take.
 std::string OwnSizeOutOfRange(int width, int height);
 std::string OutputOverwritesSource(std::string_view output);

@@ -16,6 +16,7 @@
 #include "cli_messages.h"
 #include "core/color.h"
 #include "core/kernels.h"
+#include "core/messages.h"
 #include "core/picture_limits.h"
 #include "platform/installation.h"
 #include "progress.h"
@@ -453,9 +454,14 @@ std::vector<std::string> CompletionList(const std::string& kind, const std::stri
     }
   } else if (kind == "presets") {
     try {
-      names = settings::IniFile::Load(
-                  preset_file.empty() ? platform::FindProgramFiles().filter_presets : preset_file)
-                  .Sections();
+      // A shipped preset goes by its section name and by its English name alike.
+      const settings::IniFile file = settings::IniFile::Load(
+          preset_file.empty() ? platform::FindProgramFiles().filter_presets : preset_file);
+      for (const std::string& section : file.Sections()) {
+        names.push_back(section);
+        const std::string english = core::msg::FilterPresetEnglishName(section);
+        if (!english.empty()) names.push_back(english);
+      }
     } catch (const std::exception&) {
       // Nothing to offer: completion stays quiet.
     }
@@ -478,14 +484,24 @@ std::string ResolveOptions(const CommandLine& line, const settings::IniFile* pre
                            Options& options) {
   options = line.options;
   if (!line.preset_name.empty()) {
+    // By its section name or, for a shipped preset, its English name, in any case.
+    const std::string wanted = runtime::AsciiLower(line.preset_name);
     const auto& names = presets->Sections();
-    if (std::none_of(names.begin(), names.end(), [&](const std::string& n) {
-          return runtime::AsciiLower(n) == runtime::AsciiLower(line.preset_name);
-        })) {
-      return msg::NoPresetNamed(line.preset_name);
+    const auto found = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
+      return runtime::AsciiLower(n) == wanted ||
+             runtime::AsciiLower(core::msg::FilterPresetEnglishName(n)) == wanted;
+    });
+    if (found == names.end()) {
+      std::string choices;
+      for (const std::string& n : names) {
+        if (!choices.empty()) choices += ", ";
+        choices += PrintableText(n);
+        const std::string english = core::msg::FilterPresetEnglishName(n);
+        if (!english.empty()) choices += " (" + english + ")";
+      }
+      return msg::NoPresetNamed(line.preset_name, choices);
     }
-    settings::ApplyFilterPreset(settings::ReadFilterPreset(*presets, line.preset_name),
-                                options.settings);
+    settings::ApplyFilterPreset(settings::ReadFilterPreset(*presets, *found), options.settings);
   }
   if (line.warp_on) options.settings.warp_on = *line.warp_on;
   if (line.warp_level) options.settings.warp_level = *line.warp_level;

@@ -436,15 +436,21 @@ std::string SpanBezelTooWide(double bezel_mm, std::string_view monitor, double s
                Millimetres(side_mm), " mm) 以上です"});
 }
 
+std::string FilterPresetEnglishName(std::string_view section_name) {
+  static constexpr std::pair<std::string_view, std::string_view> kShipped[] = {
+      {"標準", "Standard"},           {"ソフト", "Soft"},
+      {"くっきり", "Crisp"},          {"シャープのみ", "Sharpen only"},
+      {"フィルタなし", "No filters"},
+  };
+  for (const auto& [japanese, english] : kShipped)
+    if (section_name == japanese) return std::string(english);
+  return std::string();
+}
+
 std::string FilterPresetDisplayName(std::string_view section_name) {
   if (English()) {
-    static constexpr std::pair<std::string_view, std::string_view> kShipped[] = {
-        {"標準", "Standard"},           {"ソフト", "Soft"},
-        {"くっきり", "Crisp"},          {"シャープのみ", "Sharpen only"},
-        {"フィルタなし", "No filters"},
-    };
-    for (const auto& [japanese, english] : kShipped)
-      if (section_name == japanese) return std::string(english);
+    const std::string english = FilterPresetEnglishName(section_name);
+    if (!english.empty()) return english;
   }
   return std::string(section_name);
 }

@@ -117,9 +117,12 @@ std::string SpanMonitorsOverlap(std::string_view first, std::string_view second)
 std::string SpanBadBezel(double bezel_mm);
 std::string SpanBezelTooWide(double bezel_mm, std::string_view monitor, double side_mm);
 
-// The name a filter preset is listed under: the shipped presets' Japanese section names
-// ("標準", "ソフト", "くっきり", "シャープのみ", "フィルタなし") in English, every other name
-// (the user's own) as it is. Stored files and --preset keep using the section name.
+// The English name of a shipped preset's Japanese section name ("標準", "ソフト", "くっきり",
+// "シャープのみ", "フィルタなし"), whatever the language; empty for every other name.
+std::string FilterPresetEnglishName(std::string_view section_name);
+// The name a filter preset is listed under: a shipped preset's English name in English, every
+// other name (the user's own) as it is. Stored files keep the section name; --preset takes
+// either.
 std::string FilterPresetDisplayName(std::string_view section_name);
 
 // The window program's command line: its usage (for --help, and after an error), and the

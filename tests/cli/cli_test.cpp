@@ -183,6 +183,10 @@ TEST(CliOptions, DefaultsAreTheWindowsAndPresetsYieldToExplicitOptions) {
   const std::string ini = ::testing::TempDir() + "/orvane-presets.ini";
   std::ofstream(ini) << "[Soft]\nUseWarp=1\nUseSharp=1\nWarpX2=1\nWarpValue=2\nSharpValue=6\n";
   // A later section of the same name replaces the first whole.
+  // The shipped presets go by their English names too.
+  const std::string shipped = ::testing::TempDir() + "/orvane-presets-shipped.ini";
+  std::ofstream(shipped)
+      << "[ソフト]\nUseWarp=1\nUseSharp=1\nWarpX2=1\nWarpValue=2\nSharpValue=6\n";
   const std::string twice = ::testing::TempDir() + "/orvane-presets-twice.ini";
   std::ofstream(twice) << "[Soft]\nUseWarp=1\nUseSharp=1\nWarpValue=2\n[soft]\nSharpValue=6\n";
   struct Case {
@@ -200,6 +204,14 @@ TEST(CliOptions, DefaultsAreTheWindowsAndPresetsYieldToExplicitOptions) {
        6},
       {{"-s", "10x10", "--sharp", "7", "--no-warp", "x.png"}, false, true, false, 5, 7},
       {{"-s", "10x10", "--preset", "SOFT", "--presets", twice, "x.png"}, false, false, false, 1, 6},
+      {{"-s", "10x10", "--preset", "ソフト", "--presets", shipped, "x.png"},
+       true,
+       true,
+       true,
+       2,
+       6},
+      {{"-s", "10x10", "--preset", "Soft", "--presets", shipped, "x.png"}, true, true, true, 2, 6},
+      {{"-s", "10x10", "--preset", "soft", "--presets", shipped, "x.png"}, true, true, true, 2, 6},
   };
   for (const auto& c : cases) {
     std::vector<std::string> storage = {"orvane-cli"};
@@ -531,4 +543,16 @@ TEST_F(CliTest, BadPositionsAndZoomsAreUsageErrors) {
     EXPECT_NE(r.err.find(std::string(bad).substr(0, std::string(bad).find(' '))), std::string::npos)
         << r.err;
   }
+}
+
+TEST_F(CliTest, AnUnknownPresetListsTheChoices) {
+  orvane::io::SaveImageByExtension(Gradient(20, 20), Path("src.png"));
+  std::ofstream(Path("presets.ini")) << "[標準]\nUseWarp=1\n[Mine]\nUseSharp=1\n";
+  const CliRun r =
+      Cli("env LC_ALL=en_US.UTF-8 " + CliProgram() + " -s 10x10 --preset Nope --presets " +
+          Path("presets.ini") + " -o " + Path("o.png") + " " + Path("src.png"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("no preset named Nope; the presets are: 標準 (Standard), Mine"),
+            std::string::npos)
+      << r.err;
 }

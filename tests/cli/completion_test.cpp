@@ -51,6 +51,9 @@ using Names = std::vector<std::string>;
 TEST(BashCompletion, OptionsAndTheNamesTheyTake) {
   const std::string presets = ::testing::TempDir() + "/orvane-completion-presets.ini";
   std::ofstream(presets) << "[Soft]\nUseWarp=1\n[Hard edges]\nUseSharp=1\n";
+  // A shipped preset goes by its section name and by its English name.
+  const std::string shipped = ::testing::TempDir() + "/orvane-completion-shipped-presets.ini";
+  std::ofstream(shipped) << "[ソフト]\nUseWarp=1\n[Mine]\nUseSharp=1\n";
   const std::string cli = orvane::testing::CliPath();
   // A SOURCE whose name has a space stays one name.
   const std::string photo = ::testing::TempDir() + "/orvane-completion my photo.jpg";
@@ -66,6 +69,10 @@ TEST(BashCompletion, OptionsAndTheNamesTheyTake) {
       {{cli, "--mode", "=", "s"}, {"sidecut", "stretch"}},
       {{cli, "--fill", "="}, {"color", "frosted"}},
       {{cli, "--presets", presets, "--preset", ""}, {"Hard edges", "Soft"}},
+      {{cli, "--presets", shipped, "--preset", ""}, {"Mine", "Soft", "ソフト"}},
+      {{cli, "--presets", shipped, "--preset", "s"}, {"Soft"}},
+      {{cli, "-f", "la"}, {"Lanczos3"}},
+      {{cli, "--mode", "SI"}, {"sidecut"}},
       {{cli, "--desktop", "x"}, {"x11", "xfce"}},
       {{cli, "--color", "gr"}, {"gray", "green", "grey"}},
       {{cli, "--warp", ""}, {"1", "2", "3", "4", "5", "6", "7"}},
