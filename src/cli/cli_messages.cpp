@@ -222,6 +222,11 @@ std::string OutputOutsideFolder(std::string_view output, std::string_view folder
   return S(output) + " はフォルダ " + S(folder) + " の外になるので書きません";
 }
 
+std::string NoSuchSource(std::string_view source) {
+  if (English()) return S(source) + ": no such file or folder";
+  return S(source) + ": そのようなファイルやフォルダはありません";
+}
+
 std::string NoPicturesInFolder(std::string_view folder) {
   if (English()) return "the folder " + S(folder) + " holds no picture Orvane reads";
   return "フォルダ " + S(folder) + " には読める画像がありません";

@@ -59,6 +59,7 @@ std::string LinkLeavesFolder(std::string_view link);
 // it would land in lies outside `folder`, where the run was sent.
 std::string OutputThroughLink(std::string_view link);
 std::string OutputOutsideFolder(std::string_view output, std::string_view folder);
+std::string NoSuchSource(std::string_view source);
 std::string NoPicturesInFolder(std::string_view folder);
 // The progress line's times, "m:ss" or "h:mm:ss"; `remaining` < 0: not known yet.
 std::string ProgressTimes(std::string_view elapsed, std::string_view remaining);

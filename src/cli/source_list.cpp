@@ -126,6 +126,11 @@ SourceList ListSources(const std::vector<std::string>& sources, bool recursive,
   Walker walker(recursive, readable, list);
   for (const std::string& source : sources) {
     std::error_code error;
+    // A mistyped name is said to be missing, before its (lack of an) extension is judged.
+    if (!fs::exists(fs::symlink_status(source, error))) {
+      list.problems.push_back(msg::NoSuchSource(source));
+      continue;
+    }
     if (!fs::is_directory(source, error)) {
       walker.SetSourceFolder(std::string());
       walker.AddFile(source, std::string());

@@ -556,3 +556,16 @@ TEST_F(CliTest, AnUnknownPresetListsTheChoices) {
             std::string::npos)
       << r.err;
 }
+
+TEST_F(CliTest, AMissingSourceIsSaidToBeMissing) {
+  fs::create_directories(Path("out"));
+  for (const std::string& args : {"-s 10x10 -o " + Path("o.png") + " " + Path("photo.jpg"),
+                                  "-s 10x10 -r -o " + Path("out") + " " + Path("srcc"),
+                                  "-s 10x10 -o " + Path("out") + " " + Path("srcc")}) {
+    SCOPED_TRACE(args);
+    const CliRun r = Cli("env LC_ALL=en_US.UTF-8 " + CliProgram() + " " + args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(": no such file or folder"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("extension"), std::string::npos) << r.err;
+  }
+}
