@@ -136,6 +136,11 @@ std::string SizeRequired() {
   return English() ? "--size is required" : "--size を指定してください";
 }
 
+std::string OutputFolderMissing(std::string_view folder) {
+  if (English()) return "the folder of --output does not exist: " + S(folder);
+  return "--output のフォルダがありません: " + S(folder);
+}
+
 std::string OutputMustBeFolder(std::string_view output) {
   if (English()) return "with several SOURCEs, --output must be an existing folder: " + S(output);
   return "SOURCE が複数のとき、--output は既にあるフォルダでなければなりません: " + S(output);

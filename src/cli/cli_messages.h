@@ -37,6 +37,7 @@ std::string BezelWithoutSpan();
 std::string BadPosition(std::string_view value);
 std::string BadZoom(std::string_view value);
 std::string BadBezel(std::string_view value);
+std::string OutputFolderMissing(std::string_view folder);
 std::string OutputMustBeFolder(std::string_view output);
 // `extensions` with their dots, in the order they are offered.
 std::string OutputExtension(const std::vector<std::string>& extensions, std::string_view output);

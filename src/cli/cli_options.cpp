@@ -428,6 +428,11 @@ std::string CheckCommandLine(CommandLine& line) {
   if (several && !options.output.empty() && !is_folder(options.output)) {
     return msg::OutputMustBeFolder(options.output);
   }
+  // A mistyped folder is refused for one source as for several, rather than made.
+  if (!several && !options.output.empty()) {
+    const std::string folder = std::filesystem::path(options.output).parent_path().string();
+    if (!folder.empty() && !is_folder(folder)) return msg::OutputFolderMissing(folder);
+  }
   if (!several && !options.output.empty() && !io::IsWritableExtension(options.output)) {
     return msg::OutputExtension(io::WritableExtensions(), options.output);
   }

@@ -569,3 +569,17 @@ TEST_F(CliTest, AMissingSourceIsSaidToBeMissing) {
     EXPECT_EQ(r.err.find("extension"), std::string::npos) << r.err;
   }
 }
+
+TEST_F(CliTest, AMissingOutputFolderIsRefusedForOneSourceAsForSeveral) {
+  orvane::io::SaveImageByExtension(Gradient(20, 20), Path("a.png"));
+  orvane::io::SaveImageByExtension(Gradient(20, 20), Path("b.png"));
+  for (const std::string& args :
+       {"-o " + Path("nodir/x.png") + " " + Path("a.png"),
+        "-o " + Path("nodir") + " " + Path("a.png") + " " + Path("b.png")}) {
+    SCOPED_TRACE(args);
+    const CliRun r = Cli("env LC_ALL=en_US.UTF-8 " + CliProgram() + " -s 10x10 " + args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(Path("nodir")), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(Path("nodir")));
+  }
+}
