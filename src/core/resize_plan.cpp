@@ -22,18 +22,6 @@ bool DoublesEqual(double a, double b) {
 
 int RoundToInt(ext value) { return int(std::nearbyint(value)); }
 
-// The picture's place along one axis of the canvas: a picture smaller than the canvas is placed
-// `position` of the way across the margin, and of one larger than the canvas the part kept is
-// the one `position` of the way across what is cut; both rounded down, so 0.5 gives the
-// middle as the halves were always taken.
-// A position typed as a decimal fraction is not one in binary (0.3 is a little less): the
-// product is taken as the whole number it is meant as when it lies within a hair of one.
-int PlaceAlong(int canvas, int picture, double position) {
-  const double p = std::clamp(position, 0.0, 1.0);
-  const auto part = [p](int room) { return int(std::floor(p * double(room) + 1e-9)); };
-  return picture <= canvas ? part(canvas - picture) : -part(picture - canvas);
-}
-
 }  // namespace
 
 const FilterEntry& FilterAt(int index) {
@@ -47,6 +35,14 @@ double Quotient(long double numerator, long double denominator) {
     throw ZeroDivideError(msg::FloatZeroDivide());
   }
   return double(numerator / denominator);
+}
+
+int PlacePicture(long double canvas, long double picture, double position) {
+  // A position typed as a decimal fraction is not one in binary (0.3 is a little less): the
+  // product is taken as the whole number it is meant as when it lies within a hair of one.
+  const double p = std::clamp(position, 0.0, 1.0);
+  const auto part = [p](long double room) { return int(std::floor(p * double(room) + 1e-9)); };
+  return picture <= canvas ? part(canvas - picture) : -part(picture - canvas);
 }
 
 bool Shrinks(double ratio) { return ext(ratio) <= 0.999L; }
@@ -138,8 +134,8 @@ ResizePlan PlanResize(const ResizeSettings& settings, int width, int height) {
   plan.canvas_width = dest_w;
   plan.canvas_height = dest_h;
   if (mode == SizeMode::Box || mode == SizeMode::SideCut) {
-    plan.left = PlaceAlong(dest_w, plan.scaled_width, settings.position_x);
-    plan.top = PlaceAlong(dest_h, plan.scaled_height, settings.position_y);
+    plan.left = PlacePicture(dest_w, plan.scaled_width, settings.position_x);
+    plan.top = PlacePicture(dest_h, plan.scaled_height, settings.position_y);
   } else {
     plan.left = (dest_w - plan.scaled_width) / 2;
     plan.top = (dest_h - plan.scaled_height) / 2;

@@ -54,6 +54,11 @@ const FilterEntry& FilterAt(int index);
 // numerator / denominator in extended precision, stored as a double; 0 / 0 is an invalid
 // operation and x / 0 a division by zero, as the run time's floating-point division has them.
 double Quotient(long double numerator, long double denominator);
+// The picture's place along one axis of a canvas: a picture smaller than the canvas is put
+// `position` (0..1) of the way across the margin, and of one larger the part kept is the one
+// `position` of the way across what is cut; both rounded down, so 0.5 gives the middle as the
+// halves were always taken. The span's extents are not whole pixels, hence long double.
+int PlacePicture(long double canvas, long double picture, double position);
 // Whether a scale of `ratio` counts as shrinking for "only when enlarging": 0.999 and below.
 bool Shrinks(double ratio);
 // Whether `ratio` is a scale of exactly 1, where the source is used as it is.

@@ -94,14 +94,12 @@ int RoundHalfTowardZero(ext value) {
   return value > 0 ? int(below) : int(below) + 1;
 }
 
-// Where the picture starts along one axis of the span, `position` of the way across the margin
-// (or, cut, across what is cut): as the resize job places it, so a span over one monitor is the
-// job; the middle keeps the rounding it always had, to the nearest with halves toward zero.
+// Where the picture starts along one axis of the span: as the resize job places it, so that a
+// span over one monitor is the job; the middle keeps the rounding it always had, to the nearest
+// with halves toward zero.
 int PictureOffset(ext extent, ext picture, double position) {
   if (position == 0.5) return RoundHalfTowardZero((extent - picture) / 2);
-  const ext p = std::clamp(position, 0.0, 1.0);
-  const auto part = [p](ext room) { return int(std::floor(double(p * room) + 1e-9)); };
-  return picture <= extent ? part(extent - picture) : -part(picture - extent);
+  return PlacePicture(extent, picture, position);
 }
 
 }  // namespace
