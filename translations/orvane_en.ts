@@ -9,6 +9,25 @@
     </message>
 </context>
 <context>
+    <name>orvane::controls::CropFrame</name>
+    <message>
+        <source>トリミング枠</source>
+        <translation>Crop frame</translation>
+    </message>
+    <message>
+        <source>矢印キーで移動（Shift で大きく）、+ と − でズーム、Home で中央に戻す</source>
+        <translation>Arrow keys move it (further with Shift), + and − zoom, Home centres it</translation>
+    </message>
+    <message>
+        <source>位置 %1 %、%2 %</source>
+        <translation>position %1 %, %2 %</translation>
+    </message>
+    <message>
+        <source>、ズーム %1×</source>
+        <translation>, zoom %1×</translation>
+    </message>
+</context>
+<context>
     <name>orvane::controls::ImageView</name>
     <message>
         <source>画像なし</source>
@@ -90,6 +109,10 @@
     <message>
         <source>結果の画像をクリップボードにコピーしました</source>
         <translation>The result picture is on the clipboard</translation>
+    </message>
+    <message>
+        <source>被写体に合わせる</source>
+        <translation>Auto: find the subject</translation>
     </message>
 </context>
 <context>

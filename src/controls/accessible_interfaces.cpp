@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "color_box.h"
+#include "crop_frame.h"
 #include "image_view.h"
 #include "level_gauge.h"
 #include "picture_button.h"
@@ -152,6 +153,18 @@ class AccessibleColorBox : public QAccessibleWidget {
   ColorBox* box() const { return static_cast<ColorBox*>(widget()); }
 };
 
+// The crop frame: moved with the arrow keys like a slider, over two axes; its value says where
+// it is and how far it is zoomed.
+class AccessibleCropFrame : public QAccessibleWidget {
+ public:
+  explicit AccessibleCropFrame(CropFrame* frame) : QAccessibleWidget(frame, QAccessible::Slider) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return static_cast<CropFrame*>(widget())->valueText();
+    return QAccessibleWidget::text(t);
+  }
+};
+
 QAccessibleInterface* MakeInterface(const QString& class_name, QObject* object) {
   // Qt asks by class name, walking up from the object's own class; the exact names answer.
   if (class_name == QLatin1String(PictureButton::staticMetaObject.className()))
@@ -162,6 +175,8 @@ QAccessibleInterface* MakeInterface(const QString& class_name, QObject* object) 
     return new AccessibleImageView(static_cast<ImageView*>(object));
   if (class_name == QLatin1String(ColorBox::staticMetaObject.className()))
     return new AccessibleColorBox(static_cast<ColorBox*>(object));
+  if (class_name == QLatin1String(CropFrame::staticMetaObject.className()))
+    return new AccessibleCropFrame(static_cast<CropFrame*>(object));
   return nullptr;
 }
 

@@ -23,8 +23,11 @@
 #include <QVBoxLayout>
 
 #include "caret_blink_limit.h"
+#include "controls/crop_frame.h"
 #include "controls/image_view.h"
 #include "controls/picture_button.h"
+#include "core/resize_plan.h"
+#include "core/subject.h"
 #include "draft_view_popup.h"
 #include "error_box.h"
 #include "io/picture_io.h"
@@ -222,6 +225,15 @@ void MainWindow::buildSourcePane(QWidget* parent) {
   auto_orient_->setChecked(true);
   source_pane_->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
   source_pane_->view()->addAction(auto_orient_);
+
+  // Where a side-cut or a box places the picture, over the picture itself. In reading order it
+  // comes before the load button below it.
+  crop_frame_ = Named(new controls::CropFrame(source_pane_->view()), names::kCropFrame);
+  QWidget::setTabOrder(crop_frame_, source_pane_->button());
+  find_subject_ = Named(new QAction(tr("被写体に合わせる"), this), names::kFindSubjectAction);
+  find_subject_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+  source_pane_->view()->addAction(find_subject_);
+  addAction(find_subject_);
 }
 
 void MainWindow::buildResultPane(QWidget* parent) {
@@ -253,7 +265,7 @@ void MainWindow::buildResultPane(QWidget* parent) {
       this, {[this]() -> const core::Bitmap& { return resultPicture(); },
              [this] { return sourcePath(); }, platform::Monitors,
              [this]() -> const core::Bitmap& { return source_pane_->picture().image; },
-             [this] { return settings_panel_->settings(); }});
+             [this] { return runSettings(); }});
   for (QWidget* widget :
        {static_cast<QWidget*>(result_pane_->view()), static_cast<QWidget*>(draft_view_tag_)}) {
     widget->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -384,6 +396,11 @@ void MainWindow::connectParts() {
   connect(go_button_, &controls::PictureButton::clicked, this, &MainWindow::runResize);
   connect(result_export_, &ResultExport::statusMessage, status_text_, &QLabel::setText);
   connect(wallpaper_menu_, &WallpaperMenu::statusMessage, status_text_, &QLabel::setText);
+  connect(find_subject_, &QAction::triggered, this,
+          [this] { Guarded(this, [this] { findSubject(); }); });
+  connect(settings_panel_, &ResizeSettingsPanel::sizeModeChosen, this, &MainWindow::placeCropFrame);
+  connect(settings_panel_, &ResizeSettingsPanel::destinationSizeEdited, this,
+          &MainWindow::placeCropFrame);
   connect(settings_panel_, &ResizeSettingsPanel::filterPresetChosen, this,
           [this](const QString& name) { Guarded(this, [&] { applyFilterPreset(name); }); });
   connect(settings_panel_, &ResizeSettingsPanel::sizeToolToggled, this,
@@ -478,6 +495,8 @@ void MainWindow::loadSourceFile(const QString& path) {
   options.auto_orient = auto_orient_->isChecked();
   std::vector<std::string> warnings;
   source_pane_->setPicture(io::LoadPicture(path.toStdString(), options, &warnings));
+  // A crop belongs to its picture: a new one starts in the middle.
+  crop_frame_->centre();
   // The task bar tells one window from another by the picture it holds.
   setWindowTitle(tr("%1 — Orvane").arg(QFileInfo(path).fileName()));
   // What could not be used of a picture's metadata (a damaged orientation or
@@ -487,6 +506,34 @@ void MainWindow::loadSourceFile(const QString& path) {
   status_text_->setText(notes.join("; "));
   // The entry without a size stands for the new picture's size now.
   settings_panel_->applySelectedSize();
+  placeCropFrame();
+}
+
+void MainWindow::placeCropFrame() {
+  const core::Picture& picture = source_pane_->picture();
+  const QSize size = core::CanBecomeBitmap(picture.kind)
+                         ? QSize(picture.image.Width(), picture.image.Height())
+                         : QSize();
+  crop_frame_->setJob(settings_panel_->settings(), size);
+}
+
+core::ResizeSettings MainWindow::runSettings() const {
+  return crop_frame_->applyTo(settings_panel_->settings());
+}
+
+void MainWindow::findSubject() {
+  const core::Picture& picture = source_pane_->picture();
+  if (crop_frame_->shows() == controls::CropFrame::Shows::Nothing || picture.Empty()) return;
+  // The subject is looked for where the run's plan cuts the picture, as the job's own auto
+  // position looks for it, so the run that follows keeps what the job would have chosen.
+  const core::ResizePlan plan =
+      core::PlanResize(runSettings(), picture.image.Width(), picture.image.Height());
+  const core::SubjectPosition subject = core::FindSubject(
+      picture.image, plan.scaled_width, plan.scaled_height, plan.canvas_width, plan.canvas_height);
+  controls::CropFrame::Crop crop = crop_frame_->crop();
+  crop.x = subject.x;
+  crop.y = subject.y;
+  crop_frame_->setCrop(crop);
 }
 
 void MainWindow::openPicture() {
@@ -498,7 +545,7 @@ void MainWindow::openPicture() {
 
 void MainWindow::runResize() {
   const std::optional<std::string> error =
-      run_command_->run(settings_panel_->settings(), source_pane_->picture(), *this);
+      run_command_->run(runSettings(), source_pane_->picture(), *this);
   if (!error) return;
   if (source_pane_->picture().Empty())
     status_text_->setText(tr("先に「イメージを開く」で画像を読み込んでください"));

@@ -23,8 +23,9 @@ class QSplitter;
 class QToolButton;
 
 namespace orvane::controls {
+class CropFrame;
 class PictureButton;
-}
+}  // namespace orvane::controls
 namespace orvane::platform {
 class FrameWatch;
 }
@@ -60,8 +61,14 @@ class MainWindow : public QMainWindow, public core::ResultSink {
   // share. Throws the reader's error (the path is taken and the placeholder
   // gone by then; the old picture stays).
   void loadSourceFile(const QString& path);
-  // One run with the settings the panel holds; a failed run shows its error.
+  // One run with runSettings(); a failed run shows its error.
   void runResize();
+  // The settings of the window's runs, the wallpaper's and the span's: the panel's, with the
+  // crop frame's position and zoom.
+  core::ResizeSettings runSettings() const;
+  // Moves the crop frame to where core::FindSubject finds the source picture's subject, as
+  // `--position auto` does; nothing without a picture or a frame.
+  void findSubject();
   // The Draft View popup at the tag, and its fade.
   void showDraftView();
   void hideDraftView();
@@ -80,6 +87,7 @@ class MainWindow : public QMainWindow, public core::ResultSink {
   PicturePane* sourcePane() const { return source_pane_; }
   PicturePane* resultPane() const { return result_pane_; }
   ResizeSettingsPanel* settingsPanel() const { return settings_panel_; }
+  controls::CropFrame* cropFrame() const { return crop_frame_; }
   RunCommand* runCommand() const { return run_command_; }
   ResultExport* resultExport() const { return result_export_; }
   DraftViewPopup* draftView() const { return draft_view_.get(); }
@@ -111,6 +119,8 @@ class MainWindow : public QMainWindow, public core::ResultSink {
   void placeResultTitleControls();
 
   void openPicture();
+  // Gives the crop frame the job as the panel and the source picture now have it.
+  void placeCropFrame();
   // Puts the result picture on the clipboard as an image; nothing before the first run.
   void copyResult();
   void applyFilterPreset(const QString& name);
@@ -134,6 +144,8 @@ class MainWindow : public QMainWindow, public core::ResultSink {
   QLabel* source_path_label_ = nullptr;
   QString source_path_;
   QAction* auto_orient_ = nullptr;
+  controls::CropFrame* crop_frame_ = nullptr;
+  QAction* find_subject_ = nullptr;
   PicturePane* result_pane_ = nullptr;
   QLabel* drag_out_handle_ = nullptr;
   QLabel* draft_view_tag_ = nullptr;

@@ -31,6 +31,9 @@ inline constexpr char kLoadButton[] = "PictureButtonLoad";
 inline constexpr char kSourcePathLabel[] = "LabelSrcPath";
 inline constexpr char kSourcePlaceholder[] = "Image5";
 inline constexpr char kAutoOrientAction[] = "AutoOrient";
+// Not of the design: where a side-cut or a box places the picture, over the source view.
+inline constexpr char kCropFrame[] = "CropFrame";
+inline constexpr char kFindSubjectAction[] = "FindSubject";
 
 // The result view.
 inline constexpr char kResultPane[] = "Panel5";

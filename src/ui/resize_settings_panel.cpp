@@ -50,6 +50,8 @@ ResizeSettingsPanel::ResizeSettingsPanel(std::function<QSize()> source_size, QWi
                      names::kSizeMode);
   size_mode_->setGeometry(272, 14, 185, 75);
   size_mode_->setItemIndex(int(defaults.size_mode));
+  connect(size_mode_, &controls::RadioGroup::itemClicked, this,
+          &ResizeSettingsPanel::sizeModeChosen);
 
   box_fill_ = Named(new controls::RadioGroup(tr("ボックスオプション"),
                                              {tr("指定色"), tr("くもりガラス")}, 1, this),

@@ -80,6 +80,8 @@ class ResizeSettingsPanel : public QWidget {
   void sizeToolToggled(bool down);
   // One of the two size boxes changed.
   void destinationSizeEdited();
+  // A click or a key chose the size mode of this index.
+  void sizeModeChosen(int index);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

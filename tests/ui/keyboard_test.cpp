@@ -299,8 +299,9 @@ TEST_F(KeyboardTest, AWholeSessionFromTheKeyboard) {
     Press(QKeySequence(Qt::CTRL | Qt::Key_O));
   }
   ASSERT_EQ(window_->sourcePath(), picture);
-  // Four Tabs reach the size list; Down goes through it to "square", 100 x 100.
-  for (int i = 0; i < 4; ++i) Press(QKeySequence(Qt::Key_Tab));
+  // Five Tabs reach the size list (the picture's crop frame is a stop now); Down goes through it
+  // to "square", 100 x 100.
+  for (int i = 0; i < 5; ++i) Press(QKeySequence(Qt::Key_Tab));
   ASSERT_EQ(FocusedPart(), names::kSizeList);
   auto* sizes = Find<QComboBox>(window_.get(), names::kSizeList);
   const int square = ComboIndexOf(sizes, "square");
