@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -66,6 +67,19 @@ core::ResizeSettings CropFrame::applyTo(core::ResizeSettings settings) const {
   settings.zoom = crop_.zoom;
   settings.auto_position = false;
   return settings;
+}
+
+void CropFrame::bringIntoSight() {
+  if (shows_ != Shows::KeptPart) return;
+  for (QWidget* w = view_->parentWidget(); w; w = w->parentWidget()) {
+    auto* area = qobject_cast<QScrollArea*>(w);
+    if (!area || area->widget() != view_) continue;
+    // Its middle, with as much around it as the box has room for.
+    const QRectF kept = keptPart();
+    area->ensureVisible(int(kept.center().x()), int(kept.center().y()), int(kept.width() / 2),
+                        int(kept.height() / 2));
+    return;
+  }
 }
 
 void CropFrame::replan() {
@@ -237,7 +251,7 @@ void CropFrame::paintEvent(QPaintEvent*) {
   } else {
     // Frosted glass: the picture itself, spread and pale.
     painter.drawImage(drawing.canvas, thumbnail_);
-    painter.fillRect(drawing.canvas, QColor(255, 255, 255, 110));
+    painter.fillRect(drawing.canvas, QColor(255, 255, 255, 170));
   }
   if (!thumbnail_.isNull()) painter.drawImage(drawing.picture, thumbnail_);
   painter.setPen(QPen(Qt::black, 1));
@@ -308,36 +322,40 @@ void CropFrame::keyPressEvent(QKeyEvent* event) {
   switch (plain ? event->key() : 0) {
     case Qt::Key_Left:
       nudge(-step, 0);
-      return;
+      break;
     case Qt::Key_Right:
       nudge(step, 0);
-      return;
+      break;
     case Qt::Key_Up:
       nudge(0, -step);
-      return;
+      break;
     case Qt::Key_Down:
       nudge(0, step);
-      return;
+      break;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-      if (!zooms()) break;
-      zoomBy(1);
-      return;
     case Qt::Key_Minus:
-      if (!zooms()) break;
-      zoomBy(-1);
-      return;
+      if (!zooms()) {
+        QWidget::keyPressEvent(event);
+        return;
+      }
+      zoomBy(event->key() == Qt::Key_Minus ? -1 : 1);
+      break;
     case Qt::Key_Home:
       centre();
-      return;
-    default:
       break;
+    default:
+      QWidget::keyPressEvent(event);
+      return;
   }
-  QWidget::keyPressEvent(event);
+  // What the keys move, the user should see move.
+  bringIntoSight();
 }
 
 void CropFrame::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
+  if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+    bringIntoSight();
   update();
 }
 

@@ -55,6 +55,8 @@ class CropFrame : public QWidget {
   void setCrop(Crop crop);
   // The middle, not zoomed.
   void centre() { setCrop(Crop{}); }
+  // Scrolls the scroll box that shows the picture, if any, until the part kept is in sight.
+  void bringIntoSight();
   // `settings` with this crop's position and zoom.
   core::ResizeSettings applyTo(core::ResizeSettings settings) const;
 

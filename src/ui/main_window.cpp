@@ -534,6 +534,7 @@ void MainWindow::findSubject() {
   crop.x = subject.x;
   crop.y = subject.y;
   crop_frame_->setCrop(crop);
+  crop_frame_->bringIntoSight();
 }
 
 void MainWindow::openPicture() {

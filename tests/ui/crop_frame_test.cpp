@@ -225,6 +225,22 @@ TEST_F(CropFrameTest, TheCropStaysWithItsPictureAndANewPictureStartsCentred) {
   EXPECT_EQ(RunCrop(), CropFrame::Crop{});
 }
 
+// A wide picture in a small scroll box: what the keys move is scrolled into sight.
+TEST_F(CropFrameTest, TheKeysBringThePartKeptIntoSight) {
+  Load(3000, 200, core::SizeMode::SideCut, 200, 200);
+  CropFrame* frame = Frame();
+  frame->setFocus();
+  for (int i = 0; i < 10; ++i) Key(frame, Qt::Key_Right, Qt::ShiftModifier);
+  ASSERT_EQ(RunCrop().x, 1);
+  const QRect sight = SourceView(window_.get())->visibleRegion().boundingRect();
+  EXPECT_TRUE(sight.contains(frame->hitRect().toRect())) << sight.x() << " " << sight.width();
+  Key(frame, Qt::Key_Home);
+  EXPECT_TRUE(SourceView(window_.get())
+                  ->visibleRegion()
+                  .boundingRect()
+                  .contains(frame->hitRect().toRect()));
+}
+
 // The engine's result for the picture the window holds.
 core::Bitmap EngineResult(const core::ResizeSettings& settings, const core::Picture& picture) {
   testing::KeepingSink sink;
