@@ -1,7 +1,8 @@
 // subject_time PPM WIDTH HEIGHT RUNS: times the whole side-cut job in-process (RunResize, no file
 // reading or writing) on a picture, once centred and once with the position found from the
-// picture (auto), and prints both medians in milliseconds and their ratio. The two are run in
-// turn, so that a machine whose speed drifts meanwhile drifts both.
+// picture (auto), and prints both medians in milliseconds and their ratio, and the median of the
+// subject finding alone. They are run in turn, so that a machine whose speed drifts meanwhile
+// drifts all of them.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "core/job.h"
+#include "core/resize_plan.h"
+#include "core/subject.h"
 #include "ppm.h"
 
 namespace {
@@ -46,7 +49,9 @@ int main(int argc, char** argv) {
   core::ResizeSettings automatic = centred;
   automatic.auto_position = true;
 
-  std::vector<double> centred_ms, auto_ms;
+  std::vector<double> centred_ms, auto_ms, find_ms;
+  const core::ResizePlan plan =
+      core::PlanResize(centred, picture.image.Width(), picture.image.Height());
   DropSink sink;
   auto time = [&](const core::ResizeSettings& settings) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -58,8 +63,16 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     centred_ms.push_back(time(centred));
     auto_ms.push_back(time(automatic));
+    const auto t0 = std::chrono::steady_clock::now();
+    core::FindSubject(picture.image, plan.scaled_width, plan.scaled_height, plan.canvas_width,
+                      plan.canvas_height);
+    const auto t1 = std::chrono::steady_clock::now();
+    find_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
   }
-  const double c = Median(centred_ms), a = Median(auto_ms);
-  std::printf("centred_ms=%.2f auto_ms=%.2f ratio_auto/centred=%.3f\n", c, a, a / c);
+  const double c = Median(centred_ms), a = Median(auto_ms), f = Median(find_ms);
+  std::printf(
+      "centred_ms=%.2f auto_ms=%.2f ratio_auto/centred=%.3f find_subject_ms=%.2f "
+      "(%.1f %% of the centred job)\n",
+      c, a, a / c, f, 100 * f / c);
   return sink.width_ == centred.dest_width ? 0 : 1;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/parallel.h"
+
 namespace orvane::core {
 namespace {
 
@@ -31,26 +33,45 @@ Small Reduce(const Bitmap& picture) {
   small.r.assign(n, 0);
   small.g.assign(n, 0);
   small.b.assign(n, 0);
-  std::vector<int> count(n, 0);
   // Every other row and column of a block is enough for its mean.
   const int skip = step >= 4 ? 2 : 1;
-  for (int y = 0; y < h; y += skip) {
-    const std::uint8_t* row = picture.ScanLine(y);
-    const std::size_t base = std::size_t(y / step) * std::size_t(small.width);
-    for (int x = 0; x < w; x += skip) {
-      const std::size_t i = base + std::size_t(x / step);
-      small.b[i] += row[3 * x];
-      small.g[i] += row[3 * x + 1];
-      small.r[i] += row[3 * x + 2];
-      ++count[i];
+  const auto first_at_or_after = [skip](int i) { return (i + skip - 1) / skip * skip; };
+  // A block's sums are whole numbers below 2^24 (at most 171 x 171 samples of 255 for the
+  // largest source side), so they are the same in any order and exact as floats: each band of
+  // blocks is summed on its own, in parallel, and the means are those of a plain running sum.
+  runtime::ParallelFor(small.height, 8, 0, [&](int begin, int end) {
+    std::vector<std::uint32_t> r(std::size_t(small.width)), g(r.size()), b(r.size()),
+        count(r.size());
+    for (int by = begin; by < end; ++by) {
+      std::fill(r.begin(), r.end(), 0);
+      std::fill(g.begin(), g.end(), 0);
+      std::fill(b.begin(), b.end(), 0);
+      std::fill(count.begin(), count.end(), 0);
+      for (int y = first_at_or_after(by * step); y < std::min(h, (by + 1) * step); y += skip) {
+        const std::uint8_t* row = picture.ScanLine(y);
+        for (int bx = 0; bx < small.width; ++bx) {
+          std::uint32_t sr = 0, sg = 0, sb = 0, c = 0;
+          for (int x = first_at_or_after(bx * step); x < std::min(w, (bx + 1) * step); x += skip) {
+            sb += row[3 * x];
+            sg += row[3 * x + 1];
+            sr += row[3 * x + 2];
+            ++c;
+          }
+          r[std::size_t(bx)] += sr;
+          g[std::size_t(bx)] += sg;
+          b[std::size_t(bx)] += sb;
+          count[std::size_t(bx)] += c;
+        }
+      }
+      const std::size_t base = std::size_t(by) * std::size_t(small.width);
+      for (std::size_t bx = 0; bx < r.size(); ++bx) {
+        const float c = float(std::max<std::uint32_t>(count[bx], 1));
+        small.r[base + bx] = float(r[bx]) / c;
+        small.g[base + bx] = float(g[bx]) / c;
+        small.b[base + bx] = float(b[bx]) / c;
+      }
     }
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    const float c = float(std::max(count[i], 1));
-    small.r[i] /= c;
-    small.g[i] /= c;
-    small.b[i] /= c;
-  }
+  });
   return small;
 }
 
