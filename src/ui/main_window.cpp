@@ -232,6 +232,7 @@ void MainWindow::buildSourcePane(QWidget* parent) {
   QWidget::setTabOrder(crop_frame_, source_pane_->button());
   find_subject_ = Named(new QAction(tr("被写体に合わせる"), this), names::kFindSubjectAction);
   find_subject_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+  find_subject_->setEnabled(false);
   source_pane_->view()->addAction(find_subject_);
   addAction(find_subject_);
 }
@@ -515,6 +516,8 @@ void MainWindow::placeCropFrame() {
                          ? QSize(picture.image.Width(), picture.image.Height())
                          : QSize();
   crop_frame_->setJob(settings_panel_->settings(), size);
+  // A box cuts nothing, so there is no subject to keep: the finder would only centre it.
+  find_subject_->setEnabled(crop_frame_->shows() == controls::CropFrame::Shows::KeptPart);
 }
 
 core::ResizeSettings MainWindow::runSettings() const {

@@ -206,6 +206,10 @@ TEST_F(CropFrameTest, ShowsOnlyWhereAPictureIsPlaced) {
     ChooseMode(c.mode);
     EXPECT_EQ(Frame()->shows(), c.shows) << int(c.mode) << " " << c.dest_width;
     EXPECT_EQ(Frame()->isVisible(), c.shows != CropFrame::Shows::Nothing) << int(c.mode);
+    // Auto has a subject to look for only where the picture is cut.
+    EXPECT_EQ(Find<QAction>(window_.get(), names::kFindSubjectAction)->isEnabled(),
+              c.shows == CropFrame::Shows::KeptPart)
+        << int(c.mode);
   }
 }
 
