@@ -464,7 +464,7 @@ std::vector<std::string> CompletionList(const std::string& kind, const std::stri
           preset_file.empty() ? platform::FindProgramFiles().filter_presets : preset_file);
       for (const std::string& section : file.Sections()) {
         names.push_back(section);
-        const std::string english = core::msg::FilterPresetEnglishName(section);
+        const std::string english = settings::FilterPresetEnglishName(section);
         if (!english.empty()) names.push_back(english);
       }
     } catch (const std::exception&) {
@@ -494,14 +494,14 @@ std::string ResolveOptions(const CommandLine& line, const settings::IniFile* pre
     const auto& names = presets->Sections();
     const auto found = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
       return runtime::AsciiLower(n) == wanted ||
-             runtime::AsciiLower(core::msg::FilterPresetEnglishName(n)) == wanted;
+             runtime::AsciiLower(settings::FilterPresetEnglishName(n)) == wanted;
     });
     if (found == names.end()) {
       std::string choices;
       for (const std::string& n : names) {
         if (!choices.empty()) choices += ", ";
         choices += PrintableText(n);
-        const std::string english = core::msg::FilterPresetEnglishName(n);
+        const std::string english = settings::FilterPresetEnglishName(n);
         if (!english.empty()) choices += " (" + english + ")";
       }
       return msg::NoPresetNamed(line.preset_name, choices);

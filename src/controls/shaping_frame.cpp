@@ -23,7 +23,7 @@ void ShapingFrame::setPicture(const QImage& picture) {
 }
 
 void ShapingFrame::buildRegion() {
-  if (picture_.isNull()) throw core::GraphicError(core::msg::FramePictureMissing());
+  if (picture_.isNull()) throw core::GraphicError(FramePictureMissing());
   const int wd = picture_.width();
   const int ht = picture_.height();
   auto pixel = [&](int x, int y) -> core::Color {
@@ -61,6 +61,11 @@ void ShapingFrame::buildRegion() {
 void ShapingFrame::applyRegion() {
   if (!region_) return;
   window()->setMask(QRegion(*region_));
+}
+
+std::string FramePictureMissing() {
+  return core::msg::InEnglish() ? "The window's frame picture is missing"
+                                : "ウィンドウの枠の画像がありません";
 }
 
 }  // namespace orvane::controls

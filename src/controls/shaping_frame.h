@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QRegion>
 #include <optional>
+#include <string>
 
 #include "core/color.h"
 
@@ -41,5 +42,8 @@ class ShapingFrame : public QLabel {
   core::Color transparent_color_ = 0;
   std::optional<QRegion> region_;
 };
+
+// A shaped window whose frame picture did not load.
+std::string FramePictureMissing();
 
 }  // namespace orvane::controls

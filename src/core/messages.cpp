@@ -15,20 +15,20 @@
 namespace orvane::core::msg {
 namespace {
 
-// Appends the parts in order. (Chains of operator+ on temporaries trip a
-// false -Wrestrict warning in GCC 12.)
+std::atomic<Language> g_language{Language::Japanese};
+
+// The designed text, or its English translation.
+bool English() { return InEnglish(); }
+
+}  // namespace
+
 std::string Join(std::initializer_list<std::string_view> parts) {
   std::string out;
   for (std::string_view p : parts) out.append(p.data(), p.size());
   return out;
 }
 
-std::atomic<Language> g_language{Language::Japanese};
-
-// The designed text, or its English translation.
-bool English() { return g_language.load(std::memory_order_relaxed) == Language::English; }
-
-}  // namespace
+bool InEnglish() { return g_language.load(std::memory_order_relaxed) == Language::English; }
 
 void SetLanguage(Language language) { g_language.store(language, std::memory_order_relaxed); }
 
@@ -97,108 +97,7 @@ std::string SystemReason(int error_number) {
   }
 }
 
-namespace {
-
-bool ContainsNoCase(std::string_view text, std::string_view needle) {
-  return std::search(text.begin(), text.end(), needle.begin(), needle.end(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) ==
-                  std::tolower(static_cast<unsigned char>(b));
-         }) != text.end();
-}
-
-// What the common library reasons of damaged, cut-short and mistaken files come to.
-enum class LibraryGist {
-  NoImage,
-  NotJpeg,
-  NotPng,
-  NotGif,
-  EndsEarly,
-  Unsupported,
-  TooLarge,
-  EmptyFile,
-  CannotRead,
-  CannotWrite,
-  OutOfMemory,
-};
-
-// Found by a phrase of the library's text; the first match wins.
-struct LibraryPhrase {
-  std::string_view phrase;
-  LibraryGist gist;
-};
-constexpr LibraryPhrase kLibraryPhrases[] = {
-    // libjpeg
-    {"contains no image", LibraryGist::NoImage},
-    {"Empty JPEG image", LibraryGist::NoImage},
-    {"Not a JPEG file", LibraryGist::NotJpeg},
-    {"Premature end", LibraryGist::EndsEarly},
-    {"Unsupported", LibraryGist::Unsupported},
-    {"Maximum supported image dimension", LibraryGist::TooLarge},
-    {"Image too big", LibraryGist::TooLarge},
-    {"Empty input file", LibraryGist::EmptyFile},
-    // libpng
-    {"Not a PNG file", LibraryGist::NotPng},
-    {"Not enough image data", LibraryGist::EndsEarly},
-    {"Read Error", LibraryGist::EndsEarly},
-    {"Write Error", LibraryGist::CannotWrite},
-    // giflib
-    {"not in GIF format", LibraryGist::NotGif},
-    {"Failed to read", LibraryGist::CannotRead},
-    {"Failed to write", LibraryGist::CannotWrite},
-    // any of them
-    {"memory", LibraryGist::OutOfMemory},
-};
-
-std::string JapaneseGist(LibraryGist gist) {
-  switch (gist) {
-    case LibraryGist::NoImage:
-      return "画像が入っていません";
-    case LibraryGist::NotJpeg:
-      return "JPEG ファイルではありません";
-    case LibraryGist::NotPng:
-      return "PNG ファイルではありません";
-    case LibraryGist::NotGif:
-      return "GIF ファイルではありません";
-    case LibraryGist::EndsEarly:
-      return PictureFileEndsEarly();
-    case LibraryGist::Unsupported:
-      return "対応していない種類の画像です";
-    case LibraryGist::TooLarge:
-      return "画像が大きすぎます";
-    case LibraryGist::EmptyFile:
-      return "ファイルが空です";
-    case LibraryGist::CannotRead:
-      return "ファイルを読めません";
-    case LibraryGist::CannotWrite:
-      return "ファイルに書き込めません";
-    case LibraryGist::OutOfMemory:
-      return OutOfMemory();
-  }
-  return PictureDataDamaged();
-}
-
-}  // namespace
-
-std::string LibraryReason(std::string_view library_text, LibraryTask task) {
-  if (English() && !library_text.empty()) return std::string(library_text);
-  if (!English()) {
-    for (const LibraryPhrase& p : kLibraryPhrases)
-      if (ContainsNoCase(library_text, p.phrase)) return JapaneseGist(p.gist);
-  }
-  return task == LibraryTask::Reading
-             ? PictureDataDamaged()
-             : (English() ? "writing it failed" : "書き込みに失敗しました");
-}
-
 std::string SourceBitmapTooSmall() { return "Source bitmap too small"; }
-
-std::string NoPictureToSave() {
-  return English() ? "There is no picture to save" : "保存する画像がありません";
-}
-
-std::string FramePictureMissing() {
-  return English() ? "The window's frame picture is missing" : "ウィンドウの枠の画像がありません";
-}
 
 std::string FloatZeroDivide() {
   return English() ? "Floating point division by zero" : "0 による浮動小数点数除算";
@@ -239,143 +138,9 @@ std::string FileLongerThan(long long kib) {
   return Join({std::to_string(kib), " KiB を超えています"});
 }
 
-std::string UnknownPictureExtension(std::string_view extension) {
-  if (English()) return Join({"Unknown picture file extension (.", extension, ")"});
-  return Join({"拡張子 .", extension, " の画像形式は処理できません"});
-}
-
 std::string CannotCreateFile(std::string_view name, std::string_view reason) {
   if (English()) return Join({"Cannot create file ", name, ". ", reason});
   return Join({"ファイル ", name, " を作成できません。 ", reason});
-}
-
-std::string CannotReadPicture(std::string_view format, std::string_view name,
-                              std::string_view reason) {
-  if (English()) return Join({"The ", format, " picture ", name, " cannot be read: ", reason});
-  return Join({format, " 画像 ", name, " を読めません: ", reason});
-}
-
-std::string MetafileNotSupported(std::string_view name) {
-  if (English())
-    return Join({"Windows metafile pictures (WMF/EMF) cannot be read on this system: ", name});
-  return Join({"Windows メタファイル (WMF/EMF) はこのシステムでは読めません: ", name});
-}
-
-std::string PictureFileTooLarge(std::string_view name, long long width, long long height) {
-  if (English()) {
-    return Join({"The picture ", name, " is ", std::to_string(width), " x ", std::to_string(height),
-                 " pixels, more than Orvane can open"});
-  }
-  return Join({"画像 ", name, " は ", std::to_string(width), " x ", std::to_string(height),
-               " ピクセルあり、Orvane で開ける大きさを超えています"});
-}
-
-std::string PictureContentMismatch(std::string_view name, std::string_view named,
-                                   std::string_view found) {
-  if (!English()) {
-    if (found.empty()) {
-      return Join(
-          {name, " の名前は ", named, " ですが、中身は Orvane が読めるどの画像形式でもありません"});
-    }
-    return Join({name, " の名前は ", named, " ですが、中身は ", found, " 形式の画像です"});
-  }
-  if (found.empty()) {
-    return Join({"The name of ", name, " says ", named,
-                 ", but its content is in no picture format Orvane reads"});
-  }
-  return Join(
-      {"The name of ", name, " says ", named, ", but it holds a picture in ", found, " format"});
-}
-
-std::string PictureFileEndsEarly() {
-  return English() ? "the file ends before the picture does"
-                   : "画像の途中でファイルが終わっています";
-}
-
-std::string PictureHasNoPixels() {
-  return English() ? "the picture has no pixels" : "画像にピクセルがありません";
-}
-
-std::string PictureHasTooManyScans(long long limit) {
-  if (English()) return Join({"it is split into more than ", std::to_string(limit), " scans"});
-  return Join({"スキャンの数が ", std::to_string(limit), " を超えています"});
-}
-
-std::string PictureTakesTooLong(long long seconds) {
-  if (English()) return Join({"decoding it takes longer than ", std::to_string(seconds), " s"});
-  return Join({"デコードに ", std::to_string(seconds), " 秒以上かかります"});
-}
-
-std::string PictureSizeUnknown() {
-  if (English()) return "its size cannot be read from its header";
-  return "ヘッダーから画像のサイズを読み取れません";
-}
-
-std::string PictureNeedsTooMuchMemory(long long limit_bytes) {
-  const std::string mib = std::to_string(limit_bytes / (1024 * 1024));
-  if (English()) return Join({"a piece of it would take more than ", mib, " MiB to decode"});
-  return Join({"デコードに一度に ", mib, " MiB を超えるメモリが必要です"});
-}
-
-std::string PictureDataDamaged() {
-  return English() ? "its picture data is damaged" : "画像のデータが壊れています";
-}
-
-std::string OrientationIgnored(std::string_view name, std::string_view reason) {
-  if (English()) {
-    return Join({"The orientation recorded in ", name, " cannot be used (", reason,
-                 "); the picture is shown as stored"});
-  }
-  return Join({name, " に記録された向きは使えません (", reason,
-               ")。画像は保存されたままの向きで表示します"});
-}
-
-std::string ExifDamaged() {
-  return English() ? "the EXIF data is damaged" : "EXIF データが壊れています";
-}
-
-std::string NotAnOrientation(long long value) {
-  if (English()) return Join({"the value ", std::to_string(value), " is not an orientation"});
-  return Join({"値 ", std::to_string(value), " は向きではありません"});
-}
-
-std::string ColorProfileIgnored(std::string_view name, std::string_view reason) {
-  if (English()) {
-    return Join({"The colour profile embedded in ", name, " cannot be used (", reason,
-                 "); its colours are shown unconverted"});
-  }
-  return Join({name, " に埋め込まれたカラープロファイルは使えません (", reason,
-               ")。色は変換せずに表示します"});
-}
-
-std::string ProfileNotReadable() {
-  return English() ? "it is not a readable ICC profile" : "読める ICC プロファイルではありません";
-}
-
-std::string ProfileTooLarge(long long limit_bytes) {
-  const std::string mib = std::to_string(limit_bytes / (1024 * 1024));
-  if (English()) return Join({"it is larger than ", mib, " MiB"});
-  return Join({mib, " MiB を超えています"});
-}
-
-std::string ProfileNeedsTooMuchMemory(long long limit_bytes) {
-  const std::string mib = std::to_string(limit_bytes / (1024 * 1024));
-  if (English()) return Join({"its tables would take more than ", mib, " MiB"});
-  return Join({"テーブルに ", mib, " MiB を超えるメモリが必要です"});
-}
-
-std::string ProfileChunksIncomplete() {
-  return English() ? "some of its pieces are missing or repeated"
-                   : "一部の断片が欠けているか重複しています";
-}
-
-std::string ProfileForOtherPixels(std::string_view profile_space, std::string_view picture_space) {
-  if (English()) {
-    return Join(
-        {"it describes ", profile_space, " colours, the picture has ", picture_space, " pixels"});
-  }
-  return Join(
-      {profile_space, " の色を記述していますが、画像のピクセルは ", picture_space, " です"});
 }
 
 std::string OutOfMemory() { return English() ? "Out of memory" : "メモリが不足しています"; }
@@ -434,50 +199,6 @@ std::string SpanBezelTooWide(double bezel_mm, std::string_view monitor, double s
   }
   return Join({"ベゼル幅 ", Millimetres(bezel_mm), " mm がモニター ", monitor, " の短い辺 (",
                Millimetres(side_mm), " mm) 以上です"});
-}
-
-std::string FilterPresetEnglishName(std::string_view section_name) {
-  static constexpr std::pair<std::string_view, std::string_view> kShipped[] = {
-      {"標準", "Standard"},           {"ソフト", "Soft"},
-      {"くっきり", "Crisp"},          {"シャープのみ", "Sharpen only"},
-      {"フィルタなし", "No filters"},
-  };
-  for (const auto& [japanese, english] : kShipped)
-    if (section_name == japanese) return std::string(english);
-  return std::string();
-}
-
-std::string FilterPresetDisplayName(std::string_view section_name) {
-  if (English()) {
-    const std::string english = FilterPresetEnglishName(section_name);
-    if (!english.empty()) return english;
-  }
-  return std::string(section_name);
-}
-
-std::string WindowUsage(std::string_view program) {
-  if (English())
-    return Join(
-        {"Usage: ", program, " [QT-OPTIONS] [--] [FILE]\n",
-         "Opens Orvane's window; FILE (a path or a file: URL) is loaded at start-up.\n", "\n",
-         "  -h, --help     show this help and exit\n",
-         "  -v, --version  show the version and exit\n",
-         "  --             the next argument is the picture, even if it starts with '-'\n", "\n",
-         "Qt's standard options (-platform NAME, -style NAME, -reverse, ...) are accepted.\n",
-         "orvane-cli does the same job from the command line; see orvane-cli --help.\n"});
-  return Join(
-      {"使い方: ", program, " [Qt のオプション] [--] [ファイル]\n",
-       "Orvane のウィンドウを開きます。ファイル (パスか file: URL) を起動時に読み込みます。\n",
-       "\n", "  -h, --help     この説明を表示して終了する\n",
-       "  -v, --version  バージョンを表示して終了する\n",
-       "  --             次の引数は '-' で始まっていても画像のファイル名\n", "\n",
-       "Qt の標準のオプション (-platform 名前, -style 名前, -reverse など) も使えます。\n",
-       "コマンドラインで同じ処理をするには orvane-cli を使います (orvane-cli --help)。\n"});
-}
-
-std::string UnknownWindowOption(std::string_view option) {
-  if (English()) return Join({"unknown option '", option, "'"});
-  return Join({"不明なオプション '", option, "'"});
 }
 
 }  // namespace orvane::core::msg

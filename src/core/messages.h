@@ -1,7 +1,12 @@
-// Every user-facing error text of the engine, built from its parameters in one
-// place so that throw sites never spell texts and tests compare exact strings.
+// The texts of the engine's errors, and the one catalogue mechanism every library's texts use.
+// Each library keeps its own user-facing texts in its own catalogue (io/messages.h,
+// cli/cli_messages.h, wallpaper/messages.h, ...), built from their parameters in one place so
+// that throw sites never spell texts and tests compare exact strings; a text lives here only
+// when the engine itself says it or libraries below and beside each other share it (a file
+// that cannot be opened or created, the system's reason, running out of memory).
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -18,6 +23,11 @@ enum class Language { Japanese, English };
 // Meant to be called once at start-up.
 void SetLanguage(Language language);
 Language CurrentLanguage();
+// Whether texts are to be given in English; what every catalogue asks.
+bool InEnglish();
+// The parts, in order, as one text. (Chains of operator+ on temporaries trip a false
+// -Wrestrict warning in GCC 12.)
+std::string Join(std::initializer_list<std::string_view> parts);
 
 // The language for a locale name as the environment gives it ("ja_JP.UTF-8",
 // "en_GB", "C"): Japanese for Japanese, and for the plain C/POSIX locale (or
@@ -35,14 +45,6 @@ Language LanguageFromEnvironment();
 // English, which is all it speaks under the C locale.
 std::string SystemReason(int error_number);
 
-// What a picture library was doing when it gave its reason.
-enum class LibraryTask { Reading, Writing };
-// A reason a picture library gave in its own words (libjpeg's, libpng's, giflib's, Qt's, all
-// English): in English, those words; in Japanese, the Japanese for the common ones
-// ("JPEG datastream contains no image", "Not a PNG file", ...), and for the rest a general
-// reason for `task`, since the library's English must not end up inside a Japanese message.
-std::string LibraryReason(std::string_view library_text, LibraryTask task);
-
 std::string SourceBitmapTooSmall();
 std::string FloatZeroDivide();
 std::string FloatInvalidOp();
@@ -58,53 +60,9 @@ std::string CannotOpenFile(std::string_view name, std::string_view reason);
 // Reasons inside CannotOpenFile for a file we refuse to read.
 std::string NotARegularFile();
 std::string FileLongerThan(long long kib);
-// "拡張子 .%s の画像形式は処理できません" — extension without its dot.
-std::string UnknownPictureExtension(std::string_view extension);
 // "ファイル %s を作成できません。 %s" — name, then the system's reason.
 std::string CannotCreateFile(std::string_view name, std::string_view reason);
-// A picture file whose reader failed: format name, file name, reader's reason.
-std::string CannotReadPicture(std::string_view format, std::string_view name,
-                              std::string_view reason);
-// Windows metafiles have no reader here.
-std::string MetafileNotSupported(std::string_view name);
-// A picture whose declared size is beyond what we are willing to decode.
-std::string PictureFileTooLarge(std::string_view name, long long width, long long height);
-// A picture file whose content is not of the format its extension names;
-// `found` is the format it is of, empty when it is none we read.
-std::string PictureContentMismatch(std::string_view name, std::string_view named,
-                                   std::string_view found);
-// Reasons a picture reader gives inside CannotReadPicture.
-std::string PictureFileEndsEarly();
-std::string PictureHasNoPixels();
-std::string PictureDataDamaged();
-// A progressive picture split into more passes than we decode.
-std::string PictureHasTooManyScans(long long limit);
-// A picture whose decoding ran past its time budget.
-std::string PictureTakesTooLong(long long seconds);
-// A picture format whose size cannot be read before decoding it.
-std::string PictureSizeUnknown();
-// A picture whose layout (samples per pixel, a strip, a tile) would have a
-// reader take more than `limit_bytes` at once beside the picture.
-std::string PictureNeedsTooMuchMemory(long long limit_bytes);
-// A picture's recorded orientation that cannot be trusted; the picture is
-// then shown as stored.
-std::string OrientationIgnored(std::string_view name, std::string_view reason);
-std::string ExifDamaged();
-std::string NotAnOrientation(long long value);
-// An embedded colour profile that cannot be used; the colours are then
-// shown unconverted.
-std::string ColorProfileIgnored(std::string_view name, std::string_view reason);
-std::string ProfileNotReadable();
-std::string ProfileTooLarge(long long limit_bytes);
-std::string ProfileChunksIncomplete();
-// A profile whose tables would take more memory than profiles are given.
-std::string ProfileNeedsTooMuchMemory(long long limit_bytes);
-std::string ProfileForOtherPixels(std::string_view profile_space, std::string_view picture_space);
 std::string OutOfMemory();
-// Saving was asked for before there was a picture.
-std::string NoPictureToSave();
-// A shaped window whose frame picture did not load.
-std::string FramePictureMissing();
 // A scaled picture we refuse to allocate (too many pixels or too long a side).
 std::string PictureTooLarge(long long width, long long height);
 
@@ -116,18 +74,4 @@ std::string SpanMonitorWithoutPixels(std::string_view monitor);
 std::string SpanMonitorsOverlap(std::string_view first, std::string_view second);
 std::string SpanBadBezel(double bezel_mm);
 std::string SpanBezelTooWide(double bezel_mm, std::string_view monitor, double side_mm);
-
-// The English name of a shipped preset's Japanese section name ("標準", "ソフト", "くっきり",
-// "シャープのみ", "フィルタなし"), whatever the language; empty for every other name.
-std::string FilterPresetEnglishName(std::string_view section_name);
-// The name a filter preset is listed under: a shipped preset's English name in English, every
-// other name (the user's own) as it is. Stored files keep the section name; --preset takes
-// either.
-std::string FilterPresetDisplayName(std::string_view section_name);
-
-// The window program's command line: its usage (for --help, and after an error), and the
-// error for an option it does not know.
-std::string WindowUsage(std::string_view program);
-std::string UnknownWindowOption(std::string_view option);
-
 }  // namespace orvane::core::msg

@@ -20,6 +20,7 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "file_pieces_internal.h"
+#include "messages.h"
 #include "reader_internal.h"
 #include "runtime/unique_fd.h"
 #include "upright_rows_internal.h"
@@ -177,7 +178,7 @@ core::Picture ReadBmp(const FileBytes& file, const LoadContext& context) {
   }
   if (!HoldsEveryRow(layout, size)) {
     throw core::GraphicError(
-        core::msg::CannotReadPicture("BMP", context.path, core::msg::PictureFileEndsEarly()));
+        msg::CannotReadPicture("BMP", context.path, msg::PictureFileEndsEarly()));
   }
   const long long width = layout.width;
   const long long height = layout.height;

@@ -4,9 +4,14 @@
 // read these files before: pixels no run reaches keep the first colour of the table, indexes
 // beyond the table are black, and a file whose runs stop early keeps what they drew.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "bmp_layout_internal.h"
+#include "core/errors.h"
+#include "messages.h"
+#include "picture_format_internal.h"
 #include "reader_internal.h"
 
 namespace orvane::io::detail {
@@ -86,5 +91,35 @@ core::Picture ReadBmpFile(const FileBytes& file, const LoadContext& context) {
   if (picture.Empty()) picture = ReadRleBmp(file, context);
   return picture;
 }
+
+void CheckBmpHeader(const FileBytes& file, const LoadContext& context) {
+  const std::uint8_t* data = file.Data();
+  const std::size_t size = file.Size();
+  if (size < 26) RefusePicture("BMP", context, msg::PictureFileEndsEarly());
+  long long width = 0, height = 0;
+  if (Le32(data + 14) == 12) {
+    // The OS/2 header: 16-bit width and height.
+    width = Le16(data + 18);
+    height = Le16(data + 20);
+  } else {
+    width = std::llabs(static_cast<std::int32_t>(Le32(data + 18)));
+    height = std::llabs(static_cast<std::int32_t>(Le32(data + 22)));
+  }
+  CheckDeclaredSize(context, width, height);
+}
+
+namespace {
+
+bool IsBmpSignature(const std::uint8_t* data, std::size_t size) {
+  return size >= 2 && data[0] == 'B' && data[1] == 'M';
+}
+
+}  // namespace
+
+// Our readers fill the bitmap from the file; the variants Qt reads (embedded JPEG or PNG, masks
+// of scattered bits) pass through its 32-bit image first.
+const PictureFormat kBmpFormat{"BMP",          {"bmp", "dib"}, core::GraphicClass::Bitmap,
+                               IsBmpSignature, CheckBmpHeader, ReadBmpFile,
+                               ReadBmpInPlace, "bmp",          2.4};
 
 }  // namespace orvane::io::detail

@@ -14,6 +14,7 @@
 
 #include "color_profile_internal.h"
 #include "core/messages.h"
+#include "messages.h"
 
 namespace orvane::io::detail {
 
@@ -165,19 +166,19 @@ std::unique_ptr<ColorConverter> ColorConverter::Create(const std::uint8_t* icc, 
                                                        PixelModel model, std::string& problem) {
   problem.clear();
   if (size > kMaxProfileBytes) {
-    problem = core::msg::ProfileTooLarge(kMaxProfileBytes);
+    problem = msg::ProfileTooLarge(kMaxProfileBytes);
     return nullptr;
   }
   std::unique_ptr<ColorConverter> converter(new ColorConverter());
   Memory& memory = *converter->memory_;
   memory.context = cmsCreateContext(&kMemoryPlugin, &memory);
   if (!memory.context) {
-    problem = core::msg::ProfileNotReadable();
+    problem = msg::ProfileNotReadable();
     return nullptr;
   }
   const auto unreadable = [&] {
-    return memory.refused ? core::msg::ProfileNeedsTooMuchMemory(kMaxProfileMemory)
-                          : core::msg::ProfileNotReadable();
+    return memory.refused ? msg::ProfileNeedsTooMuchMemory(kMaxProfileMemory)
+                          : msg::ProfileNotReadable();
   };
   Profile source(cmsOpenProfileFromMemTHR(memory.context, icc, cmsUInt32Number(size)));
   if (!source) {
@@ -200,7 +201,7 @@ std::unique_ptr<ColorConverter> ColorConverter::Create(const std::uint8_t* icc, 
     gray = true;
   }
   if (input_format == 0) {
-    problem = core::msg::ProfileForOtherPixels(SpaceName(space), ModelName(model));
+    problem = msg::ProfileForOtherPixels(SpaceName(space), ModelName(model));
     return nullptr;
   }
   Profile srgb(cmsCreate_sRGBProfileTHR(memory.context));

@@ -12,6 +12,7 @@
 
 #include "core/messages.h"
 #include "exif_orientation_internal.h"
+#include "messages.h"
 
 namespace orvane::io::detail {
 namespace {
@@ -60,7 +61,7 @@ bool FirstDirectoryWhole(const std::uint8_t* data, std::size_t size) {
 Orientation ReadExifOrientation(const std::uint8_t* data, std::size_t size, std::string& problem) {
   problem.clear();
   if (size > std::numeric_limits<unsigned int>::max() || !FirstDirectoryWhole(data, size)) {
-    problem = core::msg::ExifDamaged();
+    problem = msg::ExifDamaged();
     return Orientation::Normal;
   }
   std::unique_ptr<ExifData, ExifDataDeleter> exif(exif_data_new());
@@ -76,17 +77,17 @@ Orientation ReadExifOrientation(const std::uint8_t* data, std::size_t size, std:
 
   const ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
   if (!entry) {
-    if (damaged) problem = core::msg::ExifDamaged();
+    if (damaged) problem = msg::ExifDamaged();
     return Orientation::Normal;
   }
   if (entry->format != EXIF_FORMAT_SHORT || entry->components < 1 || entry->size < 2 ||
       !entry->data) {
-    problem = core::msg::ExifDamaged();
+    problem = msg::ExifDamaged();
     return Orientation::Normal;
   }
   const int value = exif_get_short(entry->data, exif_data_get_byte_order(exif.get()));
   if (value < 1 || value > 8) {
-    problem = core::msg::NotAnOrientation(value);
+    problem = msg::NotAnOrientation(value);
     return Orientation::Normal;
   }
   return static_cast<Orientation>(value);

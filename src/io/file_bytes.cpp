@@ -11,6 +11,7 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "messages.h"
 #include "reader_internal.h"
 #include "runtime/unique_fd.h"
 
@@ -76,24 +77,39 @@ FileBytes FileBytes::Copy(const void* data, std::size_t size) {
 void CheckDeclaredSize(const LoadContext& context, long long width, long long height) {
   const long long max_pixels = std::min(context.options.max_pixels, kMaxSourcePixels);
   if (width > kMaxSourceSide || height > kMaxSourceSide || width * height > max_pixels) {
-    throw core::GraphicError(core::msg::PictureFileTooLarge(context.path, width, height));
+    throw core::GraphicError(msg::PictureFileTooLarge(context.path, width, height));
+  }
+  const std::uint64_t estimate = EstimatedLoadBytes(context, width, height);
+  if (context.memory_limit > 0 && estimate > context.memory_limit) {
+    throw core::GraphicError(msg::PictureNeedsMoreMemoryThanAllowed(
+        context.path, width, height, estimate, context.memory_limit));
   }
 }
 
+std::uint64_t EstimatedLoadBytes(const LoadContext& context, long long width, long long height) {
+  if (width <= 0 || height <= 0) return 0;
+  // Within the side and pixel limits, so the product is far from overflowing.
+  return std::uint64_t(double(width) * double(height) * 3 * context.peak_per_picture + 0.5);
+}
+
+void RefusePicture(const char* format, const LoadContext& context, const std::string& reason) {
+  throw core::GraphicError(msg::CannotReadPicture(format, context.path, reason));
+}
+
 std::string TimeBudgetReason(const LoadContext& context) {
-  return core::msg::PictureTakesTooLong((context.options.time_budget.count() + 999) / 1000);
+  return msg::PictureTakesTooLong((context.options.time_budget.count() + 999) / 1000);
 }
 
 void CheckReaderBlock(const LoadContext& context, const char* format, std::uint64_t bytes) {
   if (bytes > kMaxReaderBlock) {
-    throw core::GraphicError(core::msg::CannotReadPicture(
-        format, context.path, core::msg::PictureNeedsTooMuchMemory(kMaxReaderBlock)));
+    throw core::GraphicError(msg::CannotReadPicture(
+        format, context.path, msg::PictureNeedsTooMuchMemory(kMaxReaderBlock)));
   }
 }
 
 void DecodeDeadline::Fail() const {
   throw core::GraphicError(
-      core::msg::CannotReadPicture(format_, context_.path, TimeBudgetReason(context_)));
+      msg::CannotReadPicture(format_, context_.path, TimeBudgetReason(context_)));
 }
 
 }  // namespace orvane::io::detail

@@ -1,6 +1,6 @@
 // Vectored reads and writes, carried on after a partial transfer.
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 
 #include "file_pieces_internal.h"

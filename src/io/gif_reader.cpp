@@ -11,6 +11,8 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "messages.h"
+#include "picture_format_internal.h"
 #include "reader_internal.h"
 #include "upright_rows_internal.h"
 
@@ -68,19 +70,18 @@ void FillRun(std::uint8_t* row, int from, int to, Bgr color) {
 
 core::Picture ReadGif(const FileBytes& file, const LoadContext& context) {
   auto fail = [&](const std::string& reason) {
-    throw core::GraphicError(core::msg::CannotReadPicture("GIF", context.path, reason));
+    throw core::GraphicError(msg::CannotReadPicture("GIF", context.path, reason));
   };
   MemoryInput input{file.Data(), file.Size(), 0, false};
   int error = 0;
   GifDecoder decoder(input, &error);
   GifFileType* gif = decoder.Get();
   auto gif_failure = [&](int code) {
-    fail(input.ran_out
-             ? core::msg::PictureFileEndsEarly()
-             : core::msg::LibraryReason(GifErrorString(code), core::msg::LibraryTask::Reading));
+    fail(input.ran_out ? msg::PictureFileEndsEarly()
+                       : msg::LibraryReason(GifErrorString(code), msg::LibraryTask::Reading));
   };
   if (!gif) gif_failure(error);
-  if (gif->SWidth <= 0 || gif->SHeight <= 0) fail(core::msg::PictureHasNoPixels());
+  if (gif->SWidth <= 0 || gif->SHeight <= 0) fail(msg::PictureHasNoPixels());
   CheckDeclaredSize(context, gif->SWidth, gif->SHeight);
 
   // Up to the first image: its graphic control extension gives the
@@ -90,7 +91,7 @@ core::Picture ReadGif(const FileBytes& file, const LoadContext& context) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(gif, &type) != GIF_OK) gif_failure(gif->Error);
     if (type == IMAGE_DESC_RECORD_TYPE) break;
-    if (type == TERMINATE_RECORD_TYPE) fail(core::msg::PictureFileEndsEarly());
+    if (type == TERMINATE_RECORD_TYPE) fail(msg::PictureFileEndsEarly());
     if (type != EXTENSION_RECORD_TYPE) continue;
     int code = 0;
     GifByteType* block = nullptr;
@@ -143,7 +144,7 @@ core::Picture ReadGif(const FileBytes& file, const LoadContext& context) {
   const int top = std::clamp(frame.Top, 0, height);
   const int bottom = std::clamp(frame.Top + frame.Height, top, height);
 
-  if (frame.Width <= 0 || frame.Height <= 0) fail(core::msg::PictureHasNoPixels());
+  if (frame.Width <= 0 || frame.Height <= 0) fail(msg::PictureHasNoPixels());
   UprightPicture picture(width, height, Orientation::Normal, nullptr);
   RowWriter writer(picture);
   std::vector<GifPixelType> line(std::size_t(frame.Width));
@@ -185,5 +186,18 @@ core::Picture ReadGif(const FileBytes& file, const LoadContext& context) {
   result.image = picture.Take();
   return result;
 }
+
+namespace {
+
+bool IsGifSignature(const std::uint8_t* data, std::size_t size) {
+  return size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0);
+}
+
+}  // namespace
+
+// giflib's frame of one byte a pixel beside the bitmap.
+const PictureFormat kGifFormat{"GIF",          {"gif"}, core::GraphicClass::Gif,
+                               IsGifSignature, nullptr, ReadGif,
+                               nullptr,        nullptr, 1.4};
 
 }  // namespace orvane::io::detail

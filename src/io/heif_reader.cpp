@@ -24,6 +24,8 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "heif_boxes_internal.h"
+#include "messages.h"
+#include "picture_format_internal.h"
 #include "reader_internal.h"
 #include "runtime/parallel.h"
 #include "runtime/text.h"
@@ -74,9 +76,9 @@ std::string FormatName(const LoadContext& context) {
   // language, so its failures come down to the two the user can tell apart: the file ends too
   // soon, or its content is damaged.
   const std::string reason = error.subcode == heif_suberror_End_of_data
-                                 ? core::msg::PictureFileEndsEarly()
-                                 : core::msg::PictureDataDamaged();
-  throw core::GraphicError(core::msg::CannotReadPicture(FormatName(context), context.path, reason));
+                                 ? msg::PictureFileEndsEarly()
+                                 : msg::PictureDataDamaged();
+  throw core::GraphicError(msg::CannotReadPicture(FormatName(context), context.path, reason));
 }
 
 // ---- colours ----
@@ -159,13 +161,12 @@ std::unique_ptr<ColorConverter> ProfileConverter(const heif_image_handle* handle
   if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
     icc.resize(heif_image_handle_get_raw_color_profile_size(handle));
     if (icc.size() > kMaxProfileBytes) {
-      context.Warn(core::msg::ColorProfileIgnored(context.path,
-                                                  core::msg::ProfileTooLarge(kMaxProfileBytes)));
+      context.Warn(msg::ColorProfileIgnored(context.path, msg::ProfileTooLarge(kMaxProfileBytes)));
       return nullptr;
     }
     if (icc.empty() ||
         heif_image_handle_get_raw_color_profile(handle, icc.data()).code != heif_error_Ok) {
-      context.Warn(core::msg::ColorProfileIgnored(context.path, core::msg::ProfileNotReadable()));
+      context.Warn(msg::ColorProfileIgnored(context.path, msg::ProfileNotReadable()));
       return nullptr;
     }
   } else {
@@ -186,7 +187,7 @@ std::unique_ptr<ColorConverter> ProfileConverter(const heif_image_handle* handle
     converter = ColorConverter::Create(icc.data(), icc.size(), PixelModel::Gray, gray_problem);
     if (converter || gray_problem.empty()) problem.clear();
   }
-  if (!problem.empty()) context.Warn(core::msg::ColorProfileIgnored(context.path, problem));
+  if (!problem.empty()) context.Warn(msg::ColorProfileIgnored(context.path, problem));
   return converter;
 }
 
@@ -319,7 +320,7 @@ std::optional<ItemPlace> ItemData(const std::uint8_t* data, const Box& iloc, std
 // with the size in the message, and so is a picture of more pixels than we open.
 void HoldToLimits(long long width, long long height, const LoadContext& context) {
   if (width > kMaxSourceSide || height > kMaxSourceSide) {
-    throw core::GraphicError(core::msg::PictureFileTooLarge(context.path, width, height));
+    throw core::GraphicError(msg::PictureFileTooLarge(context.path, width, height));
   }
   CheckDeclaredSize(context, width, height);
 }
@@ -674,8 +675,8 @@ core::Picture ReadHeif(const FileBytes& file, const LoadContext& context) {
   CheckDeclaredSize(context, heif_image_handle_get_ispe_width(handle.get()),
                     heif_image_handle_get_ispe_height(handle.get()));
   if (width <= 0 || height <= 0) {
-    throw core::GraphicError(core::msg::CannotReadPicture(FormatName(context), context.path,
-                                                          core::msg::PictureHasNoPixels()));
+    throw core::GraphicError(
+        msg::CannotReadPicture(FormatName(context), context.path, msg::PictureHasNoPixels()));
   }
 
   const std::unique_ptr<ColorConverter> converter = ProfileConverter(handle.get(), context);
@@ -735,5 +736,36 @@ core::Picture ReadHeif(const FileBytes& file, const LoadContext& context) {
   result.image = picture.Take();
   return result;
 }
+
+bool IsHeifSignature(const std::uint8_t* data, std::size_t size) {
+  // A leading file-type box naming a HEIF brand as its major brand or among the compatible
+  // ones: still images and sequences, of HEVC (heic, heix, ... as iPhones write them), of AV1
+  // (avif, avis) or of any codec (mif1, msf1). HEVC and AV1 files are both HEIF files, which
+  // libheif reads alike, so either extension takes either. An MP4 video names none of these.
+  if (size < 16 || std::memcmp(data + 4, "ftyp", 4) != 0) return false;
+  const std::size_t box = std::min<std::size_t>(Be32(data), size);
+  static const char* const kBrands[] = {"heic", "heix", "heim", "heis", "hevc", "hevx",
+                                        "hevm", "hevs", "avif", "avis", "mif1", "msf1"};
+  const auto is_heif_brand = [&](std::size_t at) {
+    for (const char* brand : kBrands)
+      if (std::memcmp(data + at, brand, 4) == 0) return true;
+    return false;
+  };
+  if (is_heif_brand(8)) return true;
+  // Major brand, minor version, then the compatible brands to the box's end.
+  for (std::size_t at = 16; at + 4 <= box; at += 4)
+    if (is_heif_brand(at)) return true;
+  return false;
+}
+
+// A single coded image goes through libheif, which holds the decoded planes beside the bitmap
+// (HEVC 1.7, AV1 3.0 measured at 4096 x 4096; a single HEVC picture of 8192 x 8192 2.35);
+// grids of HEVC tiles are decoded by our own code straight into it.
+const PictureFormat kHeifFormat{"HEIF",          {"heic", "heif"}, core::GraphicClass::Other,
+                                IsHeifSignature, nullptr,          ReadHeif,
+                                nullptr,         nullptr,          2.4};
+const PictureFormat kAvifFormat{"AVIF",          {"avif"}, core::GraphicClass::Other,
+                                IsHeifSignature, nullptr,  ReadHeif,
+                                nullptr,         nullptr,  3.1};
 
 }  // namespace orvane::io::detail

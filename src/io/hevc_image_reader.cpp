@@ -27,6 +27,7 @@
 #include "exif_orientation_internal.h"
 #include "heif_boxes_internal.h"
 #include "hevc_decoder_internal.h"
+#include "messages.h"
 #include "reader_internal.h"
 #include "runtime/parallel.h"
 
@@ -561,7 +562,7 @@ class HevcImageDecoder {
         deadline_(context.Deadline()) {}
 
   [[noreturn]] void Fail(const std::string& reason) const {
-    throw core::GraphicError(core::msg::CannotReadPicture(format_, context_.path, reason));
+    throw core::GraphicError(msg::CannotReadPicture(format_, context_.path, reason));
   }
   void CheckDeadline() const {
     if (std::chrono::steady_clock::now() > deadline_) Fail(TimeBudgetReason(context_));
@@ -583,19 +584,19 @@ class HevcImageDecoder {
 
 void HevcImageDecoder::Decode(const Tile& tile, int threads, bool bands_in_parallel) const {
   const std::uint8_t* bytes = file_.Data();
-  if (tile.data.cut) Fail(core::msg::PictureFileEndsEarly());
+  if (tile.data.cut) Fail(msg::PictureFileEndsEarly());
   const std::unique_ptr<de265_decoder_context, DecoderFree> decoder(de265_new_decoder());
   if (!decoder) throw core::OutOfMemoryError(core::msg::OutOfMemory());
   if (threads > 0) de265_start_worker_threads(decoder.get(), threads);
   const auto push = [&](const std::uint8_t* nal, std::size_t length) {
     if (!de265_isOK(de265_push_NAL(decoder.get(), nal, int(length), 0, nullptr)))
-      Fail(core::msg::PictureDataDamaged());
+      Fail(msg::PictureDataDamaged());
   };
 
   // The configuration's arrays of NAL units (parameter sets first), each after its length in
   // two bytes, follow 22 bytes of its own fields.
   const Box& config = *tile.config;
-  if (config.end - config.begin < 23) Fail(core::msg::PictureDataDamaged());
+  if (config.end - config.begin < 23) Fail(msg::PictureDataDamaged());
   const unsigned length_size = (bytes[config.begin + 21] & 3u) + 1;
   FieldReader r(bytes, config.begin + 22, config.end);
   const unsigned arrays = unsigned(r.Read(1));
@@ -604,12 +605,12 @@ void HevcImageDecoder::Decode(const Tile& tile, int threads, bool bands_in_paral
     const unsigned units = unsigned(r.Read(2));
     for (unsigned u = 0; u < units && r.ok(); ++u) {
       const std::size_t length = std::size_t(r.Read(2));
-      if (!r.ok() || length > config.end - r.at()) Fail(core::msg::PictureDataDamaged());
+      if (!r.ok() || length > config.end - r.at()) Fail(msg::PictureDataDamaged());
       push(bytes + r.at(), length);
       r = FieldReader(bytes, r.at() + length, config.end);
     }
   }
-  if (!r.ok()) Fail(core::msg::PictureDataDamaged());
+  if (!r.ok()) Fail(msg::PictureDataDamaged());
 
   // The data: NAL units after lengths of length_size bytes, in extents joined end to end.
   std::vector<std::uint8_t> joined;
@@ -627,21 +628,21 @@ void HevcImageDecoder::Decode(const Tile& tile, int threads, bool bands_in_paral
   FieldReader units(data, 0, size);
   while (units.at() < size) {
     const std::uint64_t length = units.Read(length_size);
-    if (!units.ok() || length > size - units.at()) Fail(core::msg::PictureFileEndsEarly());
+    if (!units.ok() || length > size - units.at()) Fail(msg::PictureFileEndsEarly());
     push(data + units.at(), std::size_t(length));
     units = FieldReader(data, units.at() + std::size_t(length), size);
   }
 
   de265_decoder_context* context = decoder.get();
-  if (!de265_isOK(de265_flush_data(context))) Fail(core::msg::PictureDataDamaged());
+  if (!de265_isOK(de265_flush_data(context))) Fail(msg::PictureDataDamaged());
   const de265_image* image = nullptr;
   int more = 1;
   while (more && !image) {
     more = 0;
-    if (!de265_isOK(de265_decode(context, &more))) Fail(core::msg::PictureDataDamaged());
+    if (!de265_isOK(de265_decode(context, &more))) Fail(msg::PictureDataDamaged());
     image = de265_get_next_picture(context);
   }
-  if (!image || FirstDamage(context) != DE265_OK) Fail(core::msg::PictureDataDamaged());
+  if (!image || FirstDamage(context) != DE265_OK) Fail(msg::PictureDataDamaged());
   CheckDeadline();
 
   const de265_chroma chroma = de265_get_chroma_format(image);
@@ -650,18 +651,18 @@ void HevcImageDecoder::Decode(const Tile& tile, int threads, bool bands_in_paral
   // picture under 64 pixels on a side unpadded); the declared part is the picture.
   if (de265_get_image_width(image, 0) < tile_width_ ||
       de265_get_image_height(image, 0) < tile_height_)
-    Fail(core::msg::PictureDataDamaged());
+    Fail(msg::PictureDataDamaged());
   const std::uint8_t* plane[3] = {};
   int stride[3] = {};
   for (int c = 0; c < planes; ++c) {
     plane[c] = de265_get_image_plane(image, c, &stride[c]);
-    if (!plane[c] || de265_get_bits_per_pixel(image, c) != 8) Fail(core::msg::PictureDataDamaged());
+    if (!plane[c] || de265_get_bits_per_pixel(image, c) != 8) Fail(msg::PictureDataDamaged());
   }
   const int shift_x = chroma == de265_chroma_420 || chroma == de265_chroma_422 ? 1 : 0;
   const int shift_y = chroma == de265_chroma_420 ? 1 : 0;
   if (planes == 3 && (de265_get_image_width(image, 1) < (tile_width_ + shift_x) >> shift_x ||
                       de265_get_image_height(image, 1) < (tile_height_ + shift_y) >> shift_y))
-    Fail(core::msg::PictureDataDamaged());
+    Fail(msg::PictureDataDamaged());
   if (planes == 1) {
     // Grey: the luma plane stands for all three, as if full-range GBR.
     plane[1] = plane[2] = plane[0];
@@ -741,7 +742,7 @@ std::optional<Tile> CodedTile(const HeifItems& items, std::uint32_t item, const 
   tile.config = items.Property(item, "hvcC");
   const auto damaged = [&] {
     throw core::GraphicError(
-        core::msg::CannotReadPicture(format, context.path, core::msg::PictureDataDamaged()));
+        msg::CannotReadPicture(format, context.path, msg::PictureDataDamaged()));
   };
   if (!tile.config || tile.config->end - tile.config->begin < 23) damaged();
   // The depths the configuration declares (the stream is held to them when decoded).
@@ -765,7 +766,7 @@ core::Picture ReadHevcImage(const FileBytes& file, const LoadContext& context,
   const std::uint32_t primary = *items->Primary();
   const auto damaged = [&]() -> core::Picture {
     throw core::GraphicError(
-        core::msg::CannotReadPicture(format, context.path, core::msg::PictureDataDamaged()));
+        msg::CannotReadPicture(format, context.path, msg::PictureDataDamaged()));
   };
   const std::optional<Orientation> orientation = ItemOrientation(*items, primary, data);
   if (!orientation) return {};

@@ -7,6 +7,7 @@
 
 #include "core/messages.h"
 #include "jpeg_internal.h"
+#include "messages.h"
 
 namespace orvane::io::detail {
 namespace {
@@ -53,18 +54,18 @@ void JoinProfile(const std::vector<JpegSegment>& pieces, JpegLayout& layout) {
     const int number = piece.data[4 + 12];
     if (piece.data[4 + 12 + 1] != count || number < 1 || number > count ||
         ordered[std::size_t(number - 1)]) {
-      layout.icc_problem = core::msg::ProfileChunksIncomplete();
+      layout.icc_problem = msg::ProfileChunksIncomplete();
       return;
     }
     ordered[std::size_t(number - 1)] = &piece;
     total += piece.size - kPrefix;
   }
   if (count == 0 || std::find(ordered.begin(), ordered.end(), nullptr) != ordered.end()) {
-    layout.icc_problem = core::msg::ProfileChunksIncomplete();
+    layout.icc_problem = msg::ProfileChunksIncomplete();
     return;
   }
   if (total > kMaxProfileBytes) {
-    layout.icc_problem = core::msg::ProfileTooLarge(kMaxProfileBytes);
+    layout.icc_problem = msg::ProfileTooLarge(kMaxProfileBytes);
     return;
   }
   layout.icc.reserve(total);

@@ -11,6 +11,8 @@
 #include "core/messages.h"
 #include "jpeg_glue.h"
 #include "jpeg_internal.h"
+#include "messages.h"
+#include "picture_format_internal.h"
 #include "runtime/large_block.h"
 #include "runtime/parallel.h"
 
@@ -35,15 +37,15 @@ class Decompressor {
   std::string Reason(const LoadContext& context) const {
     switch (errors_.stop) {
       case JpegStop::EndsEarly:
-        return core::msg::PictureFileEndsEarly();
+        return msg::PictureFileEndsEarly();
       case JpegStop::TooManyScans:
-        return core::msg::PictureHasTooManyScans(errors_.max_scans);
+        return msg::PictureHasTooManyScans(errors_.max_scans);
       case JpegStop::OutOfTime:
         return TimeBudgetReason(context);
       case JpegStop::None:
         break;
     }
-    return core::msg::LibraryReason(errors_.message, core::msg::LibraryTask::Reading);
+    return msg::LibraryReason(errors_.message, msg::LibraryTask::Reading);
   }
 
  private:
@@ -150,7 +152,7 @@ std::unique_ptr<ColorConverter> ProfileConverter(const JpegLayout& layout, Pixel
   if (problem.empty() && !layout.icc.empty()) {
     converter = ColorConverter::Create(layout.icc.data(), layout.icc.size(), model, problem);
   }
-  if (!problem.empty()) context.Warn(core::msg::ColorProfileIgnored(context.path, problem));
+  if (!problem.empty()) context.Warn(msg::ColorProfileIgnored(context.path, problem));
   return converter;
 }
 
@@ -159,7 +161,7 @@ Orientation OrientationOf(const JpegLayout& layout, const LoadContext& context) 
   std::string problem;
   const Orientation orientation =
       ReadExifOrientation(layout.exif.data(), layout.exif.size(), problem);
-  if (!problem.empty()) context.Warn(core::msg::OrientationIgnored(context.path, problem));
+  if (!problem.empty()) context.Warn(msg::OrientationIgnored(context.path, problem));
   return orientation;
 }
 
@@ -168,7 +170,7 @@ Orientation OrientationOf(const JpegLayout& layout, const LoadContext& context) 
 constexpr std::uint64_t kLargeJpegPixels = std::uint64_t(1) << 24;
 
 [[noreturn]] void Fail(const LoadContext& context, const std::string& reason) {
-  throw core::GraphicError(core::msg::CannotReadPicture("JPEG", context.path, reason));
+  throw core::GraphicError(msg::CannotReadPicture("JPEG", context.path, reason));
 }
 
 }  // namespace
@@ -184,12 +186,12 @@ core::Picture DecodeJpeg(const FileBytes& file, const LoadContext& context, Jpeg
   if (!decompressor.Create()) Fail(context, decompressor.Reason(context));
   UseSegmentSource(*cinfo, source);
   if (!JpegReadHeader(cinfo)) Fail(context, decompressor.Reason(context));
-  if (source.ran_out) Fail(context, core::msg::PictureFileEndsEarly());
+  if (source.ran_out) Fail(context, msg::PictureFileEndsEarly());
   CheckDeclaredSize(context, cinfo->image_width, cinfo->image_height);
   // Refused before any scan is decoded where the walk counted them.
   decompressor.Errors().max_scans = JpegScanLimit(cinfo->image_width, cinfo->image_height);
   if (layout.scans.size() > std::size_t(decompressor.Errors().max_scans)) {
-    Fail(context, core::msg::PictureHasTooManyScans(decompressor.Errors().max_scans));
+    Fail(context, msg::PictureHasTooManyScans(decompressor.Errors().max_scans));
   }
 
   JpegPixels pixels;
@@ -220,7 +222,7 @@ core::Picture DecodeJpeg(const FileBytes& file, const LoadContext& context, Jpeg
     discarder.Install(cinfo);
     if (!JpegStartDecompress(cinfo)) Fail(context, decompressor.Reason(context));
     // A progressive file has been read whole by now.
-    if (source.ran_out) Fail(context, core::msg::PictureFileEndsEarly());
+    if (source.ran_out) Fail(context, msg::PictureFileEndsEarly());
     RowWriter writer(picture);
     if (!ReadJpegRows(cinfo, pixels, writer, 0, 0, int(cinfo->output_height))) {
       Fail(context, decompressor.Reason(context));
@@ -228,7 +230,7 @@ core::Picture DecodeJpeg(const FileBytes& file, const LoadContext& context, Jpeg
     if (!JpegFinishDecompress(cinfo)) Fail(context, decompressor.Reason(context));
     // A file cut short between scans still decodes (libjpeg fills in
     // grey), but it is damaged, and a damaged picture is not a picture.
-    if (source.ran_out) Fail(context, core::msg::PictureFileEndsEarly());
+    if (source.ran_out) Fail(context, msg::PictureFileEndsEarly());
   }
   core::Picture result;
   result.kind = core::GraphicClass::Jpeg;
@@ -239,5 +241,24 @@ core::Picture DecodeJpeg(const FileBytes& file, const LoadContext& context, Jpeg
 core::Picture ReadJpeg(const FileBytes& file, const LoadContext& context) {
   return DecodeJpeg(file, context, JpegPath::Auto);
 }
+
+namespace {
+
+bool IsJpegSignature(const std::uint8_t* data, std::size_t size) {
+  return size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
+}
+
+}  // namespace
+
+// libjpeg decodes band by band straight into the bitmap; its own buffers are a few rows.
+const PictureFormat kJpegFormat{"JPEG",
+                                {"jpg", "jpeg", "jpe", "jfif"},
+                                core::GraphicClass::Jpeg,
+                                IsJpegSignature,
+                                nullptr,
+                                ReadJpeg,
+                                nullptr,
+                                nullptr,
+                                1.1};
 
 }  // namespace orvane::io::detail

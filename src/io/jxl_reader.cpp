@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@
 #include "color_profile_internal.h"
 #include "core/errors.h"
 #include "core/messages.h"
+#include "messages.h"
+#include "picture_format_internal.h"
 #include "reader_internal.h"
 #include "runtime/parallel.h"
 
@@ -44,7 +47,7 @@ struct RunnerDestroy {
 };
 
 [[noreturn]] void Fail(const LoadContext& context, const std::string& reason) {
-  throw core::GraphicError(core::msg::CannotReadPicture("JPEG XL", context.path, reason));
+  throw core::GraphicError(msg::CannotReadPicture("JPEG XL", context.path, reason));
 }
 
 // Where the callback writes: the picture, how the decoder's pixels are laid
@@ -177,10 +180,10 @@ core::Picture ReadJxl(const FileBytes& file, const LoadContext& context) {
     switch (status) {
       case JXL_DEC_BASIC_INFO: {
         if (JxlDecoderGetBasicInfo(dec, &info) != JXL_DEC_SUCCESS) {
-          Fail(context, core::msg::PictureDataDamaged());
+          Fail(context, msg::PictureDataDamaged());
         }
         CheckDeclaredSize(context, info.xsize, info.ysize);
-        if (info.xsize == 0 || info.ysize == 0) Fail(context, core::msg::PictureHasNoPixels());
+        if (info.xsize == 0 || info.ysize == 0) Fail(context, msg::PictureHasNoPixels());
         const bool gray = info.num_color_channels == 1;
         output.channels = (gray ? 1 : 3) + (info.alpha_bits > 0 ? 1 : 0);
         break;
@@ -198,7 +201,7 @@ core::Picture ReadJxl(const FileBytes& file, const LoadContext& context) {
                 JXL_DEC_SUCCESS &&
             size > 0) {
           if (size > kMaxProfileBytes) {
-            problem = core::msg::ProfileTooLarge(kMaxProfileBytes);
+            problem = msg::ProfileTooLarge(kMaxProfileBytes);
           } else {
             std::vector<std::uint8_t> icc(size);
             if (JxlDecoderGetColorAsICCProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
@@ -206,11 +209,11 @@ core::Picture ReadJxl(const FileBytes& file, const LoadContext& context) {
               converter = ColorConverter::Create(
                   icc.data(), icc.size(), gray ? PixelModel::Gray : PixelModel::Rgb, problem);
             } else {
-              problem = core::msg::ProfileNotReadable();
+              problem = msg::ProfileNotReadable();
             }
           }
         }
-        if (!problem.empty()) context.Warn(core::msg::ColorProfileIgnored(context.path, problem));
+        if (!problem.empty()) context.Warn(msg::ColorProfileIgnored(context.path, problem));
         break;
       }
       case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
@@ -225,14 +228,14 @@ core::Picture ReadJxl(const FileBytes& file, const LoadContext& context) {
         const JxlPixelFormat format = {std::uint32_t(output.channels), JXL_TYPE_UINT8,
                                        JXL_NATIVE_ENDIAN, 0};
         if (JxlDecoderSetImageOutCallback(dec, &format, WritePixels, &output) != JXL_DEC_SUCCESS) {
-          Fail(context, core::msg::PictureDataDamaged());
+          Fail(context, msg::PictureDataDamaged());
         }
         break;
       }
       case JXL_DEC_FULL_IMAGE: {
         // The first frame is the picture; the rest of an animation is not read.
         if (output.bitmap == nullptr || output.out_of_place.load()) {
-          Fail(context, core::msg::PictureDataDamaged());
+          Fail(context, msg::PictureDataDamaged());
         }
         core::Picture result;
         result.kind = core::GraphicClass::Other;
@@ -240,16 +243,31 @@ core::Picture ReadJxl(const FileBytes& file, const LoadContext& context) {
         return result;
       }
       case JXL_DEC_NEED_MORE_INPUT:
-        Fail(context, core::msg::PictureFileEndsEarly());
+        Fail(context, msg::PictureFileEndsEarly());
       case JXL_DEC_SUCCESS:
-        Fail(context, core::msg::PictureHasNoPixels());
+        Fail(context, msg::PictureHasNoPixels());
       case JXL_DEC_ERROR:
-        Fail(context, core::msg::PictureDataDamaged());
+        Fail(context, msg::PictureDataDamaged());
       default:
         // Events not subscribed to (a preview's or a JPEG's buffers) are not asked for.
-        Fail(context, core::msg::PictureDataDamaged());
+        Fail(context, msg::PictureDataDamaged());
     }
   }
 }
+
+namespace {
+
+// A bare codestream, or the container's signature box.
+bool IsJxlSignature(const std::uint8_t* data, std::size_t size) {
+  return (size >= 2 && data[0] == 0xFF && data[1] == 0x0A) ||
+         (size >= 12 && std::memcmp(data, "\0\0\0\x0cJXL \r\n\x87\n", 12) == 0);
+}
+
+}  // namespace
+
+// libjxl keeps the frame in floating point while it decodes.
+const PictureFormat kJxlFormat{"JPEG XL",      {"jxl"}, core::GraphicClass::Other,
+                               IsJxlSignature, nullptr, ReadJxl,
+                               nullptr,        nullptr, 6.0};
 
 }  // namespace orvane::io::detail

@@ -14,13 +14,19 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "messages.h"
+#include "picture_format_internal.h"
 #include "qt_reader_internal.h"
 #include "reader_internal.h"
 #include "runtime/text.h"
@@ -34,97 +40,53 @@ std::string FileNamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-using OwnReader = core::Picture (*)(const detail::FileBytes&, const detail::LoadContext&);
-
-struct ReadableFormat {
-  const char* extension;  // lower case, no dot
-  const char* qt_format;
-  core::GraphicClass kind;
-  const char* description;
-  OwnReader reader;  // null: Qt's reader
-  // What must hold before the reader sees the file; null: nothing more.
-  // Every format Qt may read has one that checks the picture's size.
-  void (*check)(const detail::FileBytes&, const detail::LoadContext&) = nullptr;
-  // The format the file's signature must show, when it is a family wider
-  // than the description (an AVIF is a HEIF file); null: the description.
-  const char* content = nullptr;
-};
-
-constexpr ReadableFormat kReadable[] = {
-    {"bmp", "bmp", core::GraphicClass::Bitmap, "BMP", detail::ReadBmpFile, detail::CheckBmpHeader},
-    {"dib", "bmp", core::GraphicClass::Bitmap, "BMP", detail::ReadBmpFile, detail::CheckBmpHeader},
-    {"ico", "ico", core::GraphicClass::Icon, "icon", nullptr, detail::CheckIconPictures},
-    {"jpg", "jpeg", core::GraphicClass::Jpeg, "JPEG", detail::ReadJpeg},
-    {"jpeg", "jpeg", core::GraphicClass::Jpeg, "JPEG", detail::ReadJpeg},
-    {"jpe", "jpeg", core::GraphicClass::Jpeg, "JPEG", detail::ReadJpeg},
-    {"jfif", "jpeg", core::GraphicClass::Jpeg, "JPEG", detail::ReadJpeg},
-    {"gif", "gif", core::GraphicClass::Gif, "GIF", detail::ReadGif},
-    {"png", "png", core::GraphicClass::Png, "PNG", detail::ReadPng},
-    {"heic", "", core::GraphicClass::Other, "HEIF", detail::ReadHeif},
-    {"heif", "", core::GraphicClass::Other, "HEIF", detail::ReadHeif},
-    {"avif", "", core::GraphicClass::Other, "AVIF", detail::ReadHeif, nullptr, "HEIF"},
-    {"jxl", "", core::GraphicClass::Other, "JPEG XL", detail::ReadJxl},
-    {"webp", "", core::GraphicClass::Other, "WebP", detail::ReadWebp, detail::CheckWebpHeader},
-    {"tif", "", core::GraphicClass::Other, "TIFF", detail::ReadTiff, detail::CheckTiffHeader},
-    {"tiff", "", core::GraphicClass::Other, "TIFF", detail::ReadTiff, detail::CheckTiffHeader},
+// Every format we read, in the order an open dialog lists their extensions. What the loader
+// knows of a format is its record; see picture_format_internal.h.
+constexpr const detail::PictureFormat* kPictureFormats[] = {
+    &detail::kBmpFormat,  &detail::kIconFormat, &detail::kJpegFormat, &detail::kGifFormat,
+    &detail::kPngFormat,  &detail::kHeifFormat, &detail::kAvifFormat, &detail::kJxlFormat,
+    &detail::kWebpFormat, &detail::kTiffFormat,
 };
 
 bool QtCanRead(const char* qt_format) {
   static const QList<QByteArray> formats = QImageReader::supportedImageFormats();
-  return formats.contains(QByteArray(qt_format));
+  return qt_format != nullptr && formats.contains(QByteArray(qt_format));
 }
 
-const ReadableFormat* FindReadable(const std::string& ext_lower) {
-  for (const auto& f : kReadable) {
-    if (ext_lower == f.extension && (f.reader || QtCanRead(f.qt_format))) return &f;
+bool Readable(const detail::PictureFormat& format) {
+  return format.read != nullptr || QtCanRead(format.qt_format);
+}
+
+const detail::PictureFormat* FindReadable(const std::string& ext_lower) {
+  for (const detail::PictureFormat* format : kPictureFormats) {
+    for (const char* extension : format->extensions)
+      if (extension != nullptr && ext_lower == extension && Readable(*format)) return format;
   }
   return nullptr;
 }
 
-// True for an ISO base media file whose leading file-type box names a HEIF
-// brand, as its major brand or among the compatible ones: still images and
-// sequences, of HEVC (heic, heix, ... as iPhones write them), of AV1 (avif,
-// avis) or of any codec (mif1, msf1). HEVC and AV1 files are both HEIF
-// files, which libheif reads alike, so either extension takes either. An
-// MP4 video names none of these brands.
-bool IsHeif(const std::uint8_t* data, std::size_t size) {
-  if (size < 16 || std::memcmp(data + 4, "ftyp", 4) != 0) return false;
-  const std::size_t box = std::min<std::size_t>(detail::Be32(data), size);
-  static const char* const kBrands[] = {"heic", "heix", "heim", "heis", "hevc", "hevx",
-                                        "hevm", "hevs", "avif", "avis", "mif1", "msf1"};
-  const auto is_heif_brand = [&](std::size_t at) {
-    for (const char* brand : kBrands)
-      if (std::memcmp(data + at, brand, 4) == 0) return true;
-    return false;
-  };
-  if (is_heif_brand(8)) return true;
-  // Major brand, minor version, then the compatible brands to the box's end.
-  for (std::size_t at = 16; at + 4 <= box; at += 4)
-    if (is_heif_brand(at)) return true;
-  return false;
+// The name of the format a file's first bytes say it is in, or null for none we know.
+const char* ContentFormat(const std::uint8_t* data, std::size_t size) {
+  for (const detail::PictureFormat* format : kPictureFormats)
+    if (format->signature(data, size)) return format->name;
+  return nullptr;
 }
 
-// The format a file's first bytes say it is in, by the description
-// kReadable uses, or null for none we know. Readers are picked by the
-// extension; this keeps a file of another format from being read as garbage
-// by a reader that takes whatever it is given.
-const char* ContentFormat(const std::uint8_t* data, std::size_t size) {
-  const auto starts = [&](const char* signature, std::size_t length) {
-    return size >= length && std::memcmp(data, signature, length) == 0;
-  };
-  if (starts("\x89PNG\r\n\x1a\n", 8)) return "PNG";
-  if (starts("\xff\xd8", 2)) return "JPEG";
-  if (starts("GIF87a", 6) || starts("GIF89a", 6)) return "GIF";
-  if (starts("BM", 2)) return "BMP";
-  // Icons and cursors share one layout.
-  if (starts("\0\0\1\0", 4) || starts("\0\0\2\0", 4)) return "icon";
-  if (starts("RIFF", 4) && size >= 12 && std::memcmp(data + 8, "WEBP", 4) == 0) return "WebP";
-  // Classic and big TIFF, in either byte order.
-  if (detail::IsTiffSignature(data, size)) return "TIFF";
-  if (IsHeif(data, size)) return "HEIF";
-  // A bare codestream, or the container's signature box.
-  if (starts("\xff\x0a", 2) || starts("\0\0\0\x0cJXL \r\n\x87\n", 12)) return "JPEG XL";
-  return nullptr;
+// The load's budgets, as the reader's context carries them.
+detail::LoadContext ContextFor(const std::string& path, const LoadOptions& options,
+                               std::vector<std::string>* warnings,
+                               const detail::PictureFormat& format) {
+  detail::LoadContext context{path, options, warnings};
+  if (options.started) context.started = *options.started;
+  context.peak_per_picture = format.peak_per_picture;
+  context.memory_limit =
+      options.memory_limit ? *options.memory_limit : MemoryLimitFromEnvironment();
+  return context;
+}
+
+// Refuses a load whose time budget is spent, with the text a reader gives when it runs out.
+void CheckTimeLeft(const detail::LoadContext& context, const detail::PictureFormat& format) {
+  detail::DecodeDeadline(context, format.name).Check();
 }
 
 // The process's file-creation mask, read once: reading it means setting it,
@@ -234,8 +196,11 @@ std::string SuggestedFileName(const std::string& source_path) {
 
 std::vector<std::string> ReadableExtensions() {
   std::vector<std::string> out;
-  for (const auto& f : kReadable)
-    if (f.reader || QtCanRead(f.qt_format)) out.emplace_back(f.extension);
+  for (const detail::PictureFormat* format : kPictureFormats) {
+    if (!Readable(*format)) continue;
+    for (const char* extension : format->extensions)
+      if (extension != nullptr) out.emplace_back(extension);
+  }
   return out;
 }
 
@@ -246,45 +211,90 @@ std::vector<std::string> ResizableExtensions() {
   return out;
 }
 
+double PeakPerPicture(const std::string& extension) {
+  std::string bare = runtime::AsciiLower(extension);
+  if (!bare.empty() && bare[0] == '.') bare.erase(0, 1);
+  const detail::PictureFormat* format = FindReadable(bare);
+  return format ? format->peak_per_picture : 0;
+}
+
+std::optional<unsigned long long> ParseMemoryLimit(std::string_view text) {
+  // A number, a fraction allowed, then an optional binary unit (K, M, G, T, with or without
+  // "iB" or "B", any case).
+  std::size_t at = 0;
+  double value = 0;
+  bool digits = false;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+    value = value * 10 + (text[at++] - '0');
+    digits = true;
+  }
+  if (at < text.size() && text[at] == '.') {
+    double scale = 0.1;
+    for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, scale /= 10) {
+      value += (text[at] - '0') * scale;
+      digits = true;
+    }
+  }
+  if (!digits) return std::nullopt;
+  const std::string unit = runtime::AsciiLower(std::string(text.substr(at)));
+  static constexpr std::pair<const char*, int> kUnits[] = {
+      {"", 0},     {"b", 0},  {"k", 10},  {"kb", 10},  {"kib", 10}, {"m", 20},  {"mb", 20},
+      {"mib", 20}, {"g", 30}, {"gb", 30}, {"gib", 30}, {"t", 40},   {"tb", 40}, {"tib", 40}};
+  for (const auto& [name, shift] : kUnits) {
+    if (unit != name) continue;
+    const double bytes = value * double(1ULL << shift);
+    if (bytes >= 1.8e19) return std::nullopt;
+    return static_cast<unsigned long long>(bytes);
+  }
+  return std::nullopt;
+}
+
+unsigned long long MemoryLimitFromEnvironment() {
+  const char* text = std::getenv("ORVANE_MEMORY_LIMIT");
+  if (text != nullptr && text[0] != '\0') {
+    const std::optional<unsigned long long> limit = ParseMemoryLimit(text);
+    if (!limit) throw core::GraphicError(msg::BadMemoryLimit(text));
+    return *limit;
+  }
+  const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page_size <= 0) return 0;
+  return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page_size) / 2;
+}
+
 core::Picture LoadPicture(const std::string& path, const LoadOptions& options,
                           std::vector<std::string>* warnings) {
   const std::string ext = FileExtension(path);
   const std::string ext_bare = ext.empty() ? std::string() : ext.substr(1);
   const std::string ext_lower = runtime::AsciiLower(ext_bare);
   if (ext_lower == "wmf" || ext_lower == "emf") {
-    throw core::GraphicError(core::msg::MetafileNotSupported(path));
+    throw core::GraphicError(msg::MetafileNotSupported(path));
   }
-  const ReadableFormat* format = FindReadable(ext_lower);
-  if (!format) throw core::GraphicError(core::msg::UnknownPictureExtension(ext_bare));
-  const detail::LoadContext context{path, options, warnings};
-  // The commonest BMPs need no copy of the file in memory.
-  if (format->reader == detail::ReadBmpFile) {
-    core::Picture picture = detail::ReadBmpInPlace(path, context);
-    if (!picture.Empty()) return picture;
-  }
-  if (format->reader == detail::ReadTiff) {
-    core::Picture picture = detail::ReadTiffInPlace(path, context);
+  const detail::PictureFormat* format = FindReadable(ext_lower);
+  if (!format) throw core::GraphicError(msg::UnknownPictureExtension(ext_bare));
+  const detail::LoadContext context = ContextFor(path, options, warnings, *format);
+  CheckTimeLeft(context, *format);
+  if (format->read_in_place) {
+    core::Picture picture = format->read_in_place(path, context);
     if (!picture.Empty()) return picture;
   }
   const detail::FileBytes file = detail::FileBytes::Read(path);
-  const char* content = ContentFormat(file.Data(), file.Size());
-  const char* expected = format->content ? format->content : format->description;
-  if (content == nullptr || std::strcmp(content, expected) != 0) {
+  if (!format->signature(file.Data(), file.Size())) {
+    const char* content = ContentFormat(file.Data(), file.Size());
     throw core::GraphicError(
-        core::msg::PictureContentMismatch(path, format->description, content ? content : ""));
+        msg::PictureContentMismatch(path, format->name, content ? content : ""));
   }
-  if (format->check) format->check(file, context);
+  CheckTimeLeft(context, *format);
+  if (format->check_header) format->check_header(file, context);
   core::Picture picture;
-  if (format->reader) picture = format->reader(file, context);
+  if (format->read) picture = format->read(file, context);
   if (picture.Empty()) {
     // A format, or a variant of one, that Qt's reader decodes. It allocates
     // whatever the file declares, so a check of the header must have run.
-    if (!format->check) {
+    if (!format->check_header || !QtCanRead(format->qt_format)) {
       throw core::GraphicError(
-          core::msg::CannotReadPicture(format->description, path, core::msg::PictureSizeUnknown()));
+          msg::CannotReadPicture(format->name, path, msg::PictureSizeUnknown()));
     }
-    picture =
-        detail::ReadWithQt(file, format->qt_format, format->kind, format->description, context);
+    picture = detail::ReadWithQt(file, format->qt_format, format->kind, format->name, context);
   }
   return picture;
 }
@@ -302,7 +312,7 @@ void SaveImageByExtension(const core::Bitmap& picture, const std::string& file_n
   const std::string ext = runtime::AsciiLower(FileExtension(file_name));
   if (!IsWritableExtension(file_name)) return;
   if (picture.Empty()) {
-    throw core::GraphicError(core::msg::NoPictureToSave());
+    throw core::GraphicError(msg::NoPictureToSave());
   }
   IgnoreFileSizeSignal();
   TempFile temp(file_name);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/bitmap.h"
@@ -30,7 +32,26 @@ struct LoadOptions {
   // The time the decoding may take, counted from the start of the load;
   // zero or less: no limit.
   std::chrono::milliseconds time_budget = kDecodeTimeBudget;
+  // When the time budget started counting; unset: when LoadPicture is called.
+  std::optional<std::chrono::steady_clock::time_point> started;
+  // The most memory the load may take at its peak, in bytes, as estimated from the size the
+  // file declares before anything is decoded (each format's peak is a measured multiple of its
+  // picture: see PeakPerPicture). Unset: MemoryLimitFromEnvironment(); 0: no limit.
+  std::optional<unsigned long long> memory_limit;
 };
+
+// The memory limit of loads that set none: ORVANE_MEMORY_LIMIT when it is set (a number of
+// bytes, or of K, M, G or T: binary units, "4G", "512M", "1.5G"; 0 for no limit), otherwise half
+// of the machine's memory. Throws core::GraphicError (msg::BadMemoryLimit) when the variable
+// holds anything else, so that a mistyped limit is said rather than ignored.
+unsigned long long MemoryLimitFromEnvironment();
+
+// The memory limit as ORVANE_MEMORY_LIMIT writes it; nullopt for a text that is none.
+std::optional<unsigned long long> ParseMemoryLimit(std::string_view text);
+
+// What a load of a file with this extension (".jpg", any case) takes at its peak, as a multiple
+// of its picture at 24 bits a pixel; 0 for an extension LoadPicture does not read.
+double PeakPerPicture(const std::string& extension);
 
 // Loads a picture by its extension: .bmp/.dib, .ico, .jpg/.jpeg/.jpe/.jfif,
 // .gif (first frame), .png, .heic/.heif/.avif (the primary image), .jxl (the
@@ -50,9 +71,10 @@ struct LoadOptions {
 // Throws core::GraphicError for an unknown extension
 // ("拡張子 .%s の画像形式は処理できません"), a metafile, content of another
 // format than the extension's, a damaged or truncated file, or a picture
-// larger than options.max_pixels or kMaxSourceSide (before decoding it, also
-// for the pictures inside an icon file); core::FileError when the file cannot
-// be opened.
+// larger than options.max_pixels or kMaxSourceSide, or estimated to need more memory than the
+// memory limit (before decoding it, also for the pictures inside an icon file), or a decode past
+// the time budget (also a budget spent before the load starts); core::FileError when the file
+// cannot be opened.
 core::Picture LoadPicture(const std::string& path, const LoadOptions& options = {},
                           std::vector<std::string>* warnings = nullptr);
 

@@ -15,6 +15,8 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "messages.h"
+#include "picture_format_internal.h"
 #include "reader_internal.h"
 #include "upright_rows_internal.h"
 
@@ -155,10 +157,10 @@ void ConvertRow(const std::uint8_t* in, std::uint8_t* out, int width, int channe
 }
 
 [[noreturn]] void Fail(const LoadContext& context, const PngState& state) {
-  throw core::GraphicError(core::msg::CannotReadPicture(
+  throw core::GraphicError(msg::CannotReadPicture(
       "PNG", context.path,
-      state.ran_out ? core::msg::PictureFileEndsEarly()
-                    : core::msg::LibraryReason(state.message, core::msg::LibraryTask::Reading)));
+      state.ran_out ? msg::PictureFileEndsEarly()
+                    : msg::LibraryReason(state.message, msg::LibraryTask::Reading)));
 }
 
 Orientation ExifOrientationOf(png_structp png, png_infop info, const PngState& state,
@@ -169,7 +171,7 @@ Orientation ExifOrientationOf(png_structp png, png_infop info, const PngState& s
   if (!png_get_eXIf_1(png, info, &size, &exif) || !exif || size == 0) {
     if (state.exif_refused) {
       *found = true;
-      context.Warn(core::msg::OrientationIgnored(context.path, core::msg::ExifDamaged()));
+      context.Warn(msg::OrientationIgnored(context.path, msg::ExifDamaged()));
     }
     return Orientation::Normal;
   }
@@ -179,7 +181,7 @@ Orientation ExifOrientationOf(png_structp png, png_infop info, const PngState& s
   block.insert(block.end(), exif, exif + size);
   std::string problem;
   const Orientation orientation = ReadExifOrientation(block.data(), block.size(), problem);
-  if (!problem.empty()) context.Warn(core::msg::OrientationIgnored(context.path, problem));
+  if (!problem.empty()) context.Warn(msg::OrientationIgnored(context.path, problem));
   return orientation;
 }
 
@@ -192,13 +194,13 @@ std::vector<std::uint8_t> UnpackProfile(const png_unknown_chunk& chunk, std::str
   const std::uint8_t* end_of_name =
       static_cast<const std::uint8_t*>(std::memchr(data, 0, std::min<std::size_t>(size, 80)));
   if (!end_of_name || std::size_t(end_of_name - data) + 2 > size || end_of_name[1] != 0) {
-    problem = core::msg::ProfileNotReadable();
+    problem = msg::ProfileNotReadable();
     return {};
   }
   const std::size_t start = std::size_t(end_of_name - data) + 2;
   z_stream z{};
   if (inflateInit(&z) != Z_OK) {
-    problem = core::msg::ProfileNotReadable();
+    problem = msg::ProfileNotReadable();
     return {};
   }
   std::vector<std::uint8_t> profile;
@@ -212,13 +214,13 @@ std::vector<std::uint8_t> UnpackProfile(const png_unknown_chunk& chunk, std::str
     status = inflate(&z, Z_NO_FLUSH);
     profile.insert(profile.end(), buffer, buffer + (sizeof buffer - z.avail_out));
     if (profile.size() > kMaxProfileBytes) {
-      problem = core::msg::ProfileTooLarge(kMaxProfileBytes);
+      problem = msg::ProfileTooLarge(kMaxProfileBytes);
       break;
     }
     if (status == Z_BUF_ERROR && z.avail_in == 0) break;
   }
   inflateEnd(&z);
-  if (problem.empty() && status != Z_STREAM_END) problem = core::msg::ProfileNotReadable();
+  if (problem.empty() && status != Z_STREAM_END) problem = msg::ProfileNotReadable();
   if (!problem.empty()) profile.clear();
   return profile;
 }
@@ -240,7 +242,7 @@ std::unique_ptr<ColorConverter> ProfileConverter(png_structp png, png_infop info
     }
     break;
   }
-  if (!problem.empty()) context.Warn(core::msg::ColorProfileIgnored(context.path, problem));
+  if (!problem.empty()) context.Warn(msg::ColorProfileIgnored(context.path, problem));
   return converter;
 }
 
@@ -282,7 +284,7 @@ core::Picture ReadPng(const FileBytes& file, const LoadContext& context) {
   }
   if (file.Size() >= 8 && !ChunksFitTheFile(bytes, file.Size())) {
     throw core::GraphicError(
-        core::msg::CannotReadPicture("PNG", context.path, core::msg::PictureFileEndsEarly()));
+        msg::CannotReadPicture("PNG", context.path, msg::PictureFileEndsEarly()));
   }
   PngState state;
   state.message[0] = '\0';
@@ -379,5 +381,19 @@ core::Picture ReadPng(const FileBytes& file, const LoadContext& context) {
   }
   return result;
 }
+
+namespace {
+
+bool IsPngSignature(const std::uint8_t* data, std::size_t size) {
+  return size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0;
+}
+
+}  // namespace
+
+// Rows go straight into the bitmap; deep, translucent or interlaced pictures keep rows of their
+// own samples beside it (1.26 measured at 4096 x 4096, 16 bits).
+const PictureFormat kPngFormat{"PNG",          {"png"}, core::GraphicClass::Png,
+                               IsPngSignature, nullptr, ReadPng,
+                               nullptr,        nullptr, 1.3};
 
 }  // namespace orvane::io::detail

@@ -15,6 +15,7 @@
 // band starts without the history of the one before, which costs a few
 // hundred bytes in megabytes; a picture of one band is deflated in one call.
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,8 +24,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-
-#include <zlib.h>
 
 #include "core/errors.h"
 #include "core/messages.h"
@@ -347,10 +346,9 @@ void WritePng(const core::Bitmap& picture, std::FILE* out, const std::string& na
   std::size_t deflated_size = 0;
   try {
     filtered = runtime::ScratchBlock(length);
-    runtime::ParallelFor(height, int(std::max<std::size_t>(1, kBandBytes / line)), 0,
-                         [&](int first, int last) {
-                           FilterRows(picture, first, last, filtered.Data());
-                         });
+    runtime::ParallelFor(
+        height, int(std::max<std::size_t>(1, kBandBytes / line)), 0,
+        [&](int first, int last) { FilterRows(picture, first, last, filtered.Data()); });
     if (length <= kDeflateBandBytes ||
         !DeflateInBands(filtered.Data(), length, level, deflated, deflated_size)) {
       const Compressor compressor = NewCompressor(level);

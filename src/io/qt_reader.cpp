@@ -14,6 +14,8 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "messages.h"
+#include "picture_format_internal.h"
 #include "qt_reader_internal.h"
 
 namespace orvane::io::detail {
@@ -116,10 +118,9 @@ core::Picture Read(QIODevice& device, const char* qt_format, core::GraphicClass 
   if (declared.isValid()) CheckDeclaredSize(context, declared.width(), declared.height());
   QImage image;
   if (!reader.read(&image) || image.isNull()) {
-    throw core::GraphicError(
-        core::msg::CannotReadPicture(description, context.path,
-                                     core::msg::LibraryReason(reader.errorString().toStdString(),
-                                                              core::msg::LibraryTask::Reading)));
+    throw core::GraphicError(msg::CannotReadPicture(
+        description, context.path,
+        msg::LibraryReason(reader.errorString().toStdString(), msg::LibraryTask::Reading)));
   }
   CheckDeclaredSize(context, image.width(), image.height());
   core::Picture picture;
@@ -144,5 +145,20 @@ core::Picture ReadWithQt(const FileBytes& file, const char* qt_format, core::Gra
   buffer.open(QIODevice::ReadOnly);
   return Read(buffer, qt_format, kind, description, context);
 }
+
+namespace {
+
+// Icons and cursors share one layout.
+bool IsIconSignature(const std::uint8_t* data, std::size_t size) {
+  return size >= 4 &&
+         (std::memcmp(data, "\0\0\1\0", 4) == 0 || std::memcmp(data, "\0\0\2\0", 4) == 0);
+}
+
+}  // namespace
+
+// Qt's 32-bit image beside the bitmap.
+const PictureFormat kIconFormat{
+    "icon", {"ico"}, core::GraphicClass::Icon, IsIconSignature, CheckIconPictures, nullptr, nullptr,
+    "ico",  2.4};
 
 }  // namespace orvane::io::detail

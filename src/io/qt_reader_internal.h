@@ -21,16 +21,6 @@ core::Picture ReadWithQt(const std::string& path, const char* qt_format, core::G
 // when one of them is larger than the load allows.
 void CheckIconPictures(const FileBytes& file, const LoadContext& context);
 
-// The size checks that run before a decoder (Qt's, libwebp, libtiff) sees a
-// file, from the format's header: throw core::GraphicError as CheckDeclaredSize does for a
-// picture too large, and (msg::CannotReadPicture) when the header is cut
-// short or of a kind whose size we cannot read cheaply.
-void CheckWebpHeader(const FileBytes& file, const LoadContext& context);
-void CheckTiffHeader(const FileBytes& file, const LoadContext& context);
-// The same for a TIFF file of `size` bytes read piece by piece.
-void CheckTiffHeader(const ReadBytesAt& read, std::uint64_t size, const LoadContext& context);
-void CheckBmpHeader(const FileBytes& file, const LoadContext& context);
-
 // The same from bytes already read.
 core::Picture ReadWithQt(const FileBytes& file, const char* qt_format, core::GraphicClass kind,
                          const char* description, const LoadContext& context);

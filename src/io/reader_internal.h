@@ -59,6 +59,11 @@ struct LoadContext {
   LoadOptions options;
   std::vector<std::string>* warnings = nullptr;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  // What a load of this format takes at once, as a multiple of its picture at 24 bits (the
+  // format's peak_per_picture), and the most the load may take in bytes, 0 for no limit: the
+  // loader sets both, and CheckDeclaredSize refuses a picture whose estimate is over the limit.
+  double peak_per_picture = 1.1;
+  std::uint64_t memory_limit = 0;
 
   // When the decoding must have finished (options.time_budget after the
   // start); time_point::max() when there is no limit.
@@ -77,12 +82,22 @@ struct LoadContext {
 
 // Unsigned integers stored in a file, little- and big-endian.
 inline std::uint32_t Le16(const std::uint8_t* p) { return std::uint32_t(p[0] | p[1] << 8); }
+inline std::uint32_t Be16(const std::uint8_t* p) { return std::uint32_t(p[0] << 8 | p[1]); }
+inline std::uint32_t Le24(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+}
 inline std::uint32_t Le32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
          std::uint32_t(p[3]) << 24;
 }
 inline std::uint32_t Be32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+inline std::uint64_t Le64(const std::uint8_t* p) {
+  return std::uint64_t(Le32(p)) | std::uint64_t(Le32(p + 4)) << 32;
+}
+inline std::uint64_t Be64(const std::uint8_t* p) {
+  return std::uint64_t(Be32(p)) << 32 | Be32(p + 4);
 }
 
 // A colour channel x with alpha a (both 0..255) composed over white, with
@@ -102,9 +117,20 @@ inline bool IsTiffSignature(const std::uint8_t* data, std::size_t size) {
 }
 
 // Throws core::GraphicError naming the size when a declared picture is larger
-// than the load's max_pixels, kMaxSourcePixels or kMaxSourceSide. (Each
-// reader refuses a picture without pixels as a damaged file.)
+// than the load's max_pixels, kMaxSourcePixels or kMaxSourceSide, and
+// (msg::PictureNeedsMoreMemoryThanAllowed) when its memory estimate is over the load's memory
+// limit. Every reader calls it with the size its header declares before it (or
+// the library under it) takes pixel memory. (Each reader refuses a picture without pixels as a
+// damaged file.)
 void CheckDeclaredSize(const LoadContext& context, long long width, long long height);
+
+// The bytes a load of a width x height picture is estimated to take at its peak.
+std::uint64_t EstimatedLoadBytes(const LoadContext& context, long long width, long long height);
+
+// Throws core::GraphicError (msg::CannotReadPicture of `format`, naming the load's file, with
+// `reason`).
+[[noreturn]] void RefusePicture(const char* format, const LoadContext& context,
+                                const std::string& reason);
 
 // The reason inside CannotReadPicture for a decode that ran past the load's
 // time budget, which names the budget in whole seconds.
@@ -141,6 +167,16 @@ class DecodeDeadline {
   const char* format_;
   std::chrono::steady_clock::time_point deadline_;
 };
+
+// The size checks that run before a decoder (Qt's, libwebp, libtiff) sees a
+// file, from the format's header: throw core::GraphicError as CheckDeclaredSize does for a
+// picture too large, and (msg::CannotReadPicture) when the header is cut
+// short or of a kind whose size we cannot read cheaply.
+void CheckWebpHeader(const FileBytes& file, const LoadContext& context);
+void CheckTiffHeader(const FileBytes& file, const LoadContext& context);
+// The same for a TIFF file of `size` bytes read piece by piece.
+void CheckTiffHeader(const ReadBytesAt& read, std::uint64_t size, const LoadContext& context);
+void CheckBmpHeader(const FileBytes& file, const LoadContext& context);
 
 // Our own readers. Each decodes straight into the 24-bit bitmap, composing
 // transparency over white, and throws core::GraphicError

@@ -26,6 +26,8 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "file_pieces_internal.h"
+#include "messages.h"
+#include "picture_format_internal.h"
 #include "qt_reader_internal.h"
 #include "reader_internal.h"
 #include "runtime/unique_fd.h"
@@ -105,7 +107,7 @@ int KeepError(TIFF*, void* user_data, const char*, const char* format, va_list a
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
     // libtiff speaks English; a Japanese message gets its own words instead.
-    input->error = core::msg::LibraryReason(text, core::msg::LibraryTask::Reading);
+    input->error = msg::LibraryReason(text, msg::LibraryTask::Reading);
   }
   return 1;  // handled: libtiff prints nothing
 }
@@ -123,11 +125,11 @@ struct OptionsFreer {
 };
 
 [[noreturn]] void Fail(const LoadContext& context, const std::string& reason) {
-  throw core::GraphicError(core::msg::CannotReadPicture("TIFF", context.path, reason));
+  throw core::GraphicError(msg::CannotReadPicture("TIFF", context.path, reason));
 }
 
 [[noreturn]] void FailWith(const LoadContext& context, const TiffInput& input) {
-  Fail(context, input.error.empty() ? core::msg::PictureDataDamaged() : input.error);
+  Fail(context, input.error.empty() ? msg::PictureDataDamaged() : input.error);
 }
 
 // ---- samples into blue, green, red ----
@@ -433,7 +435,7 @@ std::unique_ptr<ColorConverter> ProfileConverter(TIFF* tif, const Layout& layout
   std::string problem;
   std::unique_ptr<ColorConverter> converter;
   if (size > kMaxProfileBytes) {
-    problem = core::msg::ProfileTooLarge(kMaxProfileBytes);
+    problem = msg::ProfileTooLarge(kMaxProfileBytes);
   } else {
     const PixelModel model = layout.model == Model::Rgb || layout.model == Model::Palette
                                  ? PixelModel::Rgb
@@ -441,7 +443,7 @@ std::unique_ptr<ColorConverter> ProfileConverter(TIFF* tif, const Layout& layout
     converter =
         ColorConverter::Create(static_cast<const std::uint8_t*>(data), size, model, problem);
   }
-  if (!problem.empty()) context.Warn(core::msg::ColorProfileIgnored(context.path, problem));
+  if (!problem.empty()) context.Warn(msg::ColorProfileIgnored(context.path, problem));
   return converter;
 }
 
@@ -458,10 +460,10 @@ core::Picture ReadFrom(TiffInput& input, const LoadContext& context) {
   std::uint32_t width = 0, height = 0;
   if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) ||
       !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height)) {
-    Fail(context, core::msg::PictureSizeUnknown());
+    Fail(context, msg::PictureSizeUnknown());
   }
   CheckDeclaredSize(context, width, height);
-  if (width == 0 || height == 0) Fail(context, core::msg::PictureHasNoPixels());
+  if (width == 0 || height == 0) Fail(context, msg::PictureHasNoPixels());
 
   std::uint16_t stored_orientation = ORIENTATION_TOPLEFT;
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &stored_orientation);
@@ -524,5 +526,74 @@ core::Picture ReadTiffInPlace(const std::string& path, const LoadContext& contex
       input.size, context);
   return ReadFrom(input, context);
 }
+
+void CheckTiffHeader(const ReadBytesAt& read, std::uint64_t size, const LoadContext& context) {
+  std::uint8_t head[16];
+  if (size < 8 || !read(0, 8, head)) RefusePicture("TIFF", context, msg::PictureFileEndsEarly());
+  const bool little = head[0] == 'I';
+  const auto u16 = [&](const std::uint8_t* p) { return little ? Le16(p) : Be16(p); };
+  const auto u32 = [&](const std::uint8_t* p) { return little ? Le32(p) : Be32(p); };
+  const auto u64 = [&](const std::uint8_t* p) { return little ? Le64(p) : Be64(p); };
+  // Classic TIFF: 32-bit offsets, 12-byte entries; BigTIFF: 64-bit offsets,
+  // 20-byte entries. The picture is the first directory's.
+  const bool big = u16(head + 2) == 43;
+  if (big && (size < 16 || !read(0, 16, head)))
+    RefusePicture("TIFF", context, msg::PictureFileEndsEarly());
+  const std::uint64_t directory = big ? u64(head + 8) : u32(head + 4);
+  const std::size_t count_bytes = big ? 8 : 2, entry_bytes = big ? 20 : 12;
+  std::uint8_t count_field[8];
+  if (directory > size || size - directory < count_bytes ||
+      !read(directory, count_bytes, count_field)) {
+    RefusePicture("TIFF", context, msg::PictureFileEndsEarly());
+  }
+  const std::uint64_t count = big ? u64(count_field) : u16(count_field);
+  if (count > (size - directory - count_bytes) / entry_bytes) {
+    RefusePicture("TIFF", context, msg::PictureFileEndsEarly());
+  }
+  long long width = -1, height = -1;
+  // The entries a block at a time: a BigTIFF directory may be as long as the file.
+  constexpr std::uint64_t kBlockEntries = 1024;
+  std::vector<std::uint8_t> block(std::size_t(std::min(count, kBlockEntries)) * entry_bytes);
+  for (std::uint64_t first = 0; first < count; first += kBlockEntries) {
+    const std::size_t n = std::size_t(std::min(kBlockEntries, count - first));
+    if (!read(directory + count_bytes + first * entry_bytes, n * entry_bytes, block.data()))
+      RefusePicture("TIFF", context, msg::PictureFileEndsEarly());
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint8_t* entry = block.data() + i * entry_bytes;
+      const std::uint32_t tag = u16(entry);
+      if (tag != 256 && tag != 257) continue;
+      // A SHORT or LONG (or, in BigTIFF, LONG8) value, stored in the entry.
+      const std::uint32_t type = u16(entry + 2);
+      const std::uint8_t* value = entry + (big ? 12 : 8);
+      long long v = -1;
+      if (type == 3) {
+        v = u16(value);
+      } else if (type == 4) {
+        v = u32(value);
+      } else if (type == 16 && big) {
+        // Far beyond any limit, and still a number the check can multiply.
+        v = (long long)std::min<std::uint64_t>(u64(value), 1ULL << 40);
+      }
+      (tag == 256 ? width : height) = v;
+    }
+  }
+  if (width < 0 || height < 0) RefusePicture("TIFF", context, msg::PictureSizeUnknown());
+  CheckDeclaredSize(context, width, height);
+}
+
+void CheckTiffHeader(const FileBytes& file, const LoadContext& context) {
+  CheckTiffHeader(
+      [&](std::uint64_t offset, std::size_t length, std::uint8_t* out) {
+        if (offset > file.Size() || file.Size() - offset < length) return false;
+        std::memcpy(out, file.Data() + offset, length);
+        return true;
+      },
+      file.Size(), context);
+}
+
+// libtiff's strips and tiles are held to kMaxReaderBlock beside the bitmap.
+const PictureFormat kTiffFormat{"TIFF",          {"tif", "tiff"}, core::GraphicClass::Other,
+                                IsTiffSignature, CheckTiffHeader, ReadTiff,
+                                ReadTiffInPlace, nullptr,         1.2};
 
 }  // namespace orvane::io::detail

@@ -20,6 +20,8 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "messages.h"
+#include "picture_format_internal.h"
 #include "reader_internal.h"
 #include "runtime/large_block.h"
 #include "upright_rows_internal.h"
@@ -29,10 +31,10 @@ namespace {
 
 [[noreturn]] void Fail(const LoadContext& context, VP8StatusCode status) {
   if (status == VP8_STATUS_OUT_OF_MEMORY) throw core::OutOfMemoryError(core::msg::OutOfMemory());
-  throw core::GraphicError(core::msg::CannotReadPicture("WebP", context.path,
-                                                        status == VP8_STATUS_NOT_ENOUGH_DATA
-                                                            ? core::msg::PictureFileEndsEarly()
-                                                            : core::msg::PictureDataDamaged()));
+  throw core::GraphicError(msg::CannotReadPicture("WebP", context.path,
+                                                  status == VP8_STATUS_NOT_ENOUGH_DATA
+                                                      ? msg::PictureFileEndsEarly()
+                                                      : msg::PictureDataDamaged()));
 }
 
 struct DemuxDeleter {
@@ -111,17 +113,17 @@ std::unique_ptr<ColorConverter> ProfileConverter(const WebPDemuxer* demux,
   std::string problem;
   std::unique_ptr<ColorConverter> converter;
   if (!WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
-    problem = core::msg::ProfileNotReadable();
+    problem = msg::ProfileNotReadable();
   } else {
     if (chunk.chunk.size > kMaxProfileBytes) {
-      problem = core::msg::ProfileTooLarge(kMaxProfileBytes);
+      problem = msg::ProfileTooLarge(kMaxProfileBytes);
     } else {
       converter =
           ColorConverter::Create(chunk.chunk.bytes, chunk.chunk.size, PixelModel::Rgb, problem);
     }
     WebPDemuxReleaseChunkIterator(&chunk);
   }
-  if (!problem.empty()) context.Warn(core::msg::ColorProfileIgnored(context.path, problem));
+  if (!problem.empty()) context.Warn(msg::ColorProfileIgnored(context.path, problem));
   return converter;
 }
 
@@ -142,7 +144,7 @@ Orientation ExifOrientation(const WebPDemuxer* demux, const LoadContext& context
   WebPDemuxReleaseChunkIterator(&chunk);
   std::string problem;
   const Orientation orientation = ReadExifOrientation(block.data(), block.size(), problem);
-  if (!problem.empty()) context.Warn(core::msg::OrientationIgnored(context.path, problem));
+  if (!problem.empty()) context.Warn(msg::OrientationIgnored(context.path, problem));
   return orientation;
 }
 
@@ -262,5 +264,59 @@ core::Picture ReadWebp(const FileBytes& file, const LoadContext& context) {
   result.image = picture.Take();
   return result;
 }
+
+void CheckWebpHeader(const FileBytes& file, const LoadContext& context) {
+  const std::uint8_t* data = file.Data();
+  const std::size_t size = file.Size();
+  // "RIFF", the length, "WEBP", then the first chunk's name and length, and
+  // as much of the chunk as holds the size: 10 bytes of a lossy or extended
+  // one, 5 of a lossless one (a picture of one colour is not much more).
+  const auto holds = [&](std::size_t bytes) {
+    if (size < 20 + bytes) RefusePicture("WebP", context, msg::PictureFileEndsEarly());
+  };
+  holds(0);
+  const std::uint8_t* chunk = data + 20;
+  long long width = 0, height = 0;
+  if (std::memcmp(data + 12, "VP8 ", 4) == 0) {
+    holds(10);
+    // A lossy key frame: a 3-byte frame tag, the start code, then 14-bit
+    // width and height (the top two bits are scaling hints).
+    if (chunk[3] != 0x9D || chunk[4] != 0x01 || chunk[5] != 0x2A) {
+      RefusePicture("WebP", context, msg::PictureSizeUnknown());
+    }
+    width = Le16(chunk + 6) & 0x3FFF;
+    height = Le16(chunk + 8) & 0x3FFF;
+  } else if (std::memcmp(data + 12, "VP8L", 4) == 0) {
+    holds(5);
+    // Lossless: a signature byte, then width - 1 and height - 1 in 14 bits each.
+    if (chunk[0] != 0x2F) RefusePicture("WebP", context, msg::PictureSizeUnknown());
+    const std::uint32_t bits = Le32(chunk + 1);
+    width = (bits & 0x3FFF) + 1;
+    height = ((bits >> 14) & 0x3FFF) + 1;
+  } else if (std::memcmp(data + 12, "VP8X", 4) == 0) {
+    holds(10);
+    // Extended: the canvas, which every frame of the file fills, as
+    // width - 1 and height - 1 in 24 bits each after 4 bytes of flags.
+    width = Le24(chunk + 4) + 1LL;
+    height = Le24(chunk + 7) + 1LL;
+  } else {
+    RefusePicture("WebP", context, msg::PictureSizeUnknown());
+  }
+  CheckDeclaredSize(context, width, height);
+}
+
+namespace {
+
+bool IsWebpSignature(const std::uint8_t* data, std::size_t size) {
+  return size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0;
+}
+
+}  // namespace
+
+// libwebp decodes a lossless or translucent picture into a 32-bit buffer of its own first
+// (2.5 measured at 4096 x 4096); a lossy opaque one goes straight into the bitmap.
+const PictureFormat kWebpFormat{"WebP",          {"webp"},        core::GraphicClass::Other,
+                                IsWebpSignature, CheckWebpHeader, ReadWebp,
+                                nullptr,         nullptr,         2.6};
 
 }  // namespace orvane::io::detail

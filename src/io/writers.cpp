@@ -25,6 +25,7 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "file_pieces_internal.h"
+#include "messages.h"
 #include "runtime/large_block.h"
 
 namespace orvane::io::detail {
@@ -227,7 +228,7 @@ void WriteBmp(const core::Bitmap& picture, std::FILE* out, const std::string& na
 void WriteJpeg(const core::Bitmap& picture, std::FILE* out, const std::string& name, int quality) {
   char message[JMSG_LENGTH_MAX + 1];
   if (!JpegShim(picture, out, quality, message, sizeof message))
-    Fail(name, core::msg::LibraryReason(message, core::msg::LibraryTask::Writing));
+    Fail(name, msg::LibraryReason(message, msg::LibraryTask::Writing));
 }
 
 void WriteGif(const core::Bitmap& picture, std::FILE* out, const std::string& name) {
@@ -261,7 +262,7 @@ void WriteGif(const core::Bitmap& picture, std::FILE* out, const std::string& na
   GifFileType* gif = EGifOpenFileHandle(fd, &error);
   if (!gif) {
     close(fd);
-    Fail(name, core::msg::LibraryReason(GifErrorString(error), core::msg::LibraryTask::Writing));
+    Fail(name, msg::LibraryReason(GifErrorString(error), msg::LibraryTask::Writing));
   }
   ColorMapObject* map = GifMakeMapObject(table_size, colors.data());
   bool ok = map != nullptr;
@@ -276,12 +277,12 @@ void WriteGif(const core::Bitmap& picture, std::FILE* out, const std::string& na
   const int write_error = ok ? 0 : gif->Error;
   GifFreeMapObject(map);
   if (EGifCloseFile(gif, &error) != GIF_OK && ok) {
-    Fail(name, core::msg::LibraryReason(GifErrorString(error), core::msg::LibraryTask::Writing));
+    Fail(name, msg::LibraryReason(GifErrorString(error), msg::LibraryTask::Writing));
   }
   if (!ok) {
-    Fail(name, write_error ? core::msg::LibraryReason(GifErrorString(write_error),
-                                                      core::msg::LibraryTask::Writing)
-                           : core::msg::OutOfMemory());
+    Fail(name, write_error
+                   ? msg::LibraryReason(GifErrorString(write_error), msg::LibraryTask::Writing)
+                   : core::msg::OutOfMemory());
   }
 }
 

@@ -2,6 +2,9 @@
 #include "filter_presets.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "core/messages.h"
 
 namespace orvane::settings {
 
@@ -21,6 +24,25 @@ void ApplyFilterPreset(const FilterPreset& preset, core::ResizeSettings& setting
   settings.warp_boost = preset.warp_boost;
   settings.warp_level = preset.warp_level;
   settings.sharp_level = preset.sharp_level;
+}
+
+std::string FilterPresetEnglishName(std::string_view section_name) {
+  static constexpr std::pair<std::string_view, std::string_view> kShipped[] = {
+      {"標準", "Standard"},           {"ソフト", "Soft"},
+      {"くっきり", "Crisp"},          {"シャープのみ", "Sharpen only"},
+      {"フィルタなし", "No filters"},
+  };
+  for (const auto& [japanese, english] : kShipped)
+    if (section_name == japanese) return std::string(english);
+  return std::string();
+}
+
+std::string FilterPresetDisplayName(std::string_view section_name) {
+  if (core::msg::InEnglish()) {
+    const std::string english = FilterPresetEnglishName(section_name);
+    if (!english.empty()) return english;
+  }
+  return std::string(section_name);
 }
 
 }  // namespace orvane::settings

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/job.h"
 #include "ini_file.h"
@@ -27,5 +28,13 @@ FilterPreset ReadFilterPreset(const IniFile& ini, const std::string& name);
 // the others alone: what clicking a preset does to the window's controls and
 // what --preset does on the command line.
 void ApplyFilterPreset(const FilterPreset& preset, core::ResizeSettings& settings);
+
+// The English name of a shipped preset's Japanese section name ("標準", "ソフト", "くっきり",
+// "シャープのみ", "フィルタなし"), whatever the language; empty for every other name.
+std::string FilterPresetEnglishName(std::string_view section_name);
+// The name a filter preset is listed under: a shipped preset's English name in English, every
+// other name (the user's own) as it is. Stored files keep the section name; --preset takes
+// either.
+std::string FilterPresetDisplayName(std::string_view section_name);
 
 }  // namespace orvane::settings

@@ -91,7 +91,7 @@ StartUpRequest ParseStartUpArguments(int argc, const char* const* argv) {
     }
     if (IsOneOf(name, kQtFlags) && !value_attached) continue;
     request.kind = StartUpRequest::Kind::UsageError;
-    request.problem = core::msg::UnknownWindowOption(arg);
+    request.problem = UnknownWindowOption(arg);
     return request;
   }
   return request;
@@ -150,6 +150,31 @@ void LoadStartUpPicture(MainWindow& window, const QStringList& arguments) {
   QTimer::singleShot(0, &window, [&window, picture] {
     Guarded(&window, [&] { window.loadSourceFile(picture); });
   });
+}
+
+std::string WindowUsage(std::string_view program) {
+  if (core::msg::InEnglish())
+    return core::msg::Join(
+        {"Usage: ", program, " [QT-OPTIONS] [--] [FILE]\n",
+         "Opens Orvane's window; FILE (a path or a file: URL) is loaded at start-up.\n", "\n",
+         "  -h, --help     show this help and exit\n",
+         "  -v, --version  show the version and exit\n",
+         "  --             the next argument is the picture, even if it starts with '-'\n", "\n",
+         "Qt's standard options (-platform NAME, -style NAME, -reverse, ...) are accepted.\n",
+         "orvane-cli does the same job from the command line; see orvane-cli --help.\n"});
+  return core::msg::Join(
+      {"使い方: ", program, " [Qt のオプション] [--] [ファイル]\n",
+       "Orvane のウィンドウを開きます。ファイル (パスか file: URL) を起動時に読み込みます。\n",
+       "\n", "  -h, --help     この説明を表示して終了する\n",
+       "  -v, --version  バージョンを表示して終了する\n",
+       "  --             次の引数は '-' で始まっていても画像のファイル名\n", "\n",
+       "Qt の標準のオプション (-platform 名前, -style 名前, -reverse など) も使えます。\n",
+       "コマンドラインで同じ処理をするには orvane-cli を使います (orvane-cli --help)。\n"});
+}
+
+std::string UnknownWindowOption(std::string_view option) {
+  if (core::msg::InEnglish()) return core::msg::Join({"unknown option '", option, "'"});
+  return core::msg::Join({"不明なオプション '", option, "'"});
 }
 
 }  // namespace orvane::ui

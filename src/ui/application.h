@@ -58,4 +58,9 @@ QString StartUpPicture(const QStringList& arguments);
 // box of a drop; nothing when none is named.
 void LoadStartUpPicture(MainWindow& window, const QStringList& arguments);
 
+// The window program's command line: its usage (for --help, and after an error), and the
+// error for an option it does not know.
+std::string WindowUsage(std::string_view program);
+std::string UnknownWindowOption(std::string_view option);
+
 }  // namespace orvane::ui

@@ -19,14 +19,14 @@ int main(int argc, char** argv) {
   const orvane::ui::StartUpRequest request = orvane::ui::ParseStartUpArguments(argc, argv);
   switch (request.kind) {
     case Kind::Help:
-      std::fputs(orvane::core::msg::WindowUsage("orvane").c_str(), stdout);
+      std::fputs(orvane::ui::WindowUsage("orvane").c_str(), stdout);
       return 0;
     case Kind::Version:
       std::puts("orvane " ORVANE_VERSION);
       return 0;
     case Kind::UsageError:
       std::fprintf(stderr, "orvane: %s\n%s", request.problem.c_str(),
-                   orvane::core::msg::WindowUsage("orvane").c_str());
+                   orvane::ui::WindowUsage("orvane").c_str());
       return 2;
     case Kind::Run:
       break;

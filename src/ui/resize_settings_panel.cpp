@@ -220,7 +220,7 @@ void ResizeSettingsPanel::setFilterPresetNames(const std::vector<std::string>& n
   // settings know them by.
   for (const auto& name : names) {
     auto* item = new QListWidgetItem(
-        QString::fromStdString(core::msg::FilterPresetDisplayName(name)), filter_presets_);
+        QString::fromStdString(settings::FilterPresetDisplayName(name)), filter_presets_);
     item->setData(Qt::UserRole, QString::fromStdString(name));
   }
 }

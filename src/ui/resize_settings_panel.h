@@ -51,7 +51,7 @@ class ResizeSettingsPanel : public QWidget {
   void applySelectedSize();
 
   // Lists the presets of these section names, each under its display name
-  // (core::msg::FilterPresetDisplayName).
+  // (settings::FilterPresetDisplayName).
   void setFilterPresetNames(const std::vector<std::string>& names);
   // Sets the five filter controls from a preset.
   void applyFilterPreset(const settings::FilterPreset& preset);

@@ -20,6 +20,7 @@
 #include "cli/cli_options.h"
 #include "cli/output_names.h"
 #include "core/messages.h"
+#include "io/messages.h"
 #include "io/picture_io.h"
 #include "picture_files.h"
 #include "scratch_dir.h"
@@ -283,7 +284,7 @@ TEST_F(CliTest, LargestJobWithBothFiltersStaysUnder400MiB) {
 // Bad sources end in a clear error, in little memory, and nothing is written.
 TEST_F(CliTest, BadSourcesEndInAClearErrorInLittleMemory) {
   using orvane::testing::Bytes;
-  namespace msg = orvane::core::msg;
+  namespace msg = orvane::io::msg;
   const auto le32 = [](Bytes& b, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
   };
@@ -344,7 +345,8 @@ TEST_F(CliTest, SourcesThatAreNoFilesAreRefusedAtOnce) {
     const CliRun r = Cli("env timeout 60 " + CliProgram() + " -s 64x64 -o " + Path("out.png") +
                          " " + Path(name));
     EXPECT_EQ(r.status, 1) << name << ": " << r.err;
-    EXPECT_NE(r.err.find(msg::CannotOpenFile(Path(name), msg::NotARegularFile())),
+    EXPECT_NE(r.err.find(orvane::core::msg::CannotOpenFile(Path(name),
+                                                           orvane::core::msg::NotARegularFile())),
               std::string::npos)
         << name << ": " << r.err;
     EXPECT_FALSE(fs::exists(Path("out.png"))) << name;
@@ -458,8 +460,8 @@ TEST_F(CliTest, OrientationAndMetadataWarnings) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(
       r.err.find("orvane-cli: " + Path("broken.png") + ": " + orvane::cli::msg::WarningPrefix() +
-                 orvane::core::msg::OrientationIgnored(Path("broken.png"),
-                                                       orvane::core::msg::NotAnOrientation(9))),
+                 orvane::io::msg::OrientationIgnored(Path("broken.png"),
+                                                     orvane::io::msg::NotAnOrientation(9))),
       std::string::npos)
       << r.err;
   EXPECT_TRUE(fs::exists(Path("c.png")));

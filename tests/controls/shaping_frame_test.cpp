@@ -73,7 +73,7 @@ TEST(ShapingFrame, WithoutAPictureTheOldRegionStays) {
   rgn.setTransparentColor(core::RGB(255, 255, 255));
   rgn.buildRegion();
   rgn.setPicture(QImage());
-  EXPECT_THROW_TEXT(rgn.buildRegion(), core::GraphicError, core::msg::FramePictureMissing());
+  EXPECT_THROW_TEXT(rgn.buildRegion(), core::GraphicError, FramePictureMissing());
   EXPECT_EQ(*rgn.region(), QRegion(QRect(1, 1, 1, 1)));
 }
 

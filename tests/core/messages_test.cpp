@@ -24,7 +24,7 @@ TEST(Messages, DesignedTextsAndTheirEnglish) {
   ASSERT_EQ(CurrentLanguage(), Language::Japanese);
   EXPECT_EQ(FloatZeroDivide(), "0 による浮動小数点数除算");
   EXPECT_EQ(NotAnInteger("abc"), "'abc' は整数ではありません");
-  EXPECT_EQ(UnknownPictureExtension("xyz"), "拡張子 .xyz の画像形式は処理できません");
+  EXPECT_EQ(OutOfMemory(), "メモリが不足しています");
   // Texts designed in English are the same in both.
   EXPECT_EQ(SourceBitmapTooSmall(), "Source bitmap too small");
   {
@@ -32,7 +32,7 @@ TEST(Messages, DesignedTextsAndTheirEnglish) {
     EXPECT_EQ(FloatZeroDivide(), "Floating point division by zero");
     EXPECT_EQ(FloatInvalidOp(), "Invalid floating point operation");
     EXPECT_EQ(NotAnInteger("abc"), "'abc' is not a valid integer value");
-    EXPECT_EQ(UnknownPictureExtension("xyz"), "Unknown picture file extension (.xyz)");
+    EXPECT_EQ(OutOfMemory(), "Out of memory");
     EXPECT_EQ(CannotAssign("TIcon", "TBitmap"), "Cannot assign a TIcon to a TBitmap");
     EXPECT_EQ(SourceBitmapTooSmall(), "Source bitmap too small");
   }

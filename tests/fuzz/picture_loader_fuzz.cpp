@@ -32,6 +32,10 @@ namespace {
 // input that costs far more than its picture: a bomb is a failure. (At 2^26 an RLE8 BMP of
 // 23328 x 2835, a 107-byte file, reached 546 MB.)
 constexpr long long kMaxPixels = 1LL << 24;
+// What the loader may estimate a picture to take: below what the sanitizers' limits allow, above
+// what a picture of kMaxPixels is estimated to need in every format but JPEG XL, whose pictures
+// the estimate then holds to under half as many pixels.
+constexpr unsigned long long kMemoryLimit = 128ULL << 20;
 
 // Qt's readers warn on stderr about much of what they are fed here, which would bury the run's
 // own report and slow it down; only Qt's errors are let through.
@@ -82,6 +86,7 @@ void LoadFile(const char* extension, bool auto_orient, const std::uint8_t* data,
   io::LoadOptions options;
   options.auto_orient = auto_orient;
   options.max_pixels = kMaxPixels;
+  options.memory_limit = kMemoryLimit;
   std::vector<std::string> warnings;
   core::Picture picture;
   try {
@@ -97,6 +102,10 @@ void LoadFile(const char* extension, bool auto_orient, const std::uint8_t* data,
   FUZZ_CHECK(width > 0 && height > 0);
   FUZZ_CHECK(width <= io::kMaxSourceSide && height <= io::kMaxSourceSide);
   FUZZ_CHECK(width * height <= kMaxPixels);
+  // The memory estimate let it through, so the picture must be within it.
+  FUZZ_CHECK(double(width) * double(height) * 3 *
+                 io::PeakPerPicture(std::string(".") + extension) <=
+             double(kMemoryLimit));
   for (const std::string& warning : warnings) FUZZ_CHECK(!warning.empty());
 }
 

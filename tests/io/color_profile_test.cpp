@@ -9,6 +9,7 @@
 #include "color_profile_internal.h"
 #include "core/messages.h"
 #include "icc_profiles.h"
+#include "io/messages.h"
 #include "io/picture_io.h"
 #include "picture_files.h"
 
@@ -172,10 +173,10 @@ TEST_F(ColorProfiles, UnusableProfilesWarnAndLeaveThePixelsAsStored) {
     Bytes icc;
     std::string reason;
   } cases[] = {
-      {"garbage", garbage, core::msg::ProfileNotReadable()},
-      {"cut in half", truncated, core::msg::ProfileNotReadable()},
-      {"a grey profile on colour pixels", grey, core::msg::ProfileForOtherPixels("grey", "RGB")},
-      {"an unknown colour space", unknown_space, core::msg::ProfileForOtherPixels("other", "RGB")},
+      {"garbage", garbage, io::msg::ProfileNotReadable()},
+      {"cut in half", truncated, io::msg::ProfileNotReadable()},
+      {"a grey profile on colour pixels", grey, io::msg::ProfileForOtherPixels("grey", "RGB")},
+      {"an unknown colour space", unknown_space, io::msg::ProfileForOtherPixels("other", "RGB")},
   };
   for (const bool jpeg : {false, true}) {
     const std::string plain = Path(jpeg ? "plain.jpg" : "plain.png");
@@ -188,7 +189,7 @@ TEST_F(ColorProfiles, UnusableProfilesWarnAndLeaveThePixelsAsStored) {
       EXPECT_EQ(LoadTagged(picture, c.icc, jpeg, &warnings), as_stored);
       ASSERT_EQ(warnings.size(), 1u);
       EXPECT_EQ(warnings[0],
-                core::msg::ColorProfileIgnored(Path(jpeg ? "tagged.jpg" : "tagged.png"), c.reason));
+                io::msg::ColorProfileIgnored(Path(jpeg ? "tagged.jpg" : "tagged.png"), c.reason));
     }
   }
 }
@@ -214,8 +215,8 @@ TEST_F(ColorProfiles, DamagedOrHugeProfileDataWarns) {
   testing::WriteFile(Path("piece.jpg"), bytes);
   std::vector<std::string> warnings;
   EXPECT_EQ(LoadPicture(Path("piece.jpg"), {}, &warnings).image, as_stored);
-  EXPECT_EQ(warnings, std::vector<std::string>{core::msg::ColorProfileIgnored(
-                          Path("piece.jpg"), core::msg::ProfileChunksIncomplete())});
+  EXPECT_EQ(warnings, std::vector<std::string>{io::msg::ColorProfileIgnored(
+                          Path("piece.jpg"), io::msg::ProfileChunksIncomplete())});
 
   // A PNG whose compressed profile would unpack to 24 MiB.
   testing::PngOptions options;
@@ -227,8 +228,8 @@ TEST_F(ColorProfiles, DamagedOrHugeProfileDataWarns) {
   testing::WriteFile(Path("huge.png"), testing::EncodePng(picture, options));
   warnings.clear();
   EXPECT_EQ(LoadPicture(Path("huge.png"), {}, &warnings).image, picture);
-  EXPECT_EQ(warnings, std::vector<std::string>{core::msg::ColorProfileIgnored(
-                          Path("huge.png"), core::msg::ProfileTooLarge(16 << 20))});
+  EXPECT_EQ(warnings, std::vector<std::string>{io::msg::ColorProfileIgnored(
+                          Path("huge.png"), io::msg::ProfileTooLarge(16 << 20))});
 }
 
 // A profile of a few hundred bytes whose A2B0 table (255 grid points on 3
@@ -270,14 +271,14 @@ TEST_F(ColorProfiles, ProfileWhoseTablesNeedTooMuchMemoryIsRefused) {
   EXPECT_EQ(
       detail::ColorConverter::Create(icc.data(), icc.size(), detail::PixelModel::Rgb, problem),
       nullptr);
-  EXPECT_EQ(problem, core::msg::ProfileNeedsTooMuchMemory(detail::kMaxProfileMemory));
+  EXPECT_EQ(problem, io::msg::ProfileNeedsTooMuchMemory(detail::kMaxProfileMemory));
   const core::Bitmap picture = testing::Photo(24, 16, 6);
   const core::Bitmap as_stored = LoadTagged(picture, {}, true);
   std::vector<std::string> warnings;
   EXPECT_EQ(LoadTagged(picture, icc, true, &warnings), as_stored);
-  EXPECT_EQ(warnings, std::vector<std::string>{core::msg::ColorProfileIgnored(
+  EXPECT_EQ(warnings, std::vector<std::string>{io::msg::ColorProfileIgnored(
                           Path("tagged.jpg"),
-                          core::msg::ProfileNeedsTooMuchMemory(detail::kMaxProfileMemory))});
+                          io::msg::ProfileNeedsTooMuchMemory(detail::kMaxProfileMemory))});
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "io/messages.h"
 #include "io/picture_io.h"
 #include "phone_pictures.h"
 #include "picture_files.h"
@@ -54,11 +55,11 @@ std::string KindOfMessage(const std::string& text, const std::string& format,
   const auto starts = [&](const std::string& prefix) {
     return text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
   };
-  if (starts(core::msg::CannotReadPicture(format, path, ""))) return "cannot be read";
-  if (text == core::msg::PictureContentMismatch(path, format, "")) return "no format";
-  const std::string other = core::msg::PictureContentMismatch(path, format, "@");
+  if (starts(io::msg::CannotReadPicture(format, path, ""))) return "cannot be read";
+  if (text == io::msg::PictureContentMismatch(path, format, "")) return "no format";
+  const std::string other = io::msg::PictureContentMismatch(path, format, "@");
   if (starts(other.substr(0, other.find('@')))) return "other format";
-  const std::string size = core::msg::PictureFileTooLarge(path, 1, 1);
+  const std::string size = io::msg::PictureFileTooLarge(path, 1, 1);
   if (starts(size.substr(0, size.find(" 1 x 1")))) return "too large";
   return "";
 }

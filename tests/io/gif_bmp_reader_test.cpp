@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "io/messages.h"
 #include "io/picture_io.h"
 #include "picture_files.h"
 #include "qt_reader_internal.h"
@@ -318,7 +319,7 @@ TEST_F(GifBmpReader, Os2BmpsAreOurs) {
   testing::WriteFile(Path("os2_cut.bmp"), cut);
   EXPECT_THROW_TEXT(
       LoadPicture(Path("os2_cut.bmp")), core::GraphicError,
-      core::msg::CannotReadPicture("BMP", Path("os2_cut.bmp"), core::msg::PictureFileEndsEarly()));
+      io::msg::CannotReadPicture("BMP", Path("os2_cut.bmp"), io::msg::PictureFileEndsEarly()));
 }
 
 TEST_F(GifBmpReader, BmpsLastRowMayLackItsPaddingButNotItsPixels) {
@@ -331,9 +332,9 @@ TEST_F(GifBmpReader, BmpsLastRowMayLackItsPaddingButNotItsPixels) {
     testing::WriteFile(Path("short.bmp"), Bytes(whole.begin(), whole.end() - 1));
     EXPECT_EQ(LoadPicture(Path("short.bmp")).image, expected.image);
     testing::WriteFile(Path("shorter.bmp"), Bytes(whole.begin(), whole.end() - 2));
-    EXPECT_THROW_TEXT(LoadPicture(Path("shorter.bmp")), core::GraphicError,
-                      core::msg::CannotReadPicture("BMP", Path("shorter.bmp"),
-                                                   core::msg::PictureFileEndsEarly()));
+    EXPECT_THROW_TEXT(
+        LoadPicture(Path("shorter.bmp")), core::GraphicError,
+        io::msg::CannotReadPicture("BMP", Path("shorter.bmp"), io::msg::PictureFileEndsEarly()));
   }
 }
 

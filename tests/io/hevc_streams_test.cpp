@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "heic_grid.h"
+#include "io/messages.h"
 #include "io/picture_io.h"
 #include "phone_pictures.h"
 #include "picture_files.h"
@@ -128,15 +129,15 @@ TEST_F(HevcStreams, GridsWithoutAllTheirTilesAreRefused) {
     std::string reason;
   } cases[] = {
       {"missing-tile.heic", testing::EncodeHeicGrid(source, 64, 64, NoWavefront(), missing),
-       core::msg::PictureDataDamaged()},
+       io::msg::PictureDataDamaged()},
       // The last tile's data cut in half.
-      {"cut-tile.heic", Bytes(whole.begin(), whole.end() - 200), core::msg::PictureFileEndsEarly()},
+      {"cut-tile.heic", Bytes(whole.begin(), whole.end() - 200), io::msg::PictureFileEndsEarly()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testing::WriteFile(Path(c.name), c.bytes);
     EXPECT_THROW_TEXT(LoadPicture(Path(c.name)), core::GraphicError,
-                      core::msg::CannotReadPicture("HEIF", Path(c.name), c.reason));
+                      io::msg::CannotReadPicture("HEIF", Path(c.name), c.reason));
   }
 }
 
@@ -147,9 +148,9 @@ TEST_F(HevcStreams, GridsStopAtTheTimeBudget) {
   testing::WriteFile(Path("many-tiles.heic"), grid);
   LoadOptions hurried;
   hurried.time_budget = std::chrono::milliseconds(1);
-  EXPECT_THROW_TEXT(LoadPicture(Path("many-tiles.heic"), hurried), core::GraphicError,
-                    core::msg::CannotReadPicture("HEIF", Path("many-tiles.heic"),
-                                                 core::msg::PictureTakesTooLong(1)));
+  EXPECT_THROW_TEXT(
+      LoadPicture(Path("many-tiles.heic"), hurried), core::GraphicError,
+      io::msg::CannotReadPicture("HEIF", Path("many-tiles.heic"), io::msg::PictureTakesTooLong(1)));
   EXPECT_EQ(LoadPicture(Path("many-tiles.heic")).image.Width(), 512);
 }
 

@@ -21,6 +21,7 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "io/messages.h"
 #include "io/picture_io.h"
 #include "picture_files.h"
 #include "scoped_state.h"
@@ -187,11 +188,11 @@ TEST_F(IoTest, LoadErrors) {
   SaveImageByExtension(Noise(8, 8, 1), Path("real.png"));
   fs::copy_file(Path("real.png"), Path("fake.jpg"));
   EXPECT_THROW_TEXT(LoadPicture(Path("fake.jpg")), core::GraphicError,
-                    core::msg::PictureContentMismatch(Path("fake.jpg"), "JPEG", "PNG"));
+                    io::msg::PictureContentMismatch(Path("fake.jpg"), "JPEG", "PNG"));
   // Garbage and truncation fail cleanly.
   WriteAll(Path("junk.png"), std::string(100, '\x42'));
   EXPECT_THROW_TEXT(LoadPicture(Path("junk.png")), core::GraphicError,
-                    core::msg::PictureContentMismatch(Path("junk.png"), "PNG", ""));
+                    io::msg::PictureContentMismatch(Path("junk.png"), "PNG", ""));
   const std::string png = Slurp(Path("real.png"));
   WriteAll(Path("cut.png"), png.substr(0, 40));
   EXPECT_THROW(LoadPicture(Path("cut.png")), core::GraphicError);
@@ -233,7 +234,7 @@ TEST_F(IoTest, ContentMustBeOfTheExtensionsFormat) {
   for (const auto& c : cases) {
     WriteAll(Path(c.name), c.bytes);
     EXPECT_THROW_TEXT(LoadPicture(Path(c.name)), core::GraphicError,
-                      core::msg::PictureContentMismatch(Path(c.name), c.named, c.found));
+                      io::msg::PictureContentMismatch(Path(c.name), c.named, c.found));
   }
   // The extension's case does not matter, nor does .dib for a BMP.
   for (const char* name : {"upper.BMP", "device.dib"}) {
@@ -252,7 +253,7 @@ TEST_F(IoTest, MaxPixelsRefusesLargerPicturesByTheirSize) {
     EXPECT_EQ(LoadPicture(name, options).image.Width(), 100) << ext;
     options.max_pixels = 4999;
     EXPECT_THROW_TEXT(LoadPicture(name, options), core::GraphicError,
-                      core::msg::PictureFileTooLarge(name, 100, 50));
+                      io::msg::PictureFileTooLarge(name, 100, 50));
   }
 }
 
@@ -271,7 +272,7 @@ TEST_F(IoTest, PicturesInsideIconsAreRefusedByTheirOwnSize) {
   const orvane::testing::Bytes png = orvane::testing::PngHeaderOnly(20000, 20000);
   WriteAll(Path("png_inside.ico"), icon_holding(std::string(png.begin(), png.end())));
   EXPECT_THROW_TEXT(LoadPicture(Path("png_inside.ico")), core::GraphicError,
-                    core::msg::PictureFileTooLarge(Path("png_inside.ico"), 20000, 20000));
+                    io::msg::PictureFileTooLarge(Path("png_inside.ico"), 20000, 20000));
   // A BMP header's height counts the picture and its mask.
   std::string header(40, '\0');
   const auto le32 = [&](int at, std::uint32_t v) {
@@ -284,7 +285,7 @@ TEST_F(IoTest, PicturesInsideIconsAreRefusedByTheirOwnSize) {
   header[14] = 32;
   WriteAll(Path("bmp_inside.ico"), icon_holding(header));
   EXPECT_THROW_TEXT(LoadPicture(Path("bmp_inside.ico")), core::GraphicError,
-                    core::msg::PictureFileTooLarge(Path("bmp_inside.ico"), 30000, 30000));
+                    io::msg::PictureFileTooLarge(Path("bmp_inside.ico"), 30000, 30000));
 }
 
 // WebP, TIFF and the BMP variants Qt decodes are refused by the size their
@@ -342,7 +343,7 @@ TEST_F(IoTest, FormatsAreCheckedByTheirHeaderFirst) {
   Bytes os2 = "BM";
   le(os2, 26, 4), le(os2, 0, 4), le(os2, 26, 4), le(os2, 12, 4);
   le(os2, 60000, 2), le(os2, 5000, 2), le(os2, 1, 2), le(os2, 24, 2);
-  const std::string unknown = core::msg::PictureSizeUnknown();
+  const std::string unknown = io::msg::PictureSizeUnknown();
   const struct {
     const char* name;
     Bytes bytes;
@@ -364,16 +365,16 @@ TEST_F(IoTest, FormatsAreCheckedByTheirHeaderFirst) {
     WriteAll(Path(c.name), c.bytes);
     if (c.format) {
       EXPECT_THROW_TEXT(LoadPicture(Path(c.name)), core::GraphicError,
-                        core::msg::CannotReadPicture(c.format, Path(c.name), unknown));
+                        io::msg::CannotReadPicture(c.format, Path(c.name), unknown));
     } else if (c.w * c.h <= kMaxSourcePixels && c.w <= kMaxSourceSide) {
       // Within the limits: refused by a load's own.
       LoadOptions small;
       small.max_pixels = c.w * c.h - 1;
       EXPECT_THROW_TEXT(LoadPicture(Path(c.name), small), core::GraphicError,
-                        core::msg::PictureFileTooLarge(Path(c.name), c.w, c.h));
+                        io::msg::PictureFileTooLarge(Path(c.name), c.w, c.h));
     } else {
       EXPECT_THROW_TEXT(LoadPicture(Path(c.name)), core::GraphicError,
-                        core::msg::PictureFileTooLarge(Path(c.name), c.w, c.h));
+                        io::msg::PictureFileTooLarge(Path(c.name), c.w, c.h));
     }
   }
   for (const char* format : {"webp", "tiff"}) {
@@ -414,7 +415,7 @@ TEST_F(IoTest, DamagedTiffSaysOnlyOurError) {
   dup2(saved, 2);
   close(saved);
   close(file);
-  EXPECT_EQ(error.rfind(core::msg::CannotReadPicture("TIFF", Path("bad.tif"), ""), 0), 0u) << error;
+  EXPECT_EQ(error.rfind(io::msg::CannotReadPicture("TIFF", Path("bad.tif"), ""), 0), 0u) << error;
   EXPECT_EQ(Slurp(captured), "");
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "io/messages.h"
 #include "io/picture_io.h"
 #include "jpeg_internal.h"
 #include "picture_files.h"
@@ -216,7 +217,7 @@ TEST_F(JpegReader, EndOfImageBeforeTheLastRowIsAnError) {
                      (path == detail::JpegPath::Serial ? " serial" : " pipelined"));
         EXPECT_THROW_TEXT(
             detail::DecodeJpeg(file, context, path), core::GraphicError,
-            core::msg::CannotReadPicture("JPEG", "cut.jpg", core::msg::PictureFileEndsEarly()));
+            io::msg::CannotReadPicture("JPEG", "cut.jpg", io::msg::PictureFileEndsEarly()));
       }
     }
   }
@@ -236,7 +237,7 @@ TEST_F(JpegReader, HugeFrameWithEarlyEndIsRefused) {
   testing::WriteFile(Path("early.jpg"), bytes);
   EXPECT_THROW_TEXT(
       LoadPicture(Path("early.jpg")), core::GraphicError,
-      core::msg::CannotReadPicture("JPEG", Path("early.jpg"), core::msg::PictureFileEndsEarly()));
+      io::msg::CannotReadPicture("JPEG", Path("early.jpg"), io::msg::PictureFileEndsEarly()));
 }
 
 TEST(JpegScanLimit, FallsWithThePictureSize) {
@@ -282,7 +283,7 @@ TEST_F(JpegReader, ProgressiveFilesWithTooManyScansAreRefused) {
     EXPECT_EQ(detail::DecodeJpeg(grey_file, context, path).image.Width(), 64);
     EXPECT_THROW_TEXT(
         detail::DecodeJpeg(colour_file, context, path), core::GraphicError,
-        core::msg::CannotReadPicture("JPEG", "scans.jpg", core::msg::PictureHasTooManyScans(100)));
+        io::msg::CannotReadPicture("JPEG", "scans.jpg", io::msg::PictureHasTooManyScans(100)));
   }
 }
 
@@ -307,7 +308,7 @@ TEST_F(JpegReader, DecodingStopsWhenTheTimeBudgetIsSpent) {
       EXPECT_EQ(detail::DecodeJpeg(file, in_time, path).image.Height(), 64);
       EXPECT_THROW_TEXT(
           detail::DecodeJpeg(file, late, path), core::GraphicError,
-          core::msg::CannotReadPicture("JPEG", "slow.jpg", core::msg::PictureTakesTooLong(3)));
+          io::msg::CannotReadPicture("JPEG", "slow.jpg", io::msg::PictureTakesTooLong(3)));
     }
   }
 }

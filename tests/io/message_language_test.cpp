@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "io/messages.h"
 #include "io/picture_io.h"
 #include "language_checks.h"
 #include "picture_files.h"
@@ -97,10 +98,17 @@ TEST_F(MessageLanguageTest, EveryReadAndWriteErrorSpeaksOnlyItsLanguage) {
       // libtiff's "LZWDecode: Corrupted LZW table at scanline 0" and the like.
       {"a TIFF whose compressed strip is garbage",
        [](auto& t) {
-         const orvane::testing::Bytes tiff = orvane::testing::TiffBlock(
-             {{256, 3, 1, 4}, {257, 3, 1, 4}, {258, 3, 1, 8}, {259, 3, 1, 5}, {262, 3, 1, 1},
-              {273, 4, 1, 8 + 2 + 9 * 12 + 4}, {277, 3, 1, 1}, {278, 3, 1, 4}, {279, 4, 1, 16}},
-             0, orvane::testing::Bytes(16, 0xFF));
+         const orvane::testing::Bytes tiff =
+             orvane::testing::TiffBlock({{256, 3, 1, 4},
+                                         {257, 3, 1, 4},
+                                         {258, 3, 1, 8},
+                                         {259, 3, 1, 5},
+                                         {262, 3, 1, 1},
+                                         {273, 4, 1, 8 + 2 + 9 * 12 + 4},
+                                         {277, 3, 1, 1},
+                                         {278, 3, 1, 4},
+                                         {279, 4, 1, 16}},
+                                        0, orvane::testing::Bytes(16, 0xFF));
          t.Write("garbage.tif", std::string(tiff.begin(), tiff.end()));
        },
        load("garbage.tif")},
@@ -137,22 +145,22 @@ TEST_F(MessageLanguageTest, EveryReadAndWriteErrorSpeaksOnlyItsLanguage) {
 // The library's own words: kept in English, where they say most; in Japanese, the common
 // ones translated and the rest replaced by a general reason for the task.
 TEST(LibraryReason, TranslatesTheCommonOnesAndDropsTheRestInJapanese) {
-  using core::msg::LibraryReason;
-  using core::msg::LibraryTask;
+  using io::msg::LibraryReason;
+  using io::msg::LibraryTask;
   {
     const orvane::testing::ScopedLanguage language(Language::English);
     EXPECT_EQ(LibraryReason("JPEG datastream contains no image", LibraryTask::Reading),
               "JPEG datastream contains no image");
-    EXPECT_EQ(LibraryReason("", LibraryTask::Reading), core::msg::PictureDataDamaged());
+    EXPECT_EQ(LibraryReason("", LibraryTask::Reading), io::msg::PictureDataDamaged());
   }
   const orvane::testing::ScopedLanguage language(Language::Japanese);
   EXPECT_EQ(LibraryReason("JPEG datastream contains no image", LibraryTask::Reading),
             "画像が入っていません");
   EXPECT_EQ(LibraryReason("Premature end of JPEG file", LibraryTask::Reading),
-            core::msg::PictureFileEndsEarly());
+            io::msg::PictureFileEndsEarly());
   EXPECT_EQ(LibraryReason("Not a PNG file", LibraryTask::Reading), "PNG ファイルではありません");
   EXPECT_EQ(LibraryReason("Bogus Huffman table definition", LibraryTask::Reading),
-            core::msg::PictureDataDamaged());
+            io::msg::PictureDataDamaged());
   EXPECT_EQ(LibraryReason("Output file write error --- out of disk space?", LibraryTask::Writing),
             "ファイルに書き込めません");
   EXPECT_EQ(LibraryReason("Bogus virtual array access", LibraryTask::Writing),

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/messages.h"
+#include "io/messages.h"
 #include "io/picture_io.h"
 #include "phone_pictures.h"
 #include "picture_files.h"
@@ -180,14 +181,14 @@ TEST_F(Orientation, DamagedExifWarnsAndKeepsThePictureAsStored) {
     Bytes tiff;
     std::string reason;  // empty: no warning, the picture turned
   } cases[] = {
-      {"value 9", testing::OrientationTiff(9), core::msg::NotAnOrientation(9)},
-      {"value 0", testing::OrientationTiff(0), core::msg::NotAnOrientation(0)},
-      {"value as text", TiffBlock({{0x0112, 2, 2, 0x36}}), core::msg::ExifDamaged()},
-      {"count of 0", TiffBlock({{0x0112, 3, 0, 6}}), core::msg::ExifDamaged()},
-      {"cut short", cut, core::msg::ExifDamaged()},
-      {"unknown byte order", foreign_order, core::msg::ExifDamaged()},
-      {"directory beyond the data", beyond, core::msg::ExifDamaged()},
-      {"more entries than the data holds", count_beyond, core::msg::ExifDamaged()},
+      {"value 9", testing::OrientationTiff(9), io::msg::NotAnOrientation(9)},
+      {"value 0", testing::OrientationTiff(0), io::msg::NotAnOrientation(0)},
+      {"value as text", TiffBlock({{0x0112, 2, 2, 0x36}}), io::msg::ExifDamaged()},
+      {"count of 0", TiffBlock({{0x0112, 3, 0, 6}}), io::msg::ExifDamaged()},
+      {"cut short", cut, io::msg::ExifDamaged()},
+      {"unknown byte order", foreign_order, io::msg::ExifDamaged()},
+      {"directory beyond the data", beyond, io::msg::ExifDamaged()},
+      {"more entries than the data holds", count_beyond, io::msg::ExifDamaged()},
       // The next directory and the EXIF directory both lead back to the
       // first: libexif notices, and the orientation itself is intact.
       {"directories in a loop", TiffBlock({{0x0112, 3, 1, 6}, {0x8769, 4, 1, 8}}, 8), ""},
@@ -214,7 +215,7 @@ TEST_F(Orientation, DamagedExifWarnsAndKeepsThePictureAsStored) {
       } else {
         EXPECT_EQ(loaded.Width(), 30) << name;
         ASSERT_EQ(warnings.size(), 1u) << name;
-        EXPECT_EQ(warnings[0], core::msg::OrientationIgnored(Path(name), c.reason));
+        EXPECT_EQ(warnings[0], io::msg::OrientationIgnored(Path(name), c.reason));
       }
     }
   }

@@ -14,6 +14,7 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "io/messages.h"
 #include "io/picture_io.h"
 #include "phone_pictures.h"
 #include "picture_files.h"
@@ -219,7 +220,7 @@ TEST_F(PhoneReaders, CutFilesAreRefusedWithOurMessage) {
     testing::WriteFile(Path(c.name), cut);
     EXPECT_THROW_TEXT(
         LoadPicture(Path(c.name)), core::GraphicError,
-        core::msg::CannotReadPicture(c.format, Path(c.name), core::msg::PictureFileEndsEarly()));
+        io::msg::CannotReadPicture(c.format, Path(c.name), io::msg::PictureFileEndsEarly()));
   }
 }
 
@@ -264,7 +265,7 @@ TEST_F(PhoneReaders, SizesBeyondTheLimitsAreRefusedBeforeDecoding) {
     ASSERT_FALSE(c.bytes.empty());
     testing::WriteFile(Path(c.name), c.bytes);
     EXPECT_THROW_TEXT(LoadPicture(Path(c.name), c.options), core::GraphicError,
-                      core::msg::PictureFileTooLarge(Path(c.name), c.width, c.height));
+                      io::msg::PictureFileTooLarge(Path(c.name), c.width, c.height));
   }
 }
 
@@ -350,13 +351,13 @@ Bytes HevcParameterSet(unsigned width, unsigned height) {
     put(0, length);
     put(value + 1, length + 1);
   };
-  put(0, 4);   // video parameter set 0
-  put(0, 3);   // one sub-layer
+  put(0, 4);  // video parameter set 0
+  put(0, 3);  // one sub-layer
   put(1, 1);
   put(0, 48);  // profile and level, 96 bits
   put(0, 48);
-  put_ue(0);   // this set's id
-  put_ue(1);   // 4:2:0
+  put_ue(0);  // this set's id
+  put_ue(1);  // 4:2:0
   put_ue(width);
   put_ue(height);
   put(1, 1);  // the stop bit
@@ -404,7 +405,7 @@ TEST_F(PhoneReaders, DerivedImagesAreHeldToTheLimitsByTheirOwnDescription) {
     SCOPED_TRACE(c.name);
     testing::WriteFile(Path(c.name), c.bytes);
     EXPECT_THROW_TEXT(LoadPicture(Path(c.name)), core::GraphicError,
-                      core::msg::PictureFileTooLarge(Path(c.name), c.width, c.height));
+                      io::msg::PictureFileTooLarge(Path(c.name), c.width, c.height));
   }
 }
 

@@ -109,8 +109,11 @@ TEST_F(PngWriter, BandsDeflatedApartJoinIntoOneStream) {
   struct Case {
     const char* content;
     int w, h;
-  } cases[] = {{"noise", 1800, 1700}, {"photo", 2000, 1500}, {"photo", 3001, 3000},
-               {"photo", 2999, 1601}, {"photo", 1917, 4093}};
+  } cases[] = {{"noise", 1800, 1700},
+               {"photo", 2000, 1500},
+               {"photo", 3001, 3000},
+               {"photo", 2999, 1601},
+               {"photo", 1917, 4093}};
   LoadOptions as_stored;
   as_stored.auto_orient = false;
   for (const Case& c : cases) {

@@ -64,7 +64,8 @@ TEST_F(IndependentReaders, PngInSeveralBandsIsWholeForPngcheckAndImageMagick) {
   if (Have("pngcheck")) {
     std::string out;
     EXPECT_EQ(Capture("pngcheck -v " + path, out), 0) << out;
-    EXPECT_NE(out.find("chunk IDAT"), out.rfind("chunk IDAT")) << out;  // a stream in several chunks
+    EXPECT_NE(out.find("chunk IDAT"), out.rfind("chunk IDAT"))
+        << out;  // a stream in several chunks
   }
   if (!Have("/usr/bin/convert")) GTEST_SKIP() << "ImageMagick not installed";
   std::string rgb;

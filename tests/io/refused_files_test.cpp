@@ -21,6 +21,7 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "io/messages.h"
 #include "io/picture_io.h"
 #include "peak_memory.h"
 #include "picture_files.h"
@@ -86,9 +87,8 @@ TEST_P(TruncatedFileTest, IsRefusedAsEndingEarly) {
   ASSERT_LT(kept, whole.size());
   const std::string path = Path(std::string("cut.") + c.extension);
   testing::WriteFile(path, Bytes(whole.begin(), whole.begin() + long(kept)));
-  EXPECT_THROW_TEXT(
-      LoadPicture(path), core::GraphicError,
-      core::msg::CannotReadPicture(c.format, path, core::msg::PictureFileEndsEarly()));
+  EXPECT_THROW_TEXT(LoadPicture(path), core::GraphicError,
+                    io::msg::CannotReadPicture(c.format, path, io::msg::PictureFileEndsEarly()));
 }
 
 std::size_t Half(std::size_t n) { return n / 2; }
@@ -244,7 +244,7 @@ TEST_P(DeclaredSizeTest, AboveTheLimitIsRefusedNamingTheSize) {
   const std::string path = Path(std::string("huge.") + c.extension);
   testing::WriteFile(path, c.make(c.w, c.h));
   EXPECT_THROW_TEXT(LoadPicture(path), core::GraphicError,
-                    core::msg::PictureFileTooLarge(path, c.w, c.h));
+                    io::msg::PictureFileTooLarge(path, c.w, c.h));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -280,7 +280,7 @@ TEST_P(AtTheLimitTest, IsNotRefusedForItsSize) {
     const core::Picture picture = LoadPicture(path);
     EXPECT_EQ(picture.image.Width(), int(c.w));
   } catch (const core::GraphicError& e) {
-    EXPECT_NE(std::string(e.what()), core::msg::PictureFileTooLarge(path, c.w, c.h));
+    EXPECT_NE(std::string(e.what()), io::msg::PictureFileTooLarge(path, c.w, c.h));
   }
 }
 
@@ -368,9 +368,7 @@ struct HostileCase {
   friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 };
 
-std::string TooMuchMemory() {
-  return core::msg::PictureNeedsTooMuchMemory(detail::kMaxReaderBlock);
-}
+std::string TooMuchMemory() { return io::msg::PictureNeedsTooMuchMemory(detail::kMaxReaderBlock); }
 
 class HostileHeaderTest : public testing::ScratchDir,
                           public ::testing::WithParamInterface<HostileCase> {};
@@ -390,10 +388,10 @@ TEST_P(HostileHeaderTest, IsRefusedQuicklyInLittleMemory) {
       error = e.what();
     }
   });
-  const std::string prefix = core::msg::CannotReadPicture(c.format, path, "");
+  const std::string prefix = io::msg::CannotReadPicture(c.format, path, "");
   EXPECT_EQ(error.rfind(prefix, 0), 0u) << error;
   if (c.reason) {
-    EXPECT_EQ(error, core::msg::CannotReadPicture(c.format, path, c.reason()));
+    EXPECT_EQ(error, io::msg::CannotReadPicture(c.format, path, c.reason()));
   }
   if (!testing::kSanitized) {
     EXPECT_LT(peak_mib, 200.0);
@@ -410,9 +408,9 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"InterlacedDeepPng", "png", "PNG", InterlacedDeepPngAtTheLimit,
                                   nullptr},
                       HostileCase{"GifScreenWithoutItsFrame", "gif", "GIF",
-                                  LargeGifScreenWithoutItsFrame, core::msg::PictureFileEndsEarly},
+                                  LargeGifScreenWithoutItsFrame, io::msg::PictureFileEndsEarly},
                       HostileCase{"ProgressiveJpegDeclaringMore", "jpg", "JPEG",
-                                  ProgressiveJpegDeclaringMore, core::msg::PictureFileEndsEarly}),
+                                  ProgressiveJpegDeclaringMore, io::msg::PictureFileEndsEarly}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The time budget ----
@@ -466,9 +464,8 @@ TEST_P(TimeBudgetTest, StopsTheReaderWithTheCataloguesText) {
   options.time_budget = std::chrono::milliseconds(2500);
   const detail::LoadContext late{"slow", options, nullptr,
                                  std::chrono::steady_clock::now() - std::chrono::seconds(3)};
-  EXPECT_THROW_TEXT(
-      c.read(file, late), core::GraphicError,
-      core::msg::CannotReadPicture(c.format, "slow", core::msg::PictureTakesTooLong(3)));
+  EXPECT_THROW_TEXT(c.read(file, late), core::GraphicError,
+                    io::msg::CannotReadPicture(c.format, "slow", io::msg::PictureTakesTooLong(3)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -521,7 +518,7 @@ TEST_P(QtReadFormatTest, LoadsThePixelsAndHonoursTheLimit) {
   LoadOptions options;
   options.max_pixels = 14;
   EXPECT_THROW_TEXT(LoadPicture(path, options), core::GraphicError,
-                    core::msg::PictureFileTooLarge(path, 5, 3));
+                    io::msg::PictureFileTooLarge(path, 5, 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, QtReadFormatTest,

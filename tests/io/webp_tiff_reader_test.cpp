@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "icc_profiles.h"
+#include "io/messages.h"
 #include "io/picture_io.h"
 #include "picture_files.h"
 #include "reader_internal.h"
@@ -101,8 +102,8 @@ TEST_F(WebpTiffReaders, ProfilesConvertAsForPng) {
   webp.icc.assign(200, 7);
   std::vector<std::string> warnings;
   EXPECT_EQ(Load("bad_profile.webp", testing::EncodeWebp(picture, webp), {}, &warnings), picture);
-  EXPECT_EQ(warnings, std::vector<std::string>{core::msg::ColorProfileIgnored(
-                          Path("bad_profile.webp"), core::msg::ProfileNotReadable())});
+  EXPECT_EQ(warnings, std::vector<std::string>{io::msg::ColorProfileIgnored(
+                          Path("bad_profile.webp"), io::msg::ProfileNotReadable())});
 }
 
 // A lossless WebP of one colour as small as the format allows, written bit by bit (not by
@@ -191,8 +192,8 @@ TEST_F(WebpTiffReaders, WebpExifOrientationTurnsAsForPng) {
   const Bytes damaged =
       testing::AddWebpChunks(testing::EncodeWebp(stored), {}, Bytes{'I', 'I', 42, 0, 200, 0});
   EXPECT_EQ(Load("damaged.webp", damaged, {}, &warnings), stored);
-  EXPECT_EQ(warnings, std::vector<std::string>{core::msg::OrientationIgnored(
-                          Path("damaged.webp"), core::msg::ExifDamaged())});
+  EXPECT_EQ(warnings, std::vector<std::string>{io::msg::OrientationIgnored(
+                          Path("damaged.webp"), io::msg::ExifDamaged())});
 }
 
 TEST_F(WebpTiffReaders, DamagedWebpIsRefusedWithOurMessage) {
@@ -200,13 +201,13 @@ TEST_F(WebpTiffReaders, DamagedWebpIsRefusedWithOurMessage) {
   Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 2 / 3));
   EXPECT_THROW_TEXT(
       Load("cut.webp", cut), core::GraphicError,
-      core::msg::CannotReadPicture("WebP", Path("cut.webp"), core::msg::PictureFileEndsEarly()));
+      io::msg::CannotReadPicture("WebP", Path("cut.webp"), io::msg::PictureFileEndsEarly()));
   // The lossless stream's first bits, which say how it is coded, made nonsense.
   Bytes garbled = whole;
   for (std::size_t i = 25; i < 40; ++i) garbled[i] = 0xFF;
   EXPECT_THROW_TEXT(
       Load("garbled.webp", garbled), core::GraphicError,
-      core::msg::CannotReadPicture("WebP", Path("garbled.webp"), core::msg::PictureDataDamaged()));
+      io::msg::CannotReadPicture("WebP", Path("garbled.webp"), io::msg::PictureDataDamaged()));
 }
 
 // ---- TIFF ----
@@ -502,7 +503,7 @@ TEST_F(WebpTiffReaders, TiffDecodingStopsWhenTheTimeBudgetIsSpent) {
     EXPECT_THROW_TEXT(
         detail::ReadTiff(detail::FileBytes::Copy(bytes.data(), bytes.size()), late),
         core::GraphicError,
-        core::msg::CannotReadPicture("TIFF", "slow.tif", core::msg::PictureTakesTooLong(3)));
+        io::msg::CannotReadPicture("TIFF", "slow.tif", io::msg::PictureTakesTooLong(3)));
   }
 }
 
@@ -577,9 +578,9 @@ TEST_F(WebpTiffReaders, DamagedTiffIsRefusedQuietly) {
     testing::WriteFile(Path(c.name), c.bytes);
     const auto [error, printed] =
         ErrorAndStderr(Path("stderr.txt"), [&] { LoadPicture(Path(c.name)); });
-    EXPECT_EQ(error.rfind(core::msg::CannotReadPicture("TIFF", Path(c.name), ""), 0), 0u)
+    EXPECT_EQ(error.rfind(io::msg::CannotReadPicture("TIFF", Path(c.name), ""), 0), 0u)
         << c.name << ": " << error;
-    EXPECT_GT(error.size(), core::msg::CannotReadPicture("TIFF", Path(c.name), "").size())
+    EXPECT_GT(error.size(), io::msg::CannotReadPicture("TIFF", Path(c.name), "").size())
         << c.name << ": no reason given";
     EXPECT_EQ(printed, "") << c.name;
   }

@@ -34,7 +34,7 @@ TEST_P(StartUpArgumentsTest, AnswersHelpAndVersionAndRefusesUnknownOptions) {
   const StartUpRequest request = ParseStartUpArguments(int(argv.size()), argv.data());
   EXPECT_EQ(request.kind, GetParam().kind);
   if (GetParam().kind == Kind::UsageError) {
-    EXPECT_EQ(request.problem, core::msg::UnknownWindowOption(GetParam().unknown));
+    EXPECT_EQ(request.problem, UnknownWindowOption(GetParam().unknown));
   } else {
     EXPECT_EQ(request.problem, "");
   }
