@@ -17,6 +17,11 @@ constexpr int kSide = 192;
 // interest, to be taken instead: less is a picture where nothing stands out (a smooth change of
 // colour or light across it moves a window by a few per cent).
 constexpr double kStandsOut = 0.1;
+// A window holding this many times its even share of the interest (what it would hold were the
+// interest spread evenly along the axis) holds a subject even when the middle window holds much
+// of it too: a subject just off the middle would otherwise lose a side. A picture of even
+// texture or grain holds little more than its share anywhere.
+constexpr double kConcentrated = 1.25;
 
 struct Small {
   int width = 0, height = 0;
@@ -125,7 +130,10 @@ double BestStart(const std::vector<double>& sums, double window) {
   int best = 0;
   for (int start = 1; start <= room; ++start)
     if (held(start) > held(best)) best = start;
-  if (held(best) - held(room / 2) <= kStandsOut * prefix[std::size_t(n)]) return 0.5;
+  const double total = prefix[std::size_t(n)];
+  const bool stands_out = held(best) - held(room / 2) > kStandsOut * total;
+  const bool concentrated = held(best) > kConcentrated * total * length / n;
+  if (!stands_out && !concentrated) return 0.5;
   return double(best) / double(room);
 }
 

@@ -49,6 +49,10 @@ TEST(FindSubject, KeepsAnObjectOffTheMiddle) {
       {"portrait to landscape, object at the top", 400, 600, 1920, 1080, 150, 20, 100},
       {"portrait to landscape, object low", 400, 600, 1920, 1080, 60, 430, 120},
       {"a wide panorama, object near the far right", 1200, 300, 400, 300, 1050, 100, 100},
+      // Near the middle: the centred window already holds part of it, so the window that holds
+      // all of it holds little more of the whole picture's interest, yet it is the subject.
+      {"landscape to portrait, object just left of the middle", 600, 400, 540, 960, 175, 170, 40},
+      {"portrait to landscape, object just below the middle", 400, 600, 1920, 1080, 170, 400, 40},
   };
   double kept_sum = 0;
   for (const Case& c : cases) {
