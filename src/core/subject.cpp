@@ -38,8 +38,10 @@ Small Reduce(const Bitmap& picture) {
   small.r.assign(n, 0);
   small.g.assign(n, 0);
   small.b.assign(n, 0);
-  // Every other row and column of a block is enough for its mean.
-  const int skip = step >= 4 ? 2 : 1;
+  // Every other row and column of a block is enough for its mean, every fourth in the blocks of
+  // a large picture (at least 16 x 16 pixels, so a mean of 16 samples or more): the picture is
+  // then read a quarter of its rows, which is most of the finder's cost.
+  const int skip = step >= 16 ? 4 : step >= 4 ? 2 : 1;
   const auto first_at_or_after = [skip](int i) { return (i + skip - 1) / skip * skip; };
   // A block's sums are whole numbers below 2^24 (at most 171 x 171 samples of 255 for the
   // largest source side), so they are the same in any order and exact as floats: each band of
