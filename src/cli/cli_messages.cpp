@@ -333,7 +333,7 @@ With several SOURCEs or a folder, a line on a terminal shows how many are
 done, the file being made, the time so far and the time left; at the end a
 summary says how many results were written, how many failed (and which) and
 how many were renamed so as not to overwrite. Messages are in Japanese under
-a Japanese or the C locale, in English otherwise.
+a Japanese locale, in English otherwise (the C and POSIX locales included).
 
 Exit status: 0 when every output was written (and the wallpaper set), 1 when
 any source failed (or the wallpaper could not be set), 2 for bad usage.
@@ -400,8 +400,8 @@ any source failed (or the wallpaper could not be set), 2 for bad usage.
 
 SOURCE が複数かフォルダのとき、端末には終わった数と全体の数、処理中のファイル、
 経過時間と残り時間を 1 行で表示します。最後のまとめには、書き出した数、失敗した
-数 (とそのファイル)、上書きを避けて別名にした数が出ます。メッセージは日本語か C
-ロケールでは日本語、それ以外では英語です。
+数 (とそのファイル)、上書きを避けて別名にした数が出ます。メッセージは日本語の
+ロケールでは日本語、それ以外 (C と POSIX ロケールも) では英語です。
 
 終了ステータス: すべて書き出せたとき (と壁紙を設定できたとき) 0、失敗したソースが
 あったとき (か壁紙を設定できなかったとき) 1、使い方の誤りは 2。

@@ -85,22 +85,34 @@ TEST_F(CliTest, SeveralSourcesIntoAFolderAndFailuresAreReportedPerSource) {
   EXPECT_EQ(std::distance(fs::directory_iterator(Path("out")), fs::directory_iterator()), 2);
 }
 
+// The C and POSIX locales, like no locale at all, get the untranslated English; Japanese only
+// when the locale asks for it, and the first locale variable set decides.
 TEST_F(CliTest, ErrorsSpeakTheUsersLanguage) {
   std::ofstream(Path("notes.xyz")) << "text";
+  const std::string japanese = "拡張子 .xyz の画像形式は処理できません";
+  const std::string english = "Unknown picture file extension (.xyz)";
   struct Case {
-    const char* locale;
-    const char* text;
+    const char* variables;
+    const std::string& text;
   } cases[] = {
-      {"C", "拡張子 .xyz の画像形式は処理できません"},
-      {"ja_JP.UTF-8", "拡張子 .xyz の画像形式は処理できません"},
-      {"en_US.UTF-8", "Unknown picture file extension (.xyz)"},
-      {"de_DE.UTF-8", "Unknown picture file extension (.xyz)"},
+      {"", english},
+      {"LANG=C", english},
+      {"LANG=POSIX", english},
+      {"LANG=C.UTF-8", english},
+      {"LANG=en_US.UTF-8", english},
+      {"LANG=de_DE.UTF-8", english},
+      {"LANG=ja_JP.UTF-8", japanese},
+      {"LANG=C LC_MESSAGES=ja_JP.UTF-8", japanese},
+      {"LANG=ja_JP.UTF-8 LC_MESSAGES=C.UTF-8", english},
+      {"LANG=en_US.UTF-8 LC_MESSAGES=en_US.UTF-8 LC_ALL=ja_JP.UTF-8", japanese},
+      {"LANG=ja_JP.UTF-8 LC_MESSAGES=ja_JP.UTF-8 LC_ALL=C", english},
   };
   for (const Case& c : cases) {
-    const CliRun r = Cli("env LC_ALL=" + std::string(c.locale) + " " + CliProgram() + " -s 8x8 " +
-                         Path("notes.xyz"));
-    EXPECT_EQ(r.status, 1) << c.locale;
-    EXPECT_NE(r.err.find(c.text), std::string::npos) << c.locale << ": " << r.err;
+    const CliRun r = Cli("env -u LC_ALL -u LC_MESSAGES -u LANG " + std::string(c.variables) + " " +
+                         CliProgram() + " -s 8x8 " + Path("notes.xyz"));
+    EXPECT_EQ(r.status, 1) << c.variables;
+    EXPECT_EQ(r.err, "orvane-cli: " + Path("notes.xyz") + ": " + c.text + "\n")
+        << "[" << c.variables << "]";
   }
 }
 
@@ -169,8 +181,7 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsAnError) {
   orvane::io::SaveImageByExtension(Gradient(8, 8), Path("a.png"));
   // Nobody creates files in /proc, root included.
   const std::string target = "/proc/orvane-cli-test-output.png";
-  const CliRun r =
-      Cli("env LC_ALL=C " + CliProgram() + " -s 16x16 -o " + target + " " + Path("a.png"));
+  const CliRun r = Cli("-s 16x16 -o " + target + " " + Path("a.png"));
   EXPECT_EQ(r.status, 1);
   const std::string expected =
       "orvane-cli: " + Path("a.png") + ": " + orvane::core::msg::CannotCreateFile(target, "");

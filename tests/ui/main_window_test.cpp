@@ -67,14 +67,14 @@ namespace {
 using controls::SpinEdit;
 
 // The window's language for the life of the object: English as under an English locale,
-// Japanese as under the plain C locale.
+// Japanese as under a Japanese one.
 class WindowLanguage : public orvane::testing::ScopedLanguage {
  public:
   explicit WindowLanguage(core::msg::Language language)
       : ScopedLanguage(language, [](core::msg::Language l) {
           ChooseLanguage(l == core::msg::Language::English
                              ? QLocale(QLocale::English, QLocale::UnitedStates)
-                             : QLocale::c());
+                             : QLocale(QLocale::Japanese, QLocale::Japan));
         }) {}
 };
 
@@ -709,8 +709,8 @@ TEST_F(MainWindowTest, EnglishForEveryoneElse) {
     EXPECT_EQ(boxes.Shown(), "Invalid floating point operation");
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
   }
-  // The plain C locale keeps the designed texts.
-  const WindowLanguage c_locale(core::msg::Language::Japanese);
+  // A Japanese locale keeps the designed texts.
+  const WindowLanguage japanese(core::msg::Language::Japanese);
   auto window = MakeWindow();
   EXPECT_EQ(Find<QGroupBox>(window.get(), names::kSizeGroup)->title(), "リサイズ");
   EXPECT_EQ(Find<QCheckBox>(window.get(), names::kWarpCheck)->text(), "ワープシャープ");
