@@ -122,7 +122,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
       "",                              // nothing at all
       "s.png",                         // no size
       "-s 0x10 s.png",                 // out of range
-      "-s 4097x10 s.png",              // out of range
+      "-s 16385x10 s.png",             // out of range
       "-s 10x10 -m wide s.png",        // unknown mode
       "-s 10x10 -f Gauss s.png",       // unknown filter
       "-s 10x10 --warp 8 s.png",       // level out of range
@@ -161,7 +161,7 @@ TEST_F(CliTest, HelpNamesEveryOptionAndVersionIsTheBuilds) {
 // "original" takes the source's own size, which must then be one the job can make.
 TEST_F(CliTest, OriginalSizeIsTheSourcesOwnWithinTheLimits) {
   orvane::io::SaveImageByExtension(Gradient(37, 23), Path("small.png"));
-  orvane::io::SaveImageByExtension(Gradient(4097, 2), Path("wide.png"));
+  orvane::io::SaveImageByExtension(Gradient(16385, 2), Path("wide.png"));
   CliRun r = Cli("--size original -o " + Path("same.png") + " " + Path("small.png"));
   ASSERT_EQ(r.status, 0) << r.err;
   const auto same = orvane::io::LoadPicture(Path("same.png"));
@@ -171,7 +171,7 @@ TEST_F(CliTest, OriginalSizeIsTheSourcesOwnWithinTheLimits) {
           " " + Path("wide.png"));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "orvane-cli: " + Path("wide.png") +
-                       ": its own size 4097x2 is outside 1..4096; give --size\n");
+                       ": its own size 16385x2 is outside 1..16384; give --size\n");
   EXPECT_FALSE(fs::exists(Path("too_wide.png")));
 }
 

@@ -216,6 +216,31 @@ TEST_F(MainWindowTest, SizeListEndsWithOriginalAndFillsTheSizeBoxes) {
   EXPECT_EQ(HeightBox(window.get())->readValue(), 20);
 }
 
+// The shipped sizes, 5K and the phones' tall sides among them, are made as listed, none pulled
+// into a smaller range.
+TEST_F(MainWindowTest, EveryShippedSizePresetIsMadeAsListed) {
+  QFile shipped(QCoreApplication::applicationDirPath() + "/../bin/resize.ini");
+  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly)) << shipped.fileName().toStdString();
+  const QByteArray text = shipped.readAll();
+  Write("resize.ini", text);
+  auto window = MakeWindow();
+  auto* combo = Find<QComboBox>(window.get(), names::kSizeList);
+  int checked = 0;
+  for (const QByteArray& line : text.split('\n')) {
+    if (!line.contains('=')) continue;
+    const QString name = QString::fromUtf8(line.left(line.indexOf('=')));
+    const QList<QByteArray> size = line.mid(line.indexOf('=') + 1).trimmed().split('x');
+    ASSERT_EQ(size.size(), 2) << line.toStdString();
+    const int index = combo->findText(name + " [" + size[0] + "×" + size[1] + "]");
+    ASSERT_GE(index, 0) << line.toStdString();
+    window->settingsPanel()->selectSizeEntry(index);
+    EXPECT_EQ(WidthBox(window.get())->readValue(), size[0].toInt()) << line.toStdString();
+    EXPECT_EQ(HeightBox(window.get())->readValue(), size[1].toInt()) << line.toStdString();
+    ++checked;
+  }
+  EXPECT_GE(checked, 10);
+}
+
 TEST_F(MainWindowTest, FilterPresetClickSetsTheFiveControls) {
   auto window = MakeWindow();
   window->show();
