@@ -127,6 +127,26 @@ std::string BadZoom(std::string_view value) {
   return "--zoom には 1..8 の倍率を指定してください: " + S(value);
 }
 
+std::string BadFormat(std::string_view value) {
+  if (English()) return "--format wants png, jpg, bmp or gif: " + S(value);
+  return "--format には png、jpg、bmp か gif を指定してください: " + S(value);
+}
+
+std::string FormatWithoutNamedResults() {
+  return English() ? "--format sets the format of the results orvane-cli names (several SOURCEs "
+                     "or a folder, -o FOLDER, no -o, --span); for -o FILE its extension says it"
+                   : "--format は orvane-cli が名前を付ける結果 (複数の SOURCE かフォルダ、"
+                     "-o フォルダ、-o なし、--span) の形式を決めます。-o ファイルでは拡張子で"
+                     "決まります";
+}
+
+std::string QualityUnused() {
+  return English() ? "--quality is for JPEG results (.jpg, .jpeg, --format jpg) and no result "
+                     "of this run is one; it is not used"
+                   : "--quality は JPEG の結果 (.jpg、.jpeg、--format jpg) に使うもので、"
+                     "今回の結果には JPEG がないため使われません";
+}
+
 std::string BadBezel(std::string_view value) {
   if (English()) return "--bezel wants millimetres, 0..10000: " + S(value);
   return "--bezel にはミリメートルを 0..10000 で指定してください: " + S(value);
@@ -275,9 +295,12 @@ reads (by their extension), in name order. A picture is read by its extension:
   -o, --output PATH    one SOURCE file: the output file (format by its
                        extension: .png .jpg .jpeg .gif .bmp); several SOURCEs
                        or a folder: an existing folder, each result named
-                       SOURCE-NAME_HD.png. Without -o each result is written
-                       beside its source that way. A result is never written
-                       over a source: it is numbered instead (_HD-2.png).
+                       SOURCE-NAME_HD.png (--format). Without -o each result is
+                       written beside its source that way. A result is never
+                       written over a source: it is numbered instead (_HD-2.png).
+      --format FORMAT  png | jpg | bmp | gif: the format of the results named
+                       SOURCE-NAME_HD (several SOURCEs, a folder, -o FOLDER, no
+                       -o) and of --span's pictures               (default png)
   -s, --size WxH       destination size, each {sides}; "original" means the
                        source's own size (required, but for --set-wallpaper)
   -m, --mode MODE      none | box | sidecut | stretch | fit       (default box)
@@ -299,7 +322,8 @@ reads (by their extension), in name order. A picture is read by its extension:
                        filterpreset.ini: your own in ~/.config/orvane/, else
                        the one installed with the program; or --presets FILE.
                        A shipped preset goes by its English name too (Standard)
-      --quality N      JPEG quality 1..100 of .jpg/.jpeg results  (default 20)
+      --quality N      JPEG quality 1..100 of .jpg/.jpeg results  (default 20);
+                       a run without a JPEG result warns that it is not used
       --report         print the result log as the main window shows it, then
                        the gauge value
       --no-auto-orient keep a photograph as stored instead of turning it
@@ -349,9 +373,12 @@ any source failed (or the wallpaper could not be set), 2 for bad usage.
   -o, --output PATH    SOURCE がファイル 1 つのとき: 出力ファイル (形式は拡張子
                        .png .jpg .jpeg .gif .bmp で決まります)。SOURCE が複数か
                        フォルダのとき: 既にあるフォルダで、結果はそれぞれ
-                       SOURCE名_HD.png になります。-o がなければ結果はソースの
-                       隣にその名前で書き出します。ソースを上書きすることはなく、
-                       その場合は番号付きの名前 (_HD-2.png) にします。
+                       SOURCE名_HD.png (--format) になります。-o がなければ結果は
+                       ソースの隣にその名前で書き出します。ソースを上書きすることは
+                       なく、その場合は番号付きの名前 (_HD-2.png) にします。
+      --format FORMAT  png | jpg | bmp | gif: SOURCE名_HD と名付ける結果 (複数の
+                       SOURCE、フォルダ、-o フォルダ、-o なし) と --span の画像の
+                       形式                                       (既定 png)
   -s, --size WxH       出力の大きさ、各辺 {sides}。"original" はソースの原寸
                        (--set-wallpaper 以外では必須)
   -m, --mode MODE      none | box | sidecut | stretch | fit       (既定 box)
@@ -372,7 +399,8 @@ any source failed (or the wallpaper could not be set), 2 for bad usage.
                        取る: ~/.config/orvane/ にあるご自分のもの、なければ
                        プログラムと一緒にインストールされたもの; または
                        --presets FILE。付属のプリセットは英語名 (Standard) でも可
-      --quality N      .jpg/.jpeg の結果の JPEG 品質 1..100      (既定 20)
+      --quality N      .jpg/.jpeg の結果の JPEG 品質 1..100      (既定 20)。
+                       JPEG の結果がない実行では使われないことを警告する
       --report         メインウィンドウと同じ結果ログとゲージの値を表示する
       --no-auto-orient 写真を EXIF の向きに従って起こさず、保存されたままにする
   -r, --recursive      フォルダの SOURCE はサブフォルダの画像も渡す。-o があれば
