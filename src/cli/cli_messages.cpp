@@ -337,8 +337,9 @@ reads (by their extension), in name order. A picture is read by its extension:
                        at the chosen monitor's size; the picture is kept under
                        $XDG_DATA_HOME/orvane/wallpapers (and written to -o too
                        when given)
-      --monitor N|all  the monitor, numbered as the main window's size list
-                       lists them, or every monitor at its own size (default 1)
+      --monitor N|all  the monitor, numbered from 1 left to right, then top to
+                       bottom (as the main window's size list lists them), or
+                       every monitor at its own size               (default 1)
       --desktop NAME   set it the way this desktop takes it instead of the one
                        detected: gnome, unity, budgie, pantheon, cinnamon, mate,
                        xfce, kde, sway or x11
@@ -411,8 +412,9 @@ any source failed (or the wallpaper could not be set), 2 for bad usage.
       --set-wallpaper  SOURCE 1 つをデスクトップの壁紙にする: -s がなければ選んだ
                        モニターの大きさで。画像は $XDG_DATA_HOME/orvane/wallpapers
                        に残す (-o があればそこにも書き出す)
-      --monitor N|all  モニター。メインウィンドウのサイズ一覧の番号か、すべての
-                       モニターをそれぞれの大きさで                (既定 1)
+      --monitor N|all  モニター。左から右へ、次に上から下へ 1 から数えた番号
+                       (メインウィンドウのサイズ一覧の順) か、すべてのモニターを
+                       それぞれの大きさで                          (既定 1)
       --desktop NAME   検出したデスクトップではなくこのデスクトップの方法で設定
                        する: gnome, unity, budgie, pantheon, cinnamon, mate,
                        xfce, kde, sway, x11

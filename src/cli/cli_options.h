@@ -25,7 +25,8 @@ struct Options {
   bool size_given = false;  // -s was given
   // --set-wallpaper: the one SOURCE's result becomes the desktop's wallpaper.
   bool set_wallpaper = false;
-  // --monitor: 1-based, in the size list's order; 0 for every monitor.
+  // --monitor: 1-based, in the size list's order (left to right, then top to bottom); 0 for
+  // every monitor.
   int monitor = 1;
   std::string desktop;  // --desktop, a name wallpaper::DesktopFromName knows; empty: detect
   // --span: the one SOURCE spread over every monitor (set with --set-wallpaper, written to the

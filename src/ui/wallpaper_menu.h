@@ -33,7 +33,7 @@ class WallpaperMenu : public QObject {
   struct Sources {
     std::function<const core::Bitmap&()> result;           // empty before the first run
     std::function<QString()> source_path;                  // names the saved files
-    std::function<std::vector<core::Monitor>()> monitors;  // in the window system's order
+    std::function<std::vector<core::Monitor>()> monitors;  // in any order
     // The source picture and the window's settings, for spreading the source over every
     // monitor; without them that entry is not offered.
     std::function<const core::Bitmap&()> source = {};

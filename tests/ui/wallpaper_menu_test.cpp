@@ -73,20 +73,21 @@ class WallpaperMenuTest : public ::testing::Test {
 TEST_F(WallpaperMenuTest, OneEntryPerMonitorAsTheSizeListNamesThemAndOneForAll) {
   WallpaperMenu menu(&window_, Sources(), Recorder());
   EXPECT_EQ(Entries(*menu.makeMenu(&window_)),
-            QStringList({"壁紙に設定 (off) > Side [1280×1024] に設定",
-                         "壁紙に設定 (off) > Wide [1920×1080] に設定",
+            QStringList({"壁紙に設定 (off) > Wide [1920×1080] に設定",
+                         "壁紙に設定 (off) > Side [1280×1024] に設定",
                          "壁紙に設定 (off) > すべてのモニターに設定"}));
 
   result_ = orvane::testing::Gradient(32, 24);
   const auto shown = menu.makeMenu(&window_);
-  EXPECT_EQ(Entries(*shown), QStringList({"壁紙に設定 > Side [1280×1024] に設定",
-                                          "壁紙に設定 > Wide [1920×1080] に設定",
+  // Left to right: Wide stands left of Side.
+  EXPECT_EQ(Entries(*shown), QStringList({"壁紙に設定 > Wide [1920×1080] に設定",
+                                          "壁紙に設定 > Side [1280×1024] に設定",
                                           "壁紙に設定 > すべてのモニターに設定"}));
   EntryNamed(*shown, "Wide [1920×1080] に設定")->trigger();
   EntryNamed(*shown, "すべてのモニターに設定")->trigger();
   ASSERT_EQ(requests_.size(), 2u);
-  EXPECT_EQ(requests_[0].monitor, 1);
-  EXPECT_EQ(requests_[0].screens.at(1).connector, "DP-1");
+  EXPECT_EQ(requests_[0].monitor, 0);
+  EXPECT_EQ(requests_[0].screens.at(0).connector, "DP-1");
   EXPECT_EQ(requests_[0].source_path, "/photos/sea.jpg");
   EXPECT_EQ(requests_[1].monitor, std::nullopt);
   // The window sets the result it shows, whatever the monitor's size.
@@ -158,11 +159,11 @@ TEST_F(SpanMenuTest, SpreadingTheSourceOverEveryMonitorSitsBesideTheMonitorsEntr
   EXPECT_EQ(preview_name, "2 台のモニターに広げた壁紙のプレビュー");
   ASSERT_EQ(parts_.size(), 1u);
   ASSERT_EQ(parts_[0].size(), 2u);
-  EXPECT_EQ(parts_[0][0].Width(), 1280);  // the size list's order: Side first
-  EXPECT_EQ(parts_[0][1].Width(), 1920);
+  EXPECT_EQ(parts_[0][0].Width(), 1920);  // the size list's order: Wide, on the left, first
+  EXPECT_EQ(parts_[0][1].Width(), 1280);
   // Boxed as the window's mode says: a picture four times as wide as high leaves margins in
   // the box colour above and below on the 1280 x 1024 monitor.
-  EXPECT_EQ(parts_[0][0].Pixels(640, 0), settings_.box_color);
+  EXPECT_EQ(parts_[0][1].Pixels(640, 0), settings_.box_color);
   EXPECT_EQ(status_, QStringList({"壁紙に設定しました"}));
 }
 
