@@ -4,6 +4,7 @@
 
 #include "core/messages.h"
 #include "core/picture_limits.h"
+#include "core/span.h"
 
 namespace orvane::cli::msg {
 namespace {
@@ -148,8 +149,9 @@ std::string QualityUnused() {
 }
 
 std::string BadBezel(std::string_view value) {
-  if (English()) return "--bezel wants millimetres, 0..10000: " + S(value);
-  return "--bezel にはミリメートルを 0..10000 で指定してください: " + S(value);
+  const std::string range = "0.." + N((long long)core::kMaxBezelMm);
+  if (English()) return "--bezel wants millimetres, " + range + ": " + S(value);
+  return "--bezel にはミリメートルを " + range + " で指定してください: " + S(value);
 }
 
 std::string SizeRequired() {

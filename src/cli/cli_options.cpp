@@ -131,7 +131,7 @@ std::optional<std::pair<double, double>> ParsePosition(const std::string& text) 
 // Millimetres as typed: 0 up to 10 metres.
 std::optional<double> ParseMillimetres(const std::string& text) {
   const auto value = ParseDecimal(text);
-  if (!value || *value > 10000) return std::nullopt;
+  if (!value || *value > core::kMaxBezelMm) return std::nullopt;
   return value;
 }
 

@@ -12,8 +12,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "controls/image_view.h"
+#include "core/span.h"
 #include "modal_answerer.h"
 #include "test_support.h"
 #include "ui/main_window.h"
@@ -167,26 +172,45 @@ TEST_F(SpanMenuTest, SpreadingTheSourceOverEveryMonitorSitsBesideTheMonitorsEntr
   EXPECT_EQ(status_, QStringList({"壁紙に設定しました"}));
 }
 
-TEST_F(SpanMenuTest, TheDesktopGetsTheVeryPartsThePreviewShowed) {
-  std::vector<std::vector<core::Bitmap>> previewed;
+TEST_F(SpanMenuTest, TheDesktopGetsTheVeryPartsThePreviewShowedWithItsBezel) {
+  struct Shown {
+    double bezel_mm;
+    std::vector<core::Bitmap> parts;
+  };
+  std::vector<Shown> previewed;
+  // The preview is shown the parts for no bezel, and the user asks for 40 mm.
   WallpaperMenu menu(&window_, SpanSources(), PartsRecorder(),
                      [&previewed](const std::vector<wallpaper::Screen>& screens,
-                                  const std::vector<core::Bitmap>& parts) {
+                                  const std::vector<core::Bitmap>& parts, double bezel_mm,
+                                  const std::function<std::vector<core::Bitmap>(double)>& remake)
+                         -> std::optional<std::pair<double, std::vector<core::Bitmap>>> {
                        EXPECT_EQ(screens.size(), parts.size());
-                       previewed.push_back(parts);
-                       return true;
+                       previewed.push_back({bezel_mm, parts});
+                       return std::make_pair(40.0, remake(40));
                      });
+  settings_.size_mode = core::SizeMode::SideCut;
   source_ = orvane::testing::Noise(300, 200, 7);
   menu.setSpannedWallpaper();
   ASSERT_EQ(previewed.size(), 1u);
+  EXPECT_EQ(previewed[0].bezel_mm, 0);
   ASSERT_EQ(parts_.size(), 1u);
-  ASSERT_EQ(parts_[0].size(), previewed[0].size());
-  for (std::size_t i = 0; i < parts_[0].size(); ++i) {
-    const core::Bitmap& set = parts_[0][i];
-    const core::Bitmap& seen = previewed[0][i];
-    ASSERT_EQ(set.ByteSize(), seen.ByteSize());
-    EXPECT_TRUE(std::equal(set.Data(), set.Data() + set.ByteSize(), seen.Data())) << i;
+  // The desktop gets the parts of the bezel chosen, which are not those of none.
+  core::SpanSettings span;
+  span.resize = settings_;
+  span.bezel_mm = 40;
+  const std::vector<core::Monitor> left_to_right = {monitors_[0], monitors_[1]};
+  const std::vector<core::Bitmap> with_bezel = core::SpanPictures(span, source_, left_to_right);
+  ASSERT_EQ(parts_[0].size(), with_bezel.size());
+  for (std::size_t i = 0; i < with_bezel.size(); ++i) {
+    EXPECT_EQ(parts_[0][i], with_bezel[i]) << i;
+    EXPECT_NE(parts_[0][i], previewed[0].parts[i]) << i;
   }
+  // The next spread starts from the bezel last chosen.
+  EXPECT_EQ(menu.bezelMm(), 40);
+  menu.setSpannedWallpaper();
+  ASSERT_EQ(previewed.size(), 2u);
+  EXPECT_EQ(previewed[1].bezel_mm, 40);
+  EXPECT_EQ(previewed[1].parts[0], with_bezel[0]);
 }
 
 TEST_F(SpanMenuTest, CancellingThePreviewSetsNothingAndSaysNothing) {
