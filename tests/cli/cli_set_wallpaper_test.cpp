@@ -219,6 +219,14 @@ TEST_F(SetWallpaperCliTest, SpanWritesAPicturePerMonitorAndTheDesktopAndSetsThem
   EXPECT_EQ(Get("org.gnome.desktop.background", "picture-options"), "'spanned'");
   // Neither part is the other's picture resized: each is its own share.
   EXPECT_NE(wide, Resize(96, 40));
+
+  // --format names the span's files too, and --quality then applies to them.
+  fs::create_directories(Path("jpeg"));
+  const Run jpeg = Cli("--desktop gnome --span --format jpg --quality 90 -o " + Path("jpeg"));
+  ASSERT_EQ(jpeg.status, 0) << jpeg.err;
+  EXPECT_EQ(jpeg.err, "");
+  for (const char* name : {"jpeg/beach_Wide.jpg", "jpeg/beach_Small.jpg", "jpeg/beach_desktop.jpg"})
+    EXPECT_EQ(Slurp(Path(name)).rfind("\xFF\xD8", 0), 0u) << name;
 }
 
 // Every way of making a picture loads its source alike: a photograph stored turned a quarter,
