@@ -123,8 +123,8 @@ SpanPreviewDialog::SpanPreviewDialog(const std::vector<wallpaper::Screen>& scree
   problem_->hide();
   layout->addWidget(problem_);
 
-  // The frames between monitors, as much as --bezel takes; a tenth of a millimetre is finer than
-  // any pixel.
+  // The frames between monitors, as much as --bezel takes; tenths of a millimetre are as fine as
+  // the pixels of the densest monitors.
   bezel_ = new QDoubleSpinBox(this);
   bezel_->setObjectName(kSpanBezelName);
   bezel_->setRange(0, core::kMaxBezelMm);
