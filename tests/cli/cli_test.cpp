@@ -148,9 +148,11 @@ TEST_F(CliTest, HelpNamesEveryOptionAndVersionIsTheBuilds) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.rfind("Usage: orvane-cli [options] SOURCE...\n", 0), 0u) << r.out;
   for (const char* option :
-       {"--output", "--size", "--mode", "--fill", "--color", "--filter", "--warp", "--warp-boost",
-        "--sharp", "--always-filter", "--preset", "--report", "--no-auto-orient", "--jobs",
-        "--set-wallpaper", "--monitor", "--desktop", "--help", "--version"})
+       {"--output",  "--size",    "--mode",           "--fill",   "--color",
+        "--filter",  "--warp",    "--warp-boost",     "--sharp",  "--always-filter",
+        "--preset",  "--report",  "--no-auto-orient", "--jobs",   "--set-wallpaper",
+        "--monitor", "--desktop", "--quality",        "--format", "--help",
+        "--version"})
     EXPECT_NE(r.out.find(std::string(option) + " "), std::string::npos) << option;
   EXPECT_EQ(Cli("env LC_ALL=en_US.UTF-8 " + CliProgram() + " -h").out, r.out);
   r = Cli("--version");
