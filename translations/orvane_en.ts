@@ -349,6 +349,10 @@ at 100 % or up</translation>
         <source>キャンセル</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>モニターの枠 (mm)</source>
+        <translation>Bezel between monitors (mm)</translation>
+    </message>
 </context>
 <context>
     <name>orvane::ui::WallpaperMenu</name>

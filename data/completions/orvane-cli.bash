@@ -50,6 +50,10 @@ _orvane_cli() {
         bottom-left bottom-right" -- "$cur")
       return
       ;;
+    --format)
+      mapfile -t COMPREPLY < <(compgen -W "png jpg bmp gif" -- "$cur")
+      return
+      ;;
     --warp | --sharp)
       mapfile -t COMPREPLY < <(compgen -W "1 2 3 4 5 6 7" -- "$cur")
       return
@@ -75,7 +79,7 @@ _orvane_cli() {
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "-o --output -s --size -m --mode --fill --color -f
       --filter --warp --no-warp --warp-boost --sharp --no-sharp --always-filter --preset --presets
-      --report --no-auto-orient --quality -q --quiet -r --recursive -j --jobs --set-wallpaper
+      --report --no-auto-orient --quality --format -q --quiet -r --recursive -j --jobs --set-wallpaper
       --monitor --desktop --span --bezel --position --zoom -h --help --version" -- "$cur")
     return
   fi

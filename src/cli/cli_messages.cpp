@@ -4,6 +4,7 @@
 
 #include "core/messages.h"
 #include "core/picture_limits.h"
+#include "core/span.h"
 
 namespace orvane::cli::msg {
 namespace {
@@ -127,9 +128,30 @@ std::string BadZoom(std::string_view value) {
   return "--zoom には 1..8 の倍率を指定してください: " + S(value);
 }
 
+std::string BadFormat(std::string_view value) {
+  if (English()) return "--format wants png, jpg, bmp or gif: " + S(value);
+  return "--format には png、jpg、bmp か gif を指定してください: " + S(value);
+}
+
+std::string FormatWithoutNamedResults() {
+  return English() ? "--format sets the format of the results orvane-cli names (several SOURCEs "
+                     "or a folder, -o FOLDER, no -o, --span); for -o FILE its extension says it"
+                   : "--format は orvane-cli が名前を付ける結果 (複数の SOURCE かフォルダ、"
+                     "-o フォルダ、-o なし、--span) の形式を決めます。-o ファイルでは拡張子で"
+                     "決まります";
+}
+
+std::string QualityUnused() {
+  return English() ? "--quality is for JPEG results (.jpg, .jpeg, --format jpg) and no result "
+                     "of this run is one; it is not used"
+                   : "--quality は JPEG の結果 (.jpg、.jpeg、--format jpg) に使うもので、"
+                     "今回の結果には JPEG がないため使われません";
+}
+
 std::string BadBezel(std::string_view value) {
-  if (English()) return "--bezel wants millimetres, 0..10000: " + S(value);
-  return "--bezel にはミリメートルを 0..10000 で指定してください: " + S(value);
+  const std::string range = "0.." + N((long long)core::kMaxBezelMm);
+  if (English()) return "--bezel wants millimetres, " + range + ": " + S(value);
+  return "--bezel にはミリメートルを " + range + " で指定してください: " + S(value);
 }
 
 std::string SizeRequired() {
@@ -275,9 +297,12 @@ reads (by their extension), in name order. A picture is read by its extension:
   -o, --output PATH    one SOURCE file: the output file (format by its
                        extension: .png .jpg .jpeg .gif .bmp); several SOURCEs
                        or a folder: an existing folder, each result named
-                       SOURCE-NAME_HD.png. Without -o each result is written
-                       beside its source that way. A result is never written
-                       over a source: it is numbered instead (_HD-2.png).
+                       SOURCE-NAME_HD.png (--format). Without -o each result is
+                       written beside its source that way. A result is never
+                       written over a source: it is numbered instead (_HD-2.png).
+      --format FORMAT  png | jpg | bmp | gif: the format of the results named
+                       SOURCE-NAME_HD (several SOURCEs, a folder, -o FOLDER, no
+                       -o) and of --span's pictures               (default png)
   -s, --size WxH       destination size, each {sides}; "original" means the
                        source's own size (required, but for --set-wallpaper)
   -m, --mode MODE      none | box | sidecut | stretch | fit       (default box)
@@ -299,7 +324,8 @@ reads (by their extension), in name order. A picture is read by its extension:
                        filterpreset.ini: your own in ~/.config/orvane/, else
                        the one installed with the program; or --presets FILE.
                        A shipped preset goes by its English name too (Standard)
-      --quality N      JPEG quality 1..100 of .jpg/.jpeg results  (default 20)
+      --quality N      JPEG quality 1..100 of .jpg/.jpeg results  (default 20);
+                       a run without a JPEG result warns that it is not used
       --report         print the result log as the main window shows it, then
                        the gauge value
       --no-auto-orient keep a photograph as stored instead of turning it
@@ -313,8 +339,9 @@ reads (by their extension), in name order. A picture is read by its extension:
                        at the chosen monitor's size; the picture is kept under
                        $XDG_DATA_HOME/orvane/wallpapers (and written to -o too
                        when given)
-      --monitor N|all  the monitor, numbered as the main window's size list
-                       lists them, or every monitor at its own size (default 1)
+      --monitor N|all  the monitor, numbered from 1 left to right, then top to
+                       bottom (as the main window's size list lists them), or
+                       every monitor at its own size               (default 1)
       --desktop NAME   set it the way this desktop takes it instead of the one
                        detected: gnome, unity, budgie, pantheon, cinnamon, mate,
                        xfce, kde, sway or x11
@@ -333,7 +360,7 @@ With several SOURCEs or a folder, a line on a terminal shows how many are
 done, the file being made, the time so far and the time left; at the end a
 summary says how many results were written, how many failed (and which) and
 how many were renamed so as not to overwrite. Messages are in Japanese under
-a Japanese or the C locale, in English otherwise.
+a Japanese locale, in English otherwise (the C and POSIX locales included).
 
 Exit status: 0 when every output was written (and the wallpaper set), 1 when
 any source failed (or the wallpaper could not be set), 2 for bad usage.
@@ -349,9 +376,12 @@ any source failed (or the wallpaper could not be set), 2 for bad usage.
   -o, --output PATH    SOURCE がファイル 1 つのとき: 出力ファイル (形式は拡張子
                        .png .jpg .jpeg .gif .bmp で決まります)。SOURCE が複数か
                        フォルダのとき: 既にあるフォルダで、結果はそれぞれ
-                       SOURCE名_HD.png になります。-o がなければ結果はソースの
-                       隣にその名前で書き出します。ソースを上書きすることはなく、
-                       その場合は番号付きの名前 (_HD-2.png) にします。
+                       SOURCE名_HD.png (--format) になります。-o がなければ結果は
+                       ソースの隣にその名前で書き出します。ソースを上書きすることは
+                       なく、その場合は番号付きの名前 (_HD-2.png) にします。
+      --format FORMAT  png | jpg | bmp | gif: SOURCE名_HD と名付ける結果 (複数の
+                       SOURCE、フォルダ、-o フォルダ、-o なし) と --span の画像の
+                       形式                                       (既定 png)
   -s, --size WxH       出力の大きさ、各辺 {sides}。"original" はソースの原寸
                        (--set-wallpaper 以外では必須)
   -m, --mode MODE      none | box | sidecut | stretch | fit       (既定 box)
@@ -372,7 +402,8 @@ any source failed (or the wallpaper could not be set), 2 for bad usage.
                        取る: ~/.config/orvane/ にあるご自分のもの、なければ
                        プログラムと一緒にインストールされたもの; または
                        --presets FILE。付属のプリセットは英語名 (Standard) でも可
-      --quality N      .jpg/.jpeg の結果の JPEG 品質 1..100      (既定 20)
+      --quality N      .jpg/.jpeg の結果の JPEG 品質 1..100      (既定 20)。
+                       JPEG の結果がない実行では使われないことを警告する
       --report         メインウィンドウと同じ結果ログとゲージの値を表示する
       --no-auto-orient 写真を EXIF の向きに従って起こさず、保存されたままにする
   -r, --recursive      フォルダの SOURCE はサブフォルダの画像も渡す。-o があれば
@@ -383,8 +414,9 @@ any source failed (or the wallpaper could not be set), 2 for bad usage.
       --set-wallpaper  SOURCE 1 つをデスクトップの壁紙にする: -s がなければ選んだ
                        モニターの大きさで。画像は $XDG_DATA_HOME/orvane/wallpapers
                        に残す (-o があればそこにも書き出す)
-      --monitor N|all  モニター。メインウィンドウのサイズ一覧の番号か、すべての
-                       モニターをそれぞれの大きさで                (既定 1)
+      --monitor N|all  モニター。左から右へ、次に上から下へ 1 から数えた番号
+                       (メインウィンドウのサイズ一覧の順) か、すべてのモニターを
+                       それぞれの大きさで                          (既定 1)
       --desktop NAME   検出したデスクトップではなくこのデスクトップの方法で設定
                        する: gnome, unity, budgie, pantheon, cinnamon, mate,
                        xfce, kde, sway, x11
@@ -400,8 +432,8 @@ any source failed (or the wallpaper could not be set), 2 for bad usage.
 
 SOURCE が複数かフォルダのとき、端末には終わった数と全体の数、処理中のファイル、
 経過時間と残り時間を 1 行で表示します。最後のまとめには、書き出した数、失敗した
-数 (とそのファイル)、上書きを避けて別名にした数が出ます。メッセージは日本語か C
-ロケールでは日本語、それ以外では英語です。
+数 (とそのファイル)、上書きを避けて別名にした数が出ます。メッセージは日本語の
+ロケールでは日本語、それ以外 (C と POSIX ロケールも) では英語です。
 
 終了ステータス: すべて書き出せたとき (と壁紙を設定できたとき) 0、失敗したソースが
 あったとき (か壁紙を設定できなかったとき) 1、使い方の誤りは 2。

@@ -37,6 +37,11 @@ std::string BezelWithoutSpan();
 std::string BadPosition(std::string_view value);
 std::string BadZoom(std::string_view value);
 std::string BadBezel(std::string_view value);
+std::string BadFormat(std::string_view value);
+// --format given where orvane-cli names no result (one SOURCE to -o FILE, a wallpaper alone).
+std::string FormatWithoutNamedResults();
+// After WarningPrefix: --quality given, and no result of the run is a JPEG.
+std::string QualityUnused();
 std::string OutputFolderMissing(std::string_view folder);
 std::string OutputMustBeFolder(std::string_view output);
 // `extensions` with their dots, in the order they are offered.

@@ -18,6 +18,7 @@
 #include "core/kernels.h"
 #include "core/messages.h"
 #include "core/picture_limits.h"
+#include "output_names.h"
 #include "platform/installation.h"
 #include "progress.h"
 #include "runtime/text.h"
@@ -83,6 +84,7 @@ enum LongOnly {
   kBezel,
   kPosition,
   kZoom,
+  kFormat,
 };
 
 // A decimal number as typed: digits with at most one decimal point.
@@ -129,7 +131,7 @@ std::optional<std::pair<double, double>> ParsePosition(const std::string& text) 
 // Millimetres as typed: 0 up to 10 metres.
 std::optional<double> ParseMillimetres(const std::string& text) {
   const auto value = ParseDecimal(text);
-  if (!value || *value > 10000) return std::nullopt;
+  if (!value || *value > core::kMaxBezelMm) return std::nullopt;
   return value;
 }
 
@@ -172,6 +174,7 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
       {"bezel", required_argument, nullptr, kBezel},
       {"position", required_argument, nullptr, kPosition},
       {"zoom", required_argument, nullptr, kZoom},
+      {"format", required_argument, nullptr, kFormat},
       {nullptr, 0, nullptr, 0},
   };
   const unsigned hw = std::thread::hardware_concurrency();
@@ -302,6 +305,15 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
         const auto quality = ParseInt(arg, 1, 100);
         if (!quality) return fail(msg::NumberWanted("--quality", 1, 100, arg));
         options.jpeg_quality = *quality;
+        options.quality_given = true;
+        break;
+      }
+      case kFormat: {
+        const std::string format = runtime::AsciiLower(arg);
+        if (format != "png" && format != "jpg" && format != "bmp" && format != "gif")
+          return fail(msg::BadFormat(arg));
+        options.result_extension = "." + format;
+        line.format_given = true;
         break;
       }
       case kCompleteList:
@@ -394,6 +406,10 @@ std::string CheckCommandLine(CommandLine& line) {
     return msg::WallpaperOptionsAlone();
   const bool several = options.sources.size() > 1 || AnySourceIsFolder(options.sources);
   if (line.bezel_given && !options.span) return msg::BezelWithoutSpan();
+  // --format names the results orvane-cli names; a wallpaper alone, or one result named by -o,
+  // has no such result.
+  if (line.format_given && (options.span ? options.output.empty() : options.set_wallpaper))
+    return msg::FormatWithoutNamedResults();
   if (options.span) {
     // Every monitor gets its own size and its share of the one picture.
     if (line.monitor_given) return msg::SpanExcludes("--monitor");
@@ -421,9 +437,11 @@ std::string CheckCommandLine(CommandLine& line) {
   };
   if (!several && !options.output.empty() && is_folder(options.output)) {
     // A folder for one source: the result is named as for several.
-    options.output =
-        (std::filesystem::path(options.output) / io::SuggestedFileName(options.sources[0]))
-            .string();
+    options.output = (std::filesystem::path(options.output) /
+                      ResultFileName(options.sources[0], options.result_extension))
+                         .string();
+  } else if (!several && !options.output.empty() && line.format_given) {
+    return msg::FormatWithoutNamedResults();
   }
   if (several && !options.output.empty() && !is_folder(options.output)) {
     return msg::OutputMustBeFolder(options.output);
@@ -437,6 +455,15 @@ std::string CheckCommandLine(CommandLine& line) {
     return msg::OutputExtension(io::WritableExtensions(), options.output);
   }
   return std::string();
+}
+
+std::string UnusedQualityWarning(const Options& options, const std::vector<std::string>& results) {
+  if (!options.quality_given) return std::string();
+  for (const std::string& result : results) {
+    const std::string extension = runtime::AsciiLower(io::FileExtension(result));
+    if (extension == ".jpg" || extension == ".jpeg") return std::string();
+  }
+  return msg::WarningPrefix() + msg::QualityUnused();
 }
 
 std::vector<std::string> CompletionList(const std::string& kind, const std::string& preset_file) {

@@ -25,7 +25,8 @@ struct Options {
   bool size_given = false;  // -s was given
   // --set-wallpaper: the one SOURCE's result becomes the desktop's wallpaper.
   bool set_wallpaper = false;
-  // --monitor: 1-based, in the size list's order; 0 for every monitor.
+  // --monitor: 1-based, in the size list's order (left to right, then top to bottom); 0 for
+  // every monitor.
   int monitor = 1;
   std::string desktop;  // --desktop, a name wallpaper::DesktopFromName knows; empty: detect
   // --span: the one SOURCE spread over every monitor (set with --set-wallpaper, written to the
@@ -35,7 +36,11 @@ struct Options {
   double bezel_mm = 0;                          // --bezel, with --span
   io::LoadOptions load;                         // --no-auto-orient turns load.auto_orient off
   int jpeg_quality = io::kDesignedJpegQuality;  // --quality, for .jpg/.jpeg results
-  bool quiet = false;                           // -q: no progress line and no summary
+  bool quality_given = false;                   // --quality was given
+  // --format: the extension (".png", ".jpg", ".bmp", ".gif") of the results orvane-cli names
+  // itself: those of several SOURCEs or a folder, of -o FOLDER, beside a source, of --span.
+  std::string result_extension = ".png";
+  bool quiet = false;      // -q: no progress line and no summary
   bool recursive = false;  // -r: folders given as sources are searched to the bottom
   // --complete-list KIND (kList): the names an option takes, one a line, for the shells'
   // completion; KIND is filters, modes, fills, colors, presets, monitors or desktops.
@@ -59,6 +64,7 @@ struct CommandLine {
   bool monitor_given = false;
   bool mode_given = false;
   bool bezel_given = false;
+  bool format_given = false;
   std::string preset_name;  // --preset; empty: none
   std::string preset_file;  // --presets; empty: the installed or the user's filterpreset.ini
   // The explicit filter options, put over any preset.
@@ -76,6 +82,10 @@ ParseResult ParseCommandLine(int argc, char** argv, CommandLine& line, std::stri
 // for one source becomes the result's name in it. Returns the problem, or
 // empty when the run may go on.
 std::string CheckCommandLine(CommandLine& line);
+
+// The warning for a --quality that no result of the run takes: given, while none of `results`
+// (the files the run writes) is a JPEG. Empty when there is nothing to warn of.
+std::string UnusedQualityWarning(const Options& options, const std::vector<std::string>& results);
 
 // The preset file --preset reads (--presets, or the one the program finds).
 std::string PresetFilePath(const CommandLine& line);

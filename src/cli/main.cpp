@@ -101,11 +101,11 @@ int main(int argc, char** argv) {
   const bool batch = options.sources.size() > 1 || cli::AnySourceIsFolder(options.sources);
   cli::OutputPlan plan;
   if (batch && options.output.empty()) {
-    plan = cli::PlanOutputs(sources, std::string());
+    plan = cli::PlanOutputs(sources, std::string(), {}, options.result_extension);
   } else if (batch) {
-    plan = cli::PlanOutputs(sources, options.output, subfolders);
+    plan = cli::PlanOutputs(sources, options.output, subfolders, options.result_extension);
   } else {
-    plan = cli::PlanOutputs(sources, options.output);
+    plan = cli::PlanOutputs(sources, options.output, {}, options.result_extension);
   }
   if (!plan.problem.empty()) {
     std::fprintf(stderr, "orvane-cli: %s\n", cli::PrintableText(plan.problem).c_str());
@@ -128,6 +128,8 @@ int main(int argc, char** argv) {
   for (const std::string& note : list.notes) say(note);
   for (const std::string& text : list.problems) say(text);
   for (const std::string& note : plan.notes) say(note);
+  if (const std::string unused = cli::UnusedQualityWarning(options, outputs); !unused.empty())
+    say(unused);
 
   std::vector<Outcome> outcomes(count);
   std::atomic<std::size_t> next{0};

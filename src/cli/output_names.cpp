@@ -95,8 +95,12 @@ void PrepareOutputFolder(const std::string& output, const std::string& folder,
     throw core::FileError(msg::OutputOutsideFolder(output, folder));
 }
 
+std::string ResultFileName(const std::string& source, const std::string& extension) {
+  return fs::path(io::SuggestedFileName(source)).replace_extension(extension).string();
+}
+
 OutputPlan PlanOutputs(const std::vector<std::string>& sources, const std::string& output,
-                       const std::vector<std::string>& subfolders) {
+                       const std::vector<std::string>& subfolders, const std::string& extension) {
   OutputPlan plan;
   std::set<FileIdentity> taken;
   for (const std::string& source : sources) taken.insert(IdentityOf(source));
@@ -114,7 +118,7 @@ OutputPlan PlanOutputs(const std::vector<std::string>& sources, const std::strin
       plan.outputs.push_back(output);
       break;
     }
-    const std::string suggested = io::SuggestedFileName(sources[i]);
+    const std::string suggested = ResultFileName(sources[i], extension);
     const std::string usual =
         output.empty() ? (fs::path(sources[i]).parent_path() / suggested).string()
                        : (fs::path(output) /

@@ -16,9 +16,13 @@ struct OutputPlan {
   std::string problem;  // non-empty: the run must not start
 };
 
+// The name orvane-cli gives the result of `source`: io's suggested name
+// (<name>_HD.png) with `extension` (".png", ".jpg", ...) in place of its own.
+std::string ResultFileName(const std::string& source, const std::string& extension);
+
 // Names the result of every source: `output` itself for one source (a file
-// name), `output`/<name>_HD.png for several, or <name>_HD.png beside each
-// source when `output` is empty. A usual name that is one of the run's
+// name), `output`/<name>_HD<extension> for several, or <name>_HD<extension>
+// beside each source when `output` is empty. A usual name that is one of the run's
 // sources, or an earlier result's, becomes <name>_HD-2.png, -3, ...; an
 // output file named outright that is its own source is a problem. Files are
 // compared as the same file (links, "./" and ".." included) where they exist,
@@ -27,7 +31,8 @@ struct OutputPlan {
 // `output`, that the result goes into (for a tree of folders mirrored under
 // -o DIR); it is not used without `output`.
 OutputPlan PlanOutputs(const std::vector<std::string>& sources, const std::string& output,
-                       const std::vector<std::string>& subfolders = {});
+                       const std::vector<std::string>& subfolders = {},
+                       const std::string& extension = ".png");
 
 // Whether `path` is `folder` or lies below it, both resolved (no links, no "." or "..").
 bool IsWithinFolder(const std::filesystem::path& path, const std::filesystem::path& folder);

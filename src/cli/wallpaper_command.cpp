@@ -18,6 +18,7 @@
 #include "io/picture_io.h"
 #include "job_runner.h"
 #include "platform/monitors.h"
+#include "progress.h"
 #include "wallpaper/composite.h"
 #include "wallpaper/desktop.h"
 #include "wallpaper/messages.h"
@@ -78,6 +79,11 @@ int RunSetWallpaper(const Options& options, int& argc, char** argv) {
     const core::Picture picture = LoadAndWarn(options, source).picture;
     const wallpaper::Desktop desktop = ChosenDesktop(options);
     const auto setter = wallpaper::MakeSetter(desktop);
+    if (const std::string unused = UnusedQualityWarning(
+            options, options.output.empty() ? std::vector<std::string>{}
+                                            : std::vector<std::string>{options.output});
+        !unused.empty())
+      std::fprintf(stderr, "orvane-cli: %s\n", PrintableText(unused).c_str());
 
     wallpaper::Request request;
     request.source_path = source;
@@ -118,6 +124,12 @@ int RunSpan(const Options& options, int& argc, char** argv) {
   const std::string& source = options.sources.front();
   try {
     const core::Picture picture = LoadAndWarn(options, source).picture;
+    if (const std::string unused = UnusedQualityWarning(
+            options, options.output.empty()
+                         ? std::vector<std::string>{}
+                         : std::vector<std::string>{"part" + options.result_extension});
+        !unused.empty())
+      std::fprintf(stderr, "orvane-cli: %s\n", PrintableText(unused).c_str());
     const std::vector<wallpaper::Screen> screens =
         wallpaper::ScreensInListOrder(FindMonitors(argc, argv));
     core::SpanSettings span;
@@ -138,12 +150,13 @@ int RunSpan(const Options& options, int& argc, char** argv) {
         std::string slot = wallpaper::SafeNamePart(screens[i].connector, 40, fallback);
         if (!names.insert(slot).second) slot.append("-").append(number);
         std::string name = stem;
-        name.append("_").append(slot).append(".png");
+        name.append("_").append(slot).append(options.result_extension);
         io::SaveImageByExtension(parts[i], (folder / name).string(), options.jpeg_quality);
       }
       io::SaveImageByExtension(
           wallpaper::ComposeDesktop(screens, parts, options.settings.box_color),
-          (folder / std::string(stem).append("_desktop.png")).string(), options.jpeg_quality);
+          (folder / std::string(stem).append("_desktop").append(options.result_extension)).string(),
+          options.jpeg_quality);
     }
     if (!options.set_wallpaper) return 0;
 

@@ -35,10 +35,9 @@ void SetLanguage(Language language) { g_language.store(language, std::memory_ord
 Language CurrentLanguage() { return g_language.load(std::memory_order_relaxed); }
 
 Language LanguageForLocale(std::string_view locale_name) {
-  if (locale_name.empty() || locale_name == "C" || locale_name == "POSIX" ||
-      locale_name.substr(0, 2) == "C." || locale_name.substr(0, 2) == "ja")
-    return Language::Japanese;
-  return Language::English;
+  // Only a locale that asks for Japanese gets it; the C and POSIX locales (and none at all)
+  // carry the untranslated texts, which users of every other program expect in English.
+  return locale_name.substr(0, 2) == "ja" ? Language::Japanese : Language::English;
 }
 
 Language LanguageFromEnvironment() {

@@ -30,9 +30,8 @@ bool InEnglish();
 std::string Join(std::initializer_list<std::string_view> parts);
 
 // The language for a locale name as the environment gives it ("ja_JP.UTF-8",
-// "en_GB", "C"): Japanese for Japanese, and for the plain C/POSIX locale (or
-// none), so that scripts and tests see the designed texts; English for
-// every other language.
+// "en_GB", "C"): Japanese for Japanese; English for every other language and
+// for the plain C/POSIX locale (or none), whose untranslated texts are English.
 Language LanguageForLocale(std::string_view locale_name);
 
 // The language for the locale of messages the environment names: the first of LC_ALL,

@@ -3,7 +3,9 @@
 // use it without a window system.
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace orvane::core {
 
@@ -22,5 +24,15 @@ struct Monitor {
   int height_mm = 0;
   friend bool operator==(const Monitor&, const Monitor&) = default;
 };
+
+// The monitors in the order they are numbered, listed and chosen by everywhere: left to right by
+// their left edges, then top to bottom; monitors at one place keep the window system's order.
+// The window system's own order says nothing of where a monitor stands.
+inline std::vector<Monitor> InReadingOrder(std::vector<Monitor> monitors) {
+  std::stable_sort(monitors.begin(), monitors.end(), [](const Monitor& a, const Monitor& b) {
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+  });
+  return monitors;
+}
 
 }  // namespace orvane::core

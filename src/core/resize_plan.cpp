@@ -87,6 +87,9 @@ ResizePlan PlanResize(const ResizeSettings& settings, int width, int height) {
   plan.filter = &FilterAt(settings.filter_index);
   const int dest_w = settings.dest_width;
   const int dest_h = settings.dest_height;
+  // The canvas is made whatever the picture: it must be a picture the job may make, even when
+  // the settings come from elsewhere than the checked size boxes and options.
+  CheckScaledSize(dest_w, dest_h);
   const double source_aspect = Quotient(width, height);
   const double dest_aspect = Quotient(dest_w, dest_h);
 

@@ -43,8 +43,8 @@ struct ResizePlan {
 
 // Plans a resize of a width x height source. Throws ListIndexError for a filter index outside
 // the table, InvalidOpError / ZeroDivideError for an empty source or destination (as the
-// quotients that would divide by zero), and OutOfMemoryError for a scaled picture beyond the
-// picture limits.
+// quotients that would divide by zero), and OutOfMemoryError for a canvas or a scaled picture
+// beyond the picture limits.
 ResizePlan PlanResize(const ResizeSettings& settings, int width, int height);
 
 // The steps the job and the span share.

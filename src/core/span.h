@@ -27,6 +27,9 @@ struct SpanSettings {
   double bezel_mm = 0;
 };
 
+// The widest bezel the command line and the window take, in millimetres: far more than any frame.
+inline constexpr double kMaxBezelMm = 10000;
+
 // The parts, one per monitor in the given order, each of that monitor's width x height. Throws
 // as PlanSpan and SpanWindows, the resampler's and filters' errors, and OutOfMemoryError for a
 // scaled picture beyond what the resize job would make.

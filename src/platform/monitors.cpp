@@ -29,7 +29,7 @@ std::vector<core::Monitor> Monitors() {
     monitor.height_mm = int(std::lround(physical.height()));
     out.push_back(std::move(monitor));
   }
-  return out;
+  return core::InReadingOrder(std::move(out));
 }
 
 }  // namespace orvane::platform

@@ -1,4 +1,4 @@
-// The attached monitors, in the window system's order, with a display name, their full size in
+// The attached monitors, in reading order (core::InReadingOrder), with a display name, their full size in
 // device pixels, their place on the desktop and, where known, their physical size. The main
 // window turns them into its size presets; the wallpaper setters place pictures by them.
 #pragma once

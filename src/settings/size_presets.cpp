@@ -56,8 +56,8 @@ void BuildSizePresets(const std::vector<std::string>& file_lines,
                       std::vector<SizePresetEntry>& entries) {
   std::vector<std::string> lines;
   lines.reserve(file_lines.size() + monitors.size() + 1);
-  for (auto m = monitors.rbegin(); m != monitors.rend(); ++m) {
-    lines.push_back(m->name + "=" + std::to_string(m->width) + "x" + std::to_string(m->height));
+  for (const core::Monitor& m : core::InReadingOrder(monitors)) {
+    lines.push_back(m.name + "=" + std::to_string(m.width) + "x" + std::to_string(m.height));
   }
   lines.insert(lines.end(), file_lines.begin(), file_lines.end());
   lines.emplace_back(kOriginalSizeLine);

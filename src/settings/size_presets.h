@@ -32,8 +32,9 @@ std::string ReadSizePresetFile(const std::string& path);
 // line; a last line without an end counts; no byte-order mark handling.
 std::vector<std::string> SplitPresetLines(const std::string& text);
 
-// Builds the list: the monitors' lines inserted at the top (so the last
-// monitor comes first), the file's lines, then the original-size entry.
+// Builds the list: the monitors' lines at the top in the order they are
+// numbered (core::InReadingOrder: the left-hand one first), the file's lines,
+// then the original-size entry.
 // Entries are appended to `entries` as they are made, so that when a line
 // fails (core::ConvertError "'%s' は整数ではありません", or
 // core::ListIndexError for an empty value) the entries before it remain.

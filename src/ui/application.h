@@ -1,8 +1,8 @@
 // What every Orvane window needs from the application before it is built:
 // the program's name, desktop entry and icon, the design's fonts, the
 // desktop's colours as the system colours, one language for everything on
-// screen (the designed Japanese under a Japanese or the plain C/POSIX locale,
-// English under any other); and the picture named on the command line.
+// screen (the designed Japanese under a Japanese locale, English under any
+// other, the plain C/POSIX locale included); and the picture named on the command line.
 #pragma once
 
 #include <QLocale>

@@ -3,14 +3,19 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <utility>
 
 #include "controls/image_view.h"
+#include "core/span.h"
 
 namespace orvane::ui {
 namespace {
@@ -94,24 +99,76 @@ SpanPreview::SpanPreview(const std::vector<wallpaper::Screen>& screens,
 QString SpanPreviewDialog::titleText() { return tr("壁紙のプレビュー"); }
 QString SpanPreviewDialog::setText() { return tr("設定"); }
 QString SpanPreviewDialog::cancelText() { return tr("キャンセル"); }
+QString SpanPreviewDialog::bezelText() { return tr("モニターの枠 (mm)"); }
 
 SpanPreviewDialog::SpanPreviewDialog(const std::vector<wallpaper::Screen>& screens,
-                                     const std::vector<core::Bitmap>& parts, QWidget* parent)
-    : QDialog(parent) {
+                                     std::vector<core::Bitmap> parts, double bezel_mm,
+                                     MakeParts remake, QWidget* parent)
+    : QDialog(parent),
+      screens_(screens),
+      parts_(std::move(parts)),
+      bezel_mm_(bezel_mm),
+      remake_(std::move(remake)) {
   setObjectName(kSpanPreviewDialogName);
   setWindowTitle(titleText());
   setAccessibleName(titleText());
   setModal(true);
   auto* layout = new QVBoxLayout(this);
-  auto* preview = new SpanPreview(screens, parts, this);
-  layout->addWidget(preview, 0, Qt::AlignCenter);
+  preview_ = new SpanPreview(screens_, parts_, this);
+  layout->addWidget(preview_, 0, Qt::AlignCenter);
+
+  problem_ = new QLabel(this);
+  problem_->setObjectName(kSpanProblemName);
+  problem_->setWordWrap(true);
+  problem_->hide();
+  layout->addWidget(problem_);
+
+  // The frames between monitors, as much as --bezel takes; tenths of a millimetre are as fine as
+  // the pixels of the densest monitors.
+  bezel_ = new QDoubleSpinBox(this);
+  bezel_->setObjectName(kSpanBezelName);
+  bezel_->setRange(0, core::kMaxBezelMm);
+  bezel_->setDecimals(1);
+  bezel_->setValue(bezel_mm_);
+  bezel_->setKeyboardTracking(false);
+  bezel_->setAccessibleName(bezelText());
+  auto* form = new QFormLayout;
+  form->addRow(bezelText(), bezel_);
+  layout->addLayout(form);
+
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(setText());
+  set_ = buttons->button(QDialogButtonBox::Ok);
+  set_->setText(setText());
   buttons->button(QDialogButtonBox::Cancel)->setText(cancelText());
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(bezel_, &QDoubleSpinBox::valueChanged, this, [this] { remakeParts(); });
+}
+
+void SpanPreviewDialog::remakeParts() {
+  const double bezel_mm = bezel_->value();
+  std::vector<core::Bitmap> parts;
+  try {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    parts = remake_(bezel_mm);
+    QApplication::restoreOverrideCursor();
+  } catch (const std::exception& e) {
+    QApplication::restoreOverrideCursor();
+    problem_->setText(QString::fromUtf8(e.what()));
+    problem_->show();
+    set_->setEnabled(false);
+    return;
+  }
+  problem_->hide();
+  set_->setEnabled(true);
+  parts_ = std::move(parts);
+  bezel_mm_ = bezel_mm;
+  auto* preview = new SpanPreview(screens_, parts_, this);
+  layout()->replaceWidget(preview_, preview);
+  delete preview_;
+  preview_ = preview;
 }
 
 }  // namespace orvane::ui

@@ -44,12 +44,16 @@ WallpaperMenu::WallpaperMenu(QWidget* window, Sources sources, Apply apply, Conf
       window_(window),
       sources_(std::move(sources)),
       apply_(apply ? std::move(apply) : Apply(SetOnThisDesktop)),
-      confirm_(confirm ? std::move(confirm)
-                       : Confirm([window](const std::vector<wallpaper::Screen>& screens,
-                                          const std::vector<core::Bitmap>& parts) {
-                           SpanPreviewDialog dialog(screens, parts, window);
-                           return dialog.exec() == QDialog::Accepted;
-                         })) {}
+      confirm_(confirm
+                   ? std::move(confirm)
+                   : Confirm([window](const std::vector<wallpaper::Screen>& screens,
+                                      const std::vector<core::Bitmap>& parts, double bezel_mm,
+                                      const SpanPreviewDialog::MakeParts& remake)
+                                 -> std::optional<std::pair<double, std::vector<core::Bitmap>>> {
+                       SpanPreviewDialog dialog(screens, parts, bezel_mm, remake, window);
+                       if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+                       return std::make_pair(dialog.bezelMm(), dialog.parts());
+                     })) {}
 
 void WallpaperMenu::attachTo(QWidget* widget) {
   widget->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -99,13 +103,20 @@ void WallpaperMenu::setSpannedWallpaper() {
   span.mode =
       span.resize.size_mode == core::SizeMode::Box ? core::SpanMode::Box : core::SpanMode::Fill;
   const std::vector<wallpaper::Screen> screens = wallpaper::ScreensInListOrder(sources_.monitors());
-  // The parts are made once: the preview shows them and the desktop gets the very same.
+  const std::vector<core::Monitor> monitors(screens.begin(), screens.end());
+  const auto make = [&](double bezel_mm) {
+    core::SpanSettings with_bezel = span;
+    with_bezel.bezel_mm = bezel_mm;
+    return core::SpanPictures(with_bezel, source, monitors);
+  };
+  // The parts are made once for each bezel: the preview shows them and the desktop gets the very
+  // same.
   std::vector<core::Bitmap> parts;
-  const bool made = busy([&] {
-    parts = core::SpanPictures(span, source,
-                               std::vector<core::Monitor>(screens.begin(), screens.end()));
-  });
-  if (!made || !confirm_(screens, parts)) return;
+  if (!busy([&] { parts = make(bezel_mm_); })) return;
+  auto confirmed = confirm_(screens, parts, bezel_mm_, make);
+  if (!confirmed) return;
+  bezel_mm_ = confirmed->first;
+  parts = std::move(confirmed->second);
   wallpaper::Request request;
   request.source_path = sources_.source_path().toStdString();
   request.screens = screens;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/bitmap.h"
@@ -33,7 +34,7 @@ class WallpaperMenu : public QObject {
   struct Sources {
     std::function<const core::Bitmap&()> result;           // empty before the first run
     std::function<QString()> source_path;                  // names the saved files
-    std::function<std::vector<core::Monitor>()> monitors;  // in the window system's order
+    std::function<std::vector<core::Monitor>()> monitors;  // in any order
     // The source picture and the window's settings, for spreading the source over every
     // monitor; without them that entry is not offered.
     std::function<const core::Bitmap&()> source = {};
@@ -42,10 +43,12 @@ class WallpaperMenu : public QObject {
   // Sets the wallpaper the request describes; throws what wallpaper::SetWallpaper throws. The
   // default detects the desktop and uses its setter; tests stand in for it.
   using Apply = std::function<void(const wallpaper::Request& request)>;
-  // Shows the parts of a spread, one per screen, and says whether to set them. The default is
-  // the modal SpanPreviewDialog.
-  using Confirm = std::function<bool(const std::vector<wallpaper::Screen>& screens,
-                                     const std::vector<core::Bitmap>& parts)>;
+  // Shows the parts of a spread, one per screen, made with a bezel of `bezel_mm`; `remake` makes
+  // them for another bezel. Returns the bezel and the parts to set, or nothing when declined.
+  // The default is the modal SpanPreviewDialog.
+  using Confirm = std::function<std::optional<std::pair<double, std::vector<core::Bitmap>>>(
+      const std::vector<wallpaper::Screen>& screens, const std::vector<core::Bitmap>& parts,
+      double bezel_mm, const std::function<std::vector<core::Bitmap>(double)>& remake)>;
 
   // `window` owns the menu, the error boxes and the preview.
   WallpaperMenu(QWidget* window, Sources sources, Apply apply = {}, Confirm confirm = {});
@@ -60,9 +63,13 @@ class WallpaperMenu : public QObject {
   // (nullopt: every monitor); errors are shown, never thrown. Nothing happens without a result.
   void setWallpaper(std::optional<int> monitor);
   // Spreads the source over every monitor, filled (boxed when the window's mode is the box) with
-  // the window's filter, margin fill and post-filters, once the preview of the parts is
-  // accepted; declined, nothing is set or said. Errors are shown, never thrown.
+  // the window's filter, margin fill and post-filters and the bezel last chosen in the preview,
+  // once the preview of the parts is accepted; declined, nothing is set or said. Errors are
+  // shown, never thrown.
   void setSpannedWallpaper();
+  // The bezel the next spread starts with: the one last accepted, for as long as the window is
+  // open.
+  double bezelMm() const { return bezel_mm_; }
 
   // The entries' texts, and the status line of a wallpaper set.
   static QString entryText();
@@ -84,6 +91,7 @@ class WallpaperMenu : public QObject {
   Sources sources_;
   Apply apply_;
   Confirm confirm_;
+  double bezel_mm_ = 0;
 };
 
 }  // namespace orvane::ui

@@ -32,7 +32,8 @@ bool SamePixels(const core::Bitmap& a, const core::Bitmap& b) {
 
 }  // namespace
 
-std::vector<Screen> ScreensInListOrder(const std::vector<core::Monitor>& monitors) {
+std::vector<Screen> ScreensInListOrder(const std::vector<core::Monitor>& given) {
+  const std::vector<core::Monitor> monitors = core::InReadingOrder(given);
   std::vector<settings::SizePresetEntry> entries;
   try {
     settings::BuildSizePresets({}, monitors, entries);
@@ -41,7 +42,7 @@ std::vector<Screen> ScreensInListOrder(const std::vector<core::Monitor>& monitor
   }
   std::vector<Screen> screens;
   for (std::size_t i = 0; i < monitors.size(); ++i) {
-    const core::Monitor& m = monitors[monitors.size() - 1 - i];
+    const core::Monitor& m = monitors[i];
     std::string label = i < entries.size() ? entries[i].text : std::string();
     if (label.empty())
       label = m.connector.empty() ? "monitor " + std::to_string(i + 1) : m.connector;

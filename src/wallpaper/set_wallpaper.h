@@ -17,9 +17,9 @@
 
 namespace orvane::wallpaper {
 
-// The monitors in the size list's order (the window system's last monitor first), each labelled
-// as the size list labels it ("name [W×H]"). Monitor numbers for the user count in this order,
-// from 1.
+// The monitors in the size list's order (core::InReadingOrder: left to right, then top to
+// bottom), each labelled as the size list labels it ("name [W×H]"). Monitor numbers for the user
+// count in this order, from 1.
 std::vector<Screen> ScreensInListOrder(const std::vector<core::Monitor>& monitors);
 
 struct Request {

@@ -4,11 +4,14 @@
 // being set keep theirs. The pixmap is published through _XROOTPMAP_ID and ESETROOT_PMAP_ID
 // (which pseudo-transparent programs read) and outlives us: the connection closes with
 // RetainPermanent. The previous setter's retained pixmap, recognisable by both properties naming
-// it, is freed by killing its client, as that convention asks.
+// it, is freed by killing its client, as that convention asks. A picture of another size than its
+// place is zoomed to it, as a desktop's "zoom" setting shows one: filling the place, keeping its
+// shape, centred; the root window has no setting of its own that would.
 #include <bit>
 #include <cstdlib>
 #include <optional>
 
+#include "core/job.h"
 #include "io/picture_io.h"
 #include "messages.h"
 #include "setter.h"
@@ -63,6 +66,31 @@ unsigned long Channel(std::uint8_t value, unsigned long mask) {
   const int bits = std::popcount(mask);
   const unsigned long scaled = bits >= 8 ? (unsigned long)value << (bits - 8) : value >> (8 - bits);
   return scaled << shift;
+}
+
+// Keeps the one picture a resize hands over.
+class KeepResult : public core::ResultSink {
+ public:
+  void ShowReport(const core::ResizeReport&) override {}
+  void ShowResult(const core::Bitmap& result) override { result_ = result; }
+  core::Bitmap Take() { return std::move(result_); }
+
+ private:
+  core::Bitmap result_;
+};
+
+// `picture` as it is shown on a place of width x height: itself at that size, else zoomed to fill
+// it with its shape kept and its middle in the middle (side-cut, without the window's filters).
+core::Bitmap Zoomed(const core::Bitmap& picture, int width, int height) {
+  core::ResizeSettings zoom;
+  zoom.dest_width = width;
+  zoom.dest_height = height;
+  zoom.size_mode = core::SizeMode::SideCut;
+  zoom.warp_on = false;
+  zoom.sharp_on = false;
+  KeepResult kept;
+  core::RunResize(zoom, core::Picture{core::GraphicClass::Bitmap, picture}, kept);
+  return kept.Take();
 }
 
 Pixmap PixmapProperty(Display* display, Window root, Atom property) {
@@ -131,8 +159,13 @@ class X11Setter : public Setter {
       XSetForeground(display, gc, BlackPixel(display, screen));
       XFillRectangle(display, pixmap, gc, 0, 0, width, height);
     }
-    for (const auto& [picture, area] : placements)
-      Draw(display, visual, depth, pixmap, gc, *picture, area);
+    for (const auto& [picture, area] : placements) {
+      if (picture->Width() == area.width && picture->Height() == area.height) {
+        Draw(display, visual, depth, pixmap, gc, *picture, area);
+      } else {
+        Draw(display, visual, depth, pixmap, gc, Zoomed(*picture, area.width, area.height), area);
+      }
+    }
     XFreeGC(display, gc);
     if (!trap.Clean()) {
       XFreePixmap(display, pixmap);

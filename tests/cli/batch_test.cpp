@@ -333,4 +333,94 @@ TEST_F(BatchTest, QualityChangesJpegResultsOnly) {
   for (const char* bad : {"0", "101", "high"}) EXPECT_EQ(make("x.jpg", {"--quality", bad}), 2);
 }
 
+// The first value of a JPEG's first quantisation table (the luminance DC step), which
+// libjpeg-turbo's quality scaling sets: 40 at quality 20, 5 at 85.
+int FirstQuantizer(const std::string& jpeg) {
+  const auto at = jpeg.find("\xFF\xDB");
+  return at == std::string::npos || at + 5 >= jpeg.size() ? -1 : std::uint8_t(jpeg[at + 5]);
+}
+
+TEST_F(BatchTest, AFolderRunWritesTheFormatAskedAtTheQualityAskedOrSaysItIsNotUsed) {
+  Picture("in/a.png", 64, 48);
+  Picture("in/b.png", 48, 64);
+  const std::string unused = "orvane-cli: " + msg::WarningPrefix() + msg::QualityUnused() + "\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    const char* extension;  // of every result
+    const char* magic;      // the results' first bytes
+    int quantizer;          // FirstQuantizer of a JPEG result
+    bool warned;            // the unused --quality is said once
+  } cases[] = {
+      {"png by default", {}, ".png", "\x89PNG", 0, false},
+      {"jpeg at the quality asked",
+       {"--format", "jpg", "--quality", "85"},
+       ".jpg",
+       "\xFF\xD8",
+       5,
+       false},
+      {"jpeg at the designed quality", {"--format", "JPG"}, ".jpg", "\xFF\xD8", 40, false},
+      {"bmp", {"--format", "bmp"}, ".bmp", "BM", 0, false},
+      {"gif, the quality not used",
+       {"--format", "gif", "--quality", "85"},
+       ".gif",
+       "GIF8",
+       0,
+       true},
+      {"png, the quality not used", {"--quality", "85"}, ".png", "\x89PNG", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshFolder("out");
+    std::vector<std::string> args = {"-j", "1", "-s", "32x32", "-o", Path("out"), Path("in")};
+    args.insert(args.begin(), c.options.begin(), c.options.end());
+    const CliResult r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FilesIn("out"), 2u);
+    for (const char* stem : {"out/a_HD", "out/b_HD"}) {
+      const std::string bytes = orvane::testing::SlurpFile(Path(stem + std::string(c.extension)));
+      EXPECT_EQ(bytes.rfind(c.magic, 0), 0u) << stem;
+      if (c.quantizer != 0) {
+        EXPECT_EQ(FirstQuantizer(bytes), c.quantizer) << stem;
+      }
+    }
+    EXPECT_EQ(Count(r.err, unused), c.warned ? 1u : 0u) << r.err;
+  }
+}
+
+// One result named by -o FILE: its extension says the format, and the quality is used or said
+// not to be.
+TEST_F(BatchTest, OneNamedResultTakesItsFormatFromItsName) {
+  Picture("a.png", 64, 48);
+  const std::string unused = "orvane-cli: " + msg::WarningPrefix() + msg::QualityUnused() + "\n";
+  CliResult r = Run({"-s", "32x32", "--quality", "85", "-o", Path("q.jpg"), Path("a.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(FirstQuantizer(orvane::testing::SlurpFile(Path("q.jpg"))), 5);
+  r = Run({"-s", "32x32", "--quality", "85", "-o", Path("q.png"), Path("a.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, unused);
+  // A folder for one source names the result, so --format applies.
+  fs::create_directories(Path("one"));
+  r = Run({"-s", "32x32", "--format", "bmp", "-o", Path("one"), Path("a.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(Path("one/a_HD.bmp")));
+
+  struct Refused {
+    std::vector<std::string> args;
+    std::string problem;
+  } refused[] = {
+      {{"--format", "tiff", Path("a.png")}, msg::BadFormat("tiff")},
+      {{"--format", "jpg", "-o", Path("x.png"), Path("a.png")}, msg::FormatWithoutNamedResults()},
+  };
+  for (const Refused& c : refused) {
+    std::vector<std::string> args = {"-s", "32x32"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    r = Run(args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err.rfind("orvane-cli: " + c.problem + "\n", 0), 0u) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(Path("x.png")));
+}
+
 }  // namespace

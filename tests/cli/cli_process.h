@@ -29,11 +29,12 @@ struct CliResult {
   std::string err;  // standard error (with a terminal: everything the terminal got)
 };
 
-// LC_ALL values of the two languages: the plain C locale speaks Japanese.
 // The command-line program under test (see test_programs.h).
 inline std::string CliPath() { return TestProgram("ORVANE_TEST_CLI", CLI_RELATIVE); }
 
-inline const char* const kJapaneseLocale = "C";
+// LC_ALL values of the two languages. The program reads the name alone, so the locale need not
+// be installed.
+inline const char* const kJapaneseLocale = "ja_JP.UTF-8";
 inline const char* const kEnglishLocale = "en_US.UTF-8";
 
 inline std::vector<char*> Pointers(std::vector<std::string>& strings) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "cli/cli_messages.h"
 #include "cli/cli_options.h"
@@ -30,8 +31,8 @@ class SetWallpaperCliTest : public orvane::testing::ScratchDir {
  protected:
   void SetUp() override {
     ScratchDir::SetUp();
-    // The offscreen platform lists these screens last first (Small, Wide); the size list turns
-    // the window system's order round, so its first monitor is Wide.
+    // Monitors are numbered left to right, whatever order the window system lists them in: Wide
+    // is 1, Small 2.
     std::ofstream(Path("screens.json"))
         << R"({"screens": [{"name": "Wide", "x": 0, "y": 0, "width": 96, "height": 40},)"
         << R"( {"name": "Small", "x": 96, "y": 0, "width": 48, "height": 36}]})";
@@ -136,6 +137,35 @@ TEST_F(SetWallpaperCliTest, GSettingsDesktopsPointAtTheNewFile) {
   }
 }
 
+TEST_F(SetWallpaperCliTest, MonitorsAreNumberedLeftToRightWhateverTheWindowSystemsOrder) {
+  const std::string wide = R"({"name": "Wide", "x": 0, "y": 0, "width": 96, "height": 40})";
+  const std::string small = R"({"name": "Small", "x": 96, "y": 0, "width": 48, "height": 36})";
+  const std::string below = R"({"name": "Below", "x": 0, "y": 40, "width": 32, "height": 20})";
+  struct Case {
+    const char* name;
+    std::vector<std::string> listed;  // as the screens' file gives them to the window system
+    std::vector<int> widths;          // of monitor 1, 2, ...
+  } cases[] = {
+      {"the left-hand one listed first", {wide, small}, {96, 48}},
+      {"the right-hand one listed first", {small, wide}, {96, 48}},
+      {"one below the left-hand one", {small, below, wide}, {96, 32, 48}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string screens;
+    for (const std::string& screen : c.listed) screens += (screens.empty() ? "" : ", ") + screen;
+    std::ofstream(Path("screens.json")) << R"({"screens": [)" << screens << "]}";
+    for (std::size_t monitor = 1; monitor <= c.widths.size(); ++monitor) {
+      UseHome("numbered" + std::to_string(n++));
+      const Run r = Cli("--desktop gnome --monitor " + std::to_string(monitor));
+      ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+      ASSERT_EQ(Files().size(), 1u) << c.name;
+      EXPECT_EQ(orvane::io::LoadPicture(Files()[0].string()).image.Width(), c.widths[monitor - 1])
+          << c.name << ", monitor " << monitor;
+    }
+  }
+}
+
 TEST_F(SetWallpaperCliTest, MonitorSizeAndOutputOptions) {
   ASSERT_EQ(Cli("--desktop gnome --monitor 2").status, 0);
   ASSERT_EQ(Files().size(), 1u);
@@ -189,6 +219,14 @@ TEST_F(SetWallpaperCliTest, SpanWritesAPicturePerMonitorAndTheDesktopAndSetsThem
   EXPECT_EQ(Get("org.gnome.desktop.background", "picture-options"), "'spanned'");
   // Neither part is the other's picture resized: each is its own share.
   EXPECT_NE(wide, Resize(96, 40));
+
+  // --format names the span's files too, and --quality then applies to them.
+  fs::create_directories(Path("jpeg"));
+  const Run jpeg = Cli("--desktop gnome --span --format jpg --quality 90 -o " + Path("jpeg"));
+  ASSERT_EQ(jpeg.status, 0) << jpeg.err;
+  EXPECT_EQ(jpeg.err, "");
+  for (const char* name : {"jpeg/beach_Wide.jpg", "jpeg/beach_Small.jpg", "jpeg/beach_desktop.jpg"})
+    EXPECT_EQ(Slurp(Path(name)).rfind("\xFF\xD8", 0), 0u) << name;
 }
 
 // Every way of making a picture loads its source alike: a photograph stored turned a quarter,

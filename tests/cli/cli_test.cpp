@@ -86,22 +86,34 @@ TEST_F(CliTest, SeveralSourcesIntoAFolderAndFailuresAreReportedPerSource) {
   EXPECT_EQ(std::distance(fs::directory_iterator(Path("out")), fs::directory_iterator()), 2);
 }
 
+// The C and POSIX locales, like no locale at all, get the untranslated English; Japanese only
+// when the locale asks for it, and the first locale variable set decides.
 TEST_F(CliTest, ErrorsSpeakTheUsersLanguage) {
   std::ofstream(Path("notes.xyz")) << "text";
+  const std::string japanese = "拡張子 .xyz の画像形式は処理できません";
+  const std::string english = "Unknown picture file extension (.xyz)";
   struct Case {
-    const char* locale;
-    const char* text;
+    const char* variables;
+    const std::string& text;
   } cases[] = {
-      {"C", "拡張子 .xyz の画像形式は処理できません"},
-      {"ja_JP.UTF-8", "拡張子 .xyz の画像形式は処理できません"},
-      {"en_US.UTF-8", "Unknown picture file extension (.xyz)"},
-      {"de_DE.UTF-8", "Unknown picture file extension (.xyz)"},
+      {"", english},
+      {"LANG=C", english},
+      {"LANG=POSIX", english},
+      {"LANG=C.UTF-8", english},
+      {"LANG=en_US.UTF-8", english},
+      {"LANG=de_DE.UTF-8", english},
+      {"LANG=ja_JP.UTF-8", japanese},
+      {"LANG=C LC_MESSAGES=ja_JP.UTF-8", japanese},
+      {"LANG=ja_JP.UTF-8 LC_MESSAGES=C.UTF-8", english},
+      {"LANG=en_US.UTF-8 LC_MESSAGES=en_US.UTF-8 LC_ALL=ja_JP.UTF-8", japanese},
+      {"LANG=ja_JP.UTF-8 LC_MESSAGES=ja_JP.UTF-8 LC_ALL=C", english},
   };
   for (const Case& c : cases) {
-    const CliRun r = Cli("env LC_ALL=" + std::string(c.locale) + " " + CliProgram() + " -s 8x8 " +
-                         Path("notes.xyz"));
-    EXPECT_EQ(r.status, 1) << c.locale;
-    EXPECT_NE(r.err.find(c.text), std::string::npos) << c.locale << ": " << r.err;
+    const CliRun r = Cli("env -u LC_ALL -u LC_MESSAGES -u LANG " + std::string(c.variables) + " " +
+                         CliProgram() + " -s 8x8 " + Path("notes.xyz"));
+    EXPECT_EQ(r.status, 1) << c.variables;
+    EXPECT_EQ(r.err, "orvane-cli: " + Path("notes.xyz") + ": " + c.text + "\n")
+        << "[" << c.variables << "]";
   }
 }
 
@@ -111,7 +123,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
       "",                              // nothing at all
       "s.png",                         // no size
       "-s 0x10 s.png",                 // out of range
-      "-s 4097x10 s.png",              // out of range
+      "-s 16385x10 s.png",             // out of range
       "-s 10x10 -m wide s.png",        // unknown mode
       "-s 10x10 -f Gauss s.png",       // unknown filter
       "-s 10x10 --warp 8 s.png",       // level out of range
@@ -137,9 +149,11 @@ TEST_F(CliTest, HelpNamesEveryOptionAndVersionIsTheBuilds) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.rfind("Usage: orvane-cli [options] SOURCE...\n", 0), 0u) << r.out;
   for (const char* option :
-       {"--output", "--size", "--mode", "--fill", "--color", "--filter", "--warp", "--warp-boost",
-        "--sharp", "--always-filter", "--preset", "--report", "--no-auto-orient", "--jobs",
-        "--set-wallpaper", "--monitor", "--desktop", "--help", "--version"})
+       {"--output",  "--size",    "--mode",           "--fill",   "--color",
+        "--filter",  "--warp",    "--warp-boost",     "--sharp",  "--always-filter",
+        "--preset",  "--report",  "--no-auto-orient", "--jobs",   "--set-wallpaper",
+        "--monitor", "--desktop", "--quality",        "--format", "--help",
+        "--version"})
     EXPECT_NE(r.out.find(std::string(option) + " "), std::string::npos) << option;
   EXPECT_EQ(Cli("env LC_ALL=en_US.UTF-8 " + CliProgram() + " -h").out, r.out);
   r = Cli("--version");
@@ -150,7 +164,7 @@ TEST_F(CliTest, HelpNamesEveryOptionAndVersionIsTheBuilds) {
 // "original" takes the source's own size, which must then be one the job can make.
 TEST_F(CliTest, OriginalSizeIsTheSourcesOwnWithinTheLimits) {
   orvane::io::SaveImageByExtension(Gradient(37, 23), Path("small.png"));
-  orvane::io::SaveImageByExtension(Gradient(4097, 2), Path("wide.png"));
+  orvane::io::SaveImageByExtension(Gradient(16385, 2), Path("wide.png"));
   CliRun r = Cli("--size original -o " + Path("same.png") + " " + Path("small.png"));
   ASSERT_EQ(r.status, 0) << r.err;
   const auto same = orvane::io::LoadPicture(Path("same.png"));
@@ -160,7 +174,7 @@ TEST_F(CliTest, OriginalSizeIsTheSourcesOwnWithinTheLimits) {
           " " + Path("wide.png"));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "orvane-cli: " + Path("wide.png") +
-                       ": its own size 4097x2 is outside 1..4096; give --size\n");
+                       ": its own size 16385x2 is outside 1..16384; give --size\n");
   EXPECT_FALSE(fs::exists(Path("too_wide.png")));
 }
 
@@ -170,8 +184,7 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsAnError) {
   orvane::io::SaveImageByExtension(Gradient(8, 8), Path("a.png"));
   // Nobody creates files in /proc, root included.
   const std::string target = "/proc/orvane-cli-test-output.png";
-  const CliRun r =
-      Cli("env LC_ALL=C " + CliProgram() + " -s 16x16 -o " + target + " " + Path("a.png"));
+  const CliRun r = Cli("-s 16x16 -o " + target + " " + Path("a.png"));
   EXPECT_EQ(r.status, 1);
   const std::string expected =
       "orvane-cli: " + Path("a.png") + ": " + orvane::core::msg::CannotCreateFile(target, "");

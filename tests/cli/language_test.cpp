@@ -1,5 +1,5 @@
-// One language per run: every error and note the command line can meet, run under the C
-// locale (Japanese) and an English one, holds no text of the other language. The test
+// One language per run: every error and note the command line can meet, run under a Japanese
+// locale and an English one, holds no text of the other language. The test
 // process's own catalogue follows its locale too, as the program does, so that the other
 // tests of this executable can compare texts through it.
 #include <gtest/gtest.h>
@@ -38,8 +38,8 @@ class ProcessLanguage : public ::testing::Environment {
 
 const auto* const kProcessLanguage = ::testing::AddGlobalTestEnvironment(new ProcessLanguage);
 
-// Phrases of our English texts; the system's own reasons (strerror) stay English under the C
-// locale and use none of them.
+// Phrases of our English texts; the system's own reasons (strerror), English under a locale
+// that is not installed, use none of them.
 const char* const kEnglishPhrases[] = {
     "cannot",      "must",          "wants",   "unknown",   "given",       "written",
     "failed",      "says",          "picture", "folder",    "Try ",        "option",
@@ -86,6 +86,9 @@ TEST(OneLanguagePerRun, EveryErrorCaseSpeaksOnlyTheRunsLanguage) {
       {"-s", "8x8", "--preset", "Soft", "--presets", P("none.ini"), P("a.png")},
       {"-s", "8x8", "--monitor", "2", P("a.png")},
       {"-s", "8x8", "--quality", "0", P("a.png")},
+      {"-s", "8x8", "--quality", "50", "-o", P("out/q.png"), P("a.png")},
+      {"-s", "8x8", "--format", "tif", P("a.png")},
+      {"-s", "8x8", "--format", "jpg", "-o", P("out/f.png"), P("a.png")},
       {"-s", "8x8", "--set-wallpaper", P("a.png"), P("bad.png")},
       {"-s", "8x8", "-o", P("a.png"), P("a.png")},
       {"-s", "8x8", P("notes.xyz")},

@@ -46,8 +46,9 @@ TEST_F(SpinEditTest, LeavingTheBoxPullsNumbersIntoTheRangeAndKeepsAnEmptyBoxEmpt
     int value;
   } cases[] = {
       {"640", "640", 640},
-      {"9999", "4096", 4096},  // pulled into the range
-      {"", "", 1},             // stays empty, reads as the minimum
+      {"9999", "9999", 9999},
+      {"20000", "16384", 16384},  // pulled into the range
+      {"", "", 1},                // stays empty, reads as the minimum
       {"-5", "1", 1},
   };
   for (const Case& c : cases) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "scoped_state.h"
 
 namespace orvane::core::msg {
@@ -13,11 +16,36 @@ TEST(Messages, LocaleChoosesTheLanguage) {
     const char* locale;
     Language language;
   } cases[] = {
-      {"ja_JP.UTF-8", Language::Japanese}, {"ja", Language::Japanese},    {"C", Language::Japanese},
-      {"C.UTF-8", Language::Japanese},     {"POSIX", Language::Japanese}, {"", Language::Japanese},
-      {"en_US.UTF-8", Language::English},  {"de_DE", Language::English},  {"fr", Language::English},
+      {"ja_JP.UTF-8", Language::Japanese}, {"ja", Language::Japanese},   {"C", Language::English},
+      {"C.UTF-8", Language::English},      {"POSIX", Language::English}, {"", Language::English},
+      {"en_US.UTF-8", Language::English},  {"de_DE", Language::English}, {"fr", Language::English},
   };
   for (const Case& c : cases) EXPECT_EQ(LanguageForLocale(c.locale), c.language) << c.locale;
+}
+
+TEST(Messages, TheFirstLocaleVariableSetChooses) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> lc_all, lc_messages, lang;
+    Language language;
+  } cases[] = {
+      {"none set", std::nullopt, std::nullopt, std::nullopt, Language::English},
+      {"C", std::nullopt, std::nullopt, "C", Language::English},
+      {"POSIX", std::nullopt, std::nullopt, "POSIX", Language::English},
+      {"C.UTF-8", std::nullopt, std::nullopt, "C.UTF-8", Language::English},
+      {"English", std::nullopt, std::nullopt, "en_US.UTF-8", Language::English},
+      {"Japanese", std::nullopt, std::nullopt, "ja_JP.UTF-8", Language::Japanese},
+      {"LC_MESSAGES over LANG", std::nullopt, "ja_JP.UTF-8", "C.UTF-8", Language::Japanese},
+      {"LC_ALL over LC_MESSAGES", "C", "ja_JP.UTF-8", "ja_JP.UTF-8", Language::English},
+      {"LC_ALL over both", "ja_JP.UTF-8", "C", "en_US.UTF-8", Language::Japanese},
+      {"an empty one is not set", "", std::nullopt, "ja_JP.UTF-8", Language::Japanese},
+  };
+  for (const Case& c : cases) {
+    const orvane::testing::ScopedEnv lc_all("LC_ALL", c.lc_all);
+    const orvane::testing::ScopedEnv lc_messages("LC_MESSAGES", c.lc_messages);
+    const orvane::testing::ScopedEnv lang("LANG", c.lang);
+    EXPECT_EQ(LanguageFromEnvironment(), c.language) << c.name;
+  }
 }
 
 TEST(Messages, DesignedTextsAndTheirEnglish) {

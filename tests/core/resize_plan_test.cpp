@@ -79,6 +79,10 @@ TEST(PlanResize, TableOfJobs) {
        Settings(640, 360, SizeMode::Box, 2, true, false), SizeMode::Box, 0, 0, true, true, false,
        "Source Size (x,y)=(640,360)\nDestination Size (x,y)=(640,360)\nCanvas Size "
        "(x,y)=(640,360)\nScalling Ratio=1.00\nGauge=40\n"},
+      {"the largest canvas, 2^28 pixels", 1000, 1000, Settings(16384, 16384, SizeMode::Box),
+       SizeMode::Box, 0, 0, true, false, false,
+       "Source Size (x,y)=(1000,1000)\nDestination Size (x,y)=(16384,16384)\nCanvas Size "
+       "(x,y)=(16384,16384)\nScalling Ratio=16.38\nGauge=655\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,6 +111,8 @@ TEST(PlanResize, RefusesBeforeAnyPixel) {
       {"empty destination height", 10, 10, Settings(10, 0, SizeMode::Box),
        "0 による浮動小数点数除算"},
       {"scaled beyond the pixel limit", 1, 300, Settings(1920, 1080, SizeMode::SideCut), nullptr},
+      {"a canvas beyond the pixel limit, its picture within", 10, 10,
+       Settings(16385, 16384, SizeMode::Box), nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -28,10 +28,15 @@ TEST(SizePresets, MonitorsThenFileThenOriginal) {
   EXPECT_EQ(PackedHeight(entries[0].packed_size), 1200);
   EXPECT_FALSE(entries[3].has_size);
 
-  std::vector<SizePresetEntry> two;
-  BuildSizePresets({}, {{"A", 1920, 1080, "", 0, 0, 0, 0}, {"B", 1280, 1024, "", 1920, 0, 0, 0}},
-                   two);
-  EXPECT_EQ(Texts(two), (std::vector<std::string>{"B [1280×1024]", "A [1920×1080]", "原寸"}));
+  // Numbered left to right, whatever the window system's order.
+  std::vector<SizePresetEntry> three;
+  BuildSizePresets({},
+                   {{"M", 1280, 1024, "", 1920, 0, 0, 0},
+                    {"R", 800, 600, "", 3200, 0, 0, 0},
+                    {"L", 1920, 1080, "", 0, 0, 0, 0}},
+                   three);
+  EXPECT_EQ(Texts(three),
+            (std::vector<std::string>{"L [1920×1080]", "M [1280×1024]", "R [800×600]", "原寸"}));
 }
 
 TEST(SizePresets, LineRules) {
@@ -96,8 +101,9 @@ TEST(SizePresets, FileReadingAndLineSplitting) {
   std::vector<SizePresetEntry> entries;
   BuildSizePresets(SplitPresetLines("\xEF\xBB\xBFHD=1280x720"), {}, entries);
   EXPECT_EQ(entries[0].text, "\xEF\xBB\xBFHD [1280×720]");
-  EXPECT_THROW_TEXT(ReadSizePresetFile("/nonexistent/resize.ini"), core::FileError,
-                    "ファイル /nonexistent/resize.ini は開けません。 ファイルまたはフォルダーがありません ");
+  EXPECT_THROW_TEXT(
+      ReadSizePresetFile("/nonexistent/resize.ini"), core::FileError,
+      "ファイル /nonexistent/resize.ini は開けません。 ファイルまたはフォルダーがありません ");
 }
 
 }  // namespace

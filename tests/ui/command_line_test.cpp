@@ -90,7 +90,7 @@ ProgramRun RunWithoutDisplay(const QStringList& arguments, const QString& locale
 
 TEST(WindowProgramCommandLine, HelpAndVersionNeedNoDisplay) {
   ASSERT_TRUE(QFileInfo(WindowProgram()).isExecutable()) << WindowProgram().toStdString();
-  const ProgramRun version = RunWithoutDisplay({"--version"}, "C");
+  const ProgramRun version = RunWithoutDisplay({"--version"}, "ja_JP.UTF-8");
   EXPECT_EQ(version.exit_code, 0) << version.err.toStdString();
   EXPECT_EQ(version.out, "orvane " ORVANE_VERSION "\n");
 

@@ -67,14 +67,14 @@ namespace {
 using controls::SpinEdit;
 
 // The window's language for the life of the object: English as under an English locale,
-// Japanese as under the plain C locale.
+// Japanese as under a Japanese one.
 class WindowLanguage : public orvane::testing::ScopedLanguage {
  public:
   explicit WindowLanguage(core::msg::Language language)
       : ScopedLanguage(language, [](core::msg::Language l) {
           ChooseLanguage(l == core::msg::Language::English
                              ? QLocale(QLocale::English, QLocale::UnitedStates)
-                             : QLocale::c());
+                             : QLocale(QLocale::Japanese, QLocale::Japan));
         }) {}
 };
 
@@ -214,6 +214,31 @@ TEST_F(MainWindowTest, SizeListEndsWithOriginalAndFillsTheSizeBoxes) {
   window->settingsPanel()->selectSizeEntry(combo->count() - 1);
   EXPECT_EQ(WidthBox(window.get())->readValue(), 30);
   EXPECT_EQ(HeightBox(window.get())->readValue(), 20);
+}
+
+// The shipped sizes, 5K and the phones' tall sides among them, are made as listed, none pulled
+// into a smaller range.
+TEST_F(MainWindowTest, EveryShippedSizePresetIsMadeAsListed) {
+  QFile shipped(QCoreApplication::applicationDirPath() + "/../bin/resize.ini");
+  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly)) << shipped.fileName().toStdString();
+  const QByteArray text = shipped.readAll();
+  Write("resize.ini", text);
+  auto window = MakeWindow();
+  auto* combo = Find<QComboBox>(window.get(), names::kSizeList);
+  int checked = 0;
+  for (const QByteArray& line : text.split('\n')) {
+    if (!line.contains('=')) continue;
+    const QString name = QString::fromUtf8(line.left(line.indexOf('=')));
+    const QList<QByteArray> size = line.mid(line.indexOf('=') + 1).trimmed().split('x');
+    ASSERT_EQ(size.size(), 2) << line.toStdString();
+    const int index = combo->findText(name + " [" + size[0] + "×" + size[1] + "]");
+    ASSERT_GE(index, 0) << line.toStdString();
+    window->settingsPanel()->selectSizeEntry(index);
+    EXPECT_EQ(WidthBox(window.get())->readValue(), size[0].toInt()) << line.toStdString();
+    EXPECT_EQ(HeightBox(window.get())->readValue(), size[1].toInt()) << line.toStdString();
+    ++checked;
+  }
+  EXPECT_GE(checked, 10);
 }
 
 TEST_F(MainWindowTest, FilterPresetClickSetsTheFiveControls) {
@@ -709,8 +734,8 @@ TEST_F(MainWindowTest, EnglishForEveryoneElse) {
     EXPECT_EQ(boxes.Shown(), "Invalid floating point operation");
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
   }
-  // The plain C locale keeps the designed texts.
-  const WindowLanguage c_locale(core::msg::Language::Japanese);
+  // A Japanese locale keeps the designed texts.
+  const WindowLanguage japanese(core::msg::Language::Japanese);
   auto window = MakeWindow();
   EXPECT_EQ(Find<QGroupBox>(window.get(), names::kSizeGroup)->title(), "リサイズ");
   EXPECT_EQ(Find<QCheckBox>(window.get(), names::kWarpCheck)->text(), "ワープシャープ");

@@ -137,13 +137,13 @@ TEST_F(SizeToolTest, PixelBoxesKeepTheAspect) {
   EXPECT_EQ(tool->heightBox()->readValue(), 1000);
   EXPECT_EQ(WidthBox(window.get())->readValue(), 2000);
 
-  // Actual size: each box pulled into its range alone; the zoom stays.
+  // Actual size: the picture's own size, well within the range; the zoom stays.
   tool->show();
   Find<QTabWidget>(tool, names::kSizeToolTabs)->setCurrentIndex(1);
   QTest::mouseClick(Find<QPushButton>(tool, names::kPixelsActualSize), Qt::LeftButton);
-  EXPECT_EQ(tool->widthBox()->readValue(), 4096);
+  EXPECT_EQ(tool->widthBox()->readValue(), 5000);
   EXPECT_EQ(tool->heightBox()->readValue(), 2500);
-  EXPECT_EQ(WidthBox(window.get())->readValue(), 4096);
+  EXPECT_EQ(WidthBox(window.get())->readValue(), 5000);
   EXPECT_EQ(HeightBox(window.get())->readValue(), 2500);
   EXPECT_EQ(tool->zoomSlider()->value(), 400);
 }

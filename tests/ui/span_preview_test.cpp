@@ -7,8 +7,13 @@
 #include <QAccessible>
 #include <QColor>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QPushButton>
+#include <stdexcept>
+#include <vector>
 
+#include "core/span.h"
 #include "test_support.h"
 
 namespace orvane::ui {
@@ -95,7 +100,7 @@ TEST(SpanPreviewTest, TheDialogShowsThePreviewAsAnImageAboveSetAndCancel) {
   std::vector<core::Bitmap> parts;
   for (const auto& screen : screens)
     parts.push_back(orvane::testing::Solid(screen.width, screen.height, 9, 9, 9));
-  SpanPreviewDialog dialog(screens, parts);
+  SpanPreviewDialog dialog(screens, parts, 0, [](double) { return std::vector<core::Bitmap>(); });
   EXPECT_EQ(dialog.objectName(), kSpanPreviewDialogName);
   EXPECT_TRUE(dialog.isModal());
   auto* preview = dialog.findChild<SpanPreview*>(kSpanPreviewName);
@@ -111,6 +116,53 @@ TEST(SpanPreviewTest, TheDialogShowsThePreviewAsAnImageAboveSetAndCancel) {
   ASSERT_NE(buttons, nullptr);
   EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), "設定");
   EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), "キャンセル");
+}
+
+// The bezel box makes the parts again for the gap it gives, and what the dialog would set is
+// what it shows; a bezel the layout cannot take is said, and Set waits for one it can.
+TEST(SpanPreviewTest, TheBezelBoxMakesThePartsAgainForItsGap) {
+  const std::vector<wallpaper::Screen> screens = {ScreenAt(0, 0, 200, 100, "Left [200×100]"),
+                                                  ScreenAt(200, 0, 200, 100, "Right [200×100]")};
+  std::vector<double> asked;
+  const auto remake = [&](double bezel_mm) {
+    asked.push_back(bezel_mm);
+    if (bezel_mm > 50) throw std::runtime_error("too wide a bezel");
+    const std::uint8_t shade = std::uint8_t(bezel_mm);
+    return std::vector<core::Bitmap>{orvane::testing::Solid(200, 100, shade, shade, shade),
+                                     orvane::testing::Solid(200, 100, shade, shade, shade)};
+  };
+  SpanPreviewDialog dialog(screens, remake(0), 0, remake);
+  asked.clear();
+  auto* bezel = dialog.findChild<QDoubleSpinBox*>(kSpanBezelName);
+  ASSERT_NE(bezel, nullptr);
+  EXPECT_EQ(bezel->accessibleName(), "モニターの枠 (mm)");
+  EXPECT_EQ(bezel->value(), 0);
+  EXPECT_EQ(bezel->maximum(), core::kMaxBezelMm);
+  auto* set = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+  auto* problem = dialog.findChild<QLabel*>(kSpanProblemName);
+  ASSERT_NE(problem, nullptr);
+
+  bezel->setValue(12.5);
+  EXPECT_EQ(asked, std::vector<double>({12.5}));
+  EXPECT_EQ(dialog.bezelMm(), 12.5);
+  ASSERT_EQ(dialog.parts().size(), 2u);
+  EXPECT_EQ(dialog.parts()[0].Pixels(0, 0), core::RGB(12, 12, 12));
+  const auto* preview = dialog.findChild<SpanPreview*>(kSpanPreviewName);
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->pixmap().toImage().pixelColor(preview->placeOf(0).center()),
+            QColor(12, 12, 12));
+  EXPECT_TRUE(set->isEnabled());
+
+  bezel->setValue(80);
+  EXPECT_TRUE(problem->isVisibleTo(&dialog));
+  EXPECT_EQ(problem->text(), "too wide a bezel");
+  EXPECT_FALSE(set->isEnabled());
+  EXPECT_EQ(dialog.bezelMm(), 12.5) << "the parts shown are still those of 12.5 mm";
+
+  bezel->setValue(3);
+  EXPECT_FALSE(problem->isVisibleTo(&dialog));
+  EXPECT_TRUE(set->isEnabled());
+  EXPECT_EQ(dialog.parts()[1].Pixels(0, 0), core::RGB(3, 3, 3));
 }
 
 }  // namespace

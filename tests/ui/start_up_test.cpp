@@ -14,8 +14,10 @@
 #include <memory>
 #include <ostream>
 
+#include "core/messages.h"
 #include "modal_answerer.h"
 #include "platform/installation.h"
+#include "scoped_state.h"
 #include "test_programs.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
@@ -64,6 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SetUpApplicationTest, NamesTheDesktopEntryAndGivesEveryWindowTheIconInAllItsSizes) {
+  // Setting up chooses the locale's language; the tests after this one keep theirs.
+  const orvane::testing::ScopedLanguage language(core::msg::CurrentLanguage(),
+                                                 [](core::msg::Language l) { ChooseLanguage(l); });
   SetUpApplication(*qApp);
   EXPECT_EQ(QGuiApplication::desktopFileName(), "example.orvane.Orvane");
   const QList<QSize> sizes = QApplication::windowIcon().availableSizes();

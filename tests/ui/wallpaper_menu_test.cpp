@@ -12,8 +12,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "controls/image_view.h"
+#include "core/span.h"
 #include "modal_answerer.h"
 #include "test_support.h"
 #include "ui/main_window.h"
@@ -73,20 +78,21 @@ class WallpaperMenuTest : public ::testing::Test {
 TEST_F(WallpaperMenuTest, OneEntryPerMonitorAsTheSizeListNamesThemAndOneForAll) {
   WallpaperMenu menu(&window_, Sources(), Recorder());
   EXPECT_EQ(Entries(*menu.makeMenu(&window_)),
-            QStringList({"壁紙に設定 (off) > Side [1280×1024] に設定",
-                         "壁紙に設定 (off) > Wide [1920×1080] に設定",
+            QStringList({"壁紙に設定 (off) > Wide [1920×1080] に設定",
+                         "壁紙に設定 (off) > Side [1280×1024] に設定",
                          "壁紙に設定 (off) > すべてのモニターに設定"}));
 
   result_ = orvane::testing::Gradient(32, 24);
   const auto shown = menu.makeMenu(&window_);
-  EXPECT_EQ(Entries(*shown), QStringList({"壁紙に設定 > Side [1280×1024] に設定",
-                                          "壁紙に設定 > Wide [1920×1080] に設定",
+  // Left to right: Wide stands left of Side.
+  EXPECT_EQ(Entries(*shown), QStringList({"壁紙に設定 > Wide [1920×1080] に設定",
+                                          "壁紙に設定 > Side [1280×1024] に設定",
                                           "壁紙に設定 > すべてのモニターに設定"}));
   EntryNamed(*shown, "Wide [1920×1080] に設定")->trigger();
   EntryNamed(*shown, "すべてのモニターに設定")->trigger();
   ASSERT_EQ(requests_.size(), 2u);
-  EXPECT_EQ(requests_[0].monitor, 1);
-  EXPECT_EQ(requests_[0].screens.at(1).connector, "DP-1");
+  EXPECT_EQ(requests_[0].monitor, 0);
+  EXPECT_EQ(requests_[0].screens.at(0).connector, "DP-1");
   EXPECT_EQ(requests_[0].source_path, "/photos/sea.jpg");
   EXPECT_EQ(requests_[1].monitor, std::nullopt);
   // The window sets the result it shows, whatever the monitor's size.
@@ -158,34 +164,53 @@ TEST_F(SpanMenuTest, SpreadingTheSourceOverEveryMonitorSitsBesideTheMonitorsEntr
   EXPECT_EQ(preview_name, "2 台のモニターに広げた壁紙のプレビュー");
   ASSERT_EQ(parts_.size(), 1u);
   ASSERT_EQ(parts_[0].size(), 2u);
-  EXPECT_EQ(parts_[0][0].Width(), 1280);  // the size list's order: Side first
-  EXPECT_EQ(parts_[0][1].Width(), 1920);
+  EXPECT_EQ(parts_[0][0].Width(), 1920);  // the size list's order: Wide, on the left, first
+  EXPECT_EQ(parts_[0][1].Width(), 1280);
   // Boxed as the window's mode says: a picture four times as wide as high leaves margins in
   // the box colour above and below on the 1280 x 1024 monitor.
-  EXPECT_EQ(parts_[0][0].Pixels(640, 0), settings_.box_color);
+  EXPECT_EQ(parts_[0][1].Pixels(640, 0), settings_.box_color);
   EXPECT_EQ(status_, QStringList({"壁紙に設定しました"}));
 }
 
-TEST_F(SpanMenuTest, TheDesktopGetsTheVeryPartsThePreviewShowed) {
-  std::vector<std::vector<core::Bitmap>> previewed;
+TEST_F(SpanMenuTest, TheDesktopGetsTheVeryPartsThePreviewShowedWithItsBezel) {
+  struct Shown {
+    double bezel_mm;
+    std::vector<core::Bitmap> parts;
+  };
+  std::vector<Shown> previewed;
+  // The preview is shown the parts for no bezel, and the user asks for 40 mm.
   WallpaperMenu menu(&window_, SpanSources(), PartsRecorder(),
                      [&previewed](const std::vector<wallpaper::Screen>& screens,
-                                  const std::vector<core::Bitmap>& parts) {
+                                  const std::vector<core::Bitmap>& parts, double bezel_mm,
+                                  const std::function<std::vector<core::Bitmap>(double)>& remake)
+                         -> std::optional<std::pair<double, std::vector<core::Bitmap>>> {
                        EXPECT_EQ(screens.size(), parts.size());
-                       previewed.push_back(parts);
-                       return true;
+                       previewed.push_back({bezel_mm, parts});
+                       return std::make_pair(40.0, remake(40));
                      });
+  settings_.size_mode = core::SizeMode::SideCut;
   source_ = orvane::testing::Noise(300, 200, 7);
   menu.setSpannedWallpaper();
   ASSERT_EQ(previewed.size(), 1u);
+  EXPECT_EQ(previewed[0].bezel_mm, 0);
   ASSERT_EQ(parts_.size(), 1u);
-  ASSERT_EQ(parts_[0].size(), previewed[0].size());
-  for (std::size_t i = 0; i < parts_[0].size(); ++i) {
-    const core::Bitmap& set = parts_[0][i];
-    const core::Bitmap& seen = previewed[0][i];
-    ASSERT_EQ(set.ByteSize(), seen.ByteSize());
-    EXPECT_TRUE(std::equal(set.Data(), set.Data() + set.ByteSize(), seen.Data())) << i;
+  // The desktop gets the parts of the bezel chosen, which are not those of none.
+  core::SpanSettings span;
+  span.resize = settings_;
+  span.bezel_mm = 40;
+  const std::vector<core::Monitor> left_to_right = {monitors_[0], monitors_[1]};
+  const std::vector<core::Bitmap> with_bezel = core::SpanPictures(span, source_, left_to_right);
+  ASSERT_EQ(parts_[0].size(), with_bezel.size());
+  for (std::size_t i = 0; i < with_bezel.size(); ++i) {
+    EXPECT_EQ(parts_[0][i], with_bezel[i]) << i;
+    EXPECT_NE(parts_[0][i], previewed[0].parts[i]) << i;
   }
+  // The next spread starts from the bezel last chosen.
+  EXPECT_EQ(menu.bezelMm(), 40);
+  menu.setSpannedWallpaper();
+  ASSERT_EQ(previewed.size(), 2u);
+  EXPECT_EQ(previewed[1].bezel_mm, 40);
+  EXPECT_EQ(previewed[1].parts[0], with_bezel[0]);
 }
 
 TEST_F(SpanMenuTest, CancellingThePreviewSetsNothingAndSaysNothing) {

@@ -39,7 +39,9 @@ TEST(WindowLanguage, FollowsTheLocaleVariablesAsTheEngineReadsThem) {
        core::msg::Language::English},
       {"messages in Japanese", std::nullopt, "ja_JP.UTF-8", "en_US.UTF-8",
        core::msg::Language::Japanese},
-      {"the C locale over all", "C", "en_US.UTF-8", "en_US.UTF-8", core::msg::Language::Japanese},
+      {"the C locale over all", "C", "ja_JP.UTF-8", "ja_JP.UTF-8", core::msg::Language::English},
+      {"Japanese over all", "ja_JP.UTF-8", "en_US.UTF-8", "en_US.UTF-8",
+       core::msg::Language::Japanese},
       {"English over all", "en_GB.UTF-8", std::nullopt, "ja_JP.UTF-8",
        core::msg::Language::English},
   };

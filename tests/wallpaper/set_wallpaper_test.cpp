@@ -85,7 +85,8 @@ class RecordingSetter : public Setter {
 class SetWallpaperTest : public ::testing::Test {
  protected:
   SetWallpaperTest() : store_(temp_.path()) {
-    // The window system's order; the size list shows them the other way round.
+    // The window system lists the left-hand monitor first here; the numbers go left to right
+    // whatever it lists first.
     request_.screens = ScreensInListOrder(
         {{"Wide", 64, 32, "DP-1", 0, 0, 0, 0}, {"", 40, 30, "HDMI-1", 64, 0, 0, 0}});
     request_.source_path = "/p/sea.jpg";
@@ -103,10 +104,12 @@ class SetWallpaperTest : public ::testing::Test {
 
 TEST_F(SetWallpaperTest, MonitorsAreNumberedAndNamedAsTheSizeListShowsThem) {
   ASSERT_EQ(request_.screens.size(), 2u);
-  EXPECT_EQ(request_.screens[0].label, " [40×30]");
-  EXPECT_EQ(request_.screens[0].connector, "HDMI-1");
-  EXPECT_EQ(request_.screens[1].label, "Wide [64×32]");
-  EXPECT_EQ(request_.screens[1].x, 0);
+  EXPECT_EQ(request_.screens[0].label, "Wide [64×32]");
+  EXPECT_EQ(request_.screens[0].connector, "DP-1");
+  EXPECT_EQ(request_.screens[0].x, 0);
+  EXPECT_EQ(request_.screens[1].label, " [40×30]");
+  EXPECT_EQ(request_.screens[1].connector, "HDMI-1");
+  EXPECT_EQ(ScreensInListOrder({request_.screens[1], request_.screens[0]})[0].connector, "DP-1");
 }
 
 TEST_F(SetWallpaperTest, EachChosenMonitorGetsAPictureOfItsSizeInAFileOfItsOwn) {
@@ -114,16 +117,16 @@ TEST_F(SetWallpaperTest, EachChosenMonitorGetsAPictureOfItsSizeInAFileOfItsOwn) 
   request_.monitor = 1;
   const Outcome one = SetWallpaper(request_, desktop_, &setter, store_);
   ASSERT_EQ(setter.applied_.size(), 1u);
-  EXPECT_EQ(setter.applied_[0].screen->connector, "DP-1");
-  EXPECT_EQ(sizes_, (std::vector<std::pair<int, int>>{{64, 32}}));
-  EXPECT_NE(one.files[0].find("sea_64x32.DP-1."), std::string::npos) << one.files[0];
+  EXPECT_EQ(setter.applied_[0].screen->connector, "HDMI-1");
+  EXPECT_EQ(sizes_, (std::vector<std::pair<int, int>>{{40, 30}}));
+  EXPECT_NE(one.files[0].find("sea_40x30.HDMI-1."), std::string::npos) << one.files[0];
 
   request_.monitor.reset();
   sizes_.clear();
   const Outcome every = SetWallpaper(request_, desktop_, &setter, store_);
   ASSERT_EQ(setter.applied_.size(), 2u);
-  EXPECT_EQ(sizes_, (std::vector<std::pair<int, int>>{{40, 30}, {64, 32}}));
-  EXPECT_EQ(setter.applied_[0].screen->connector, "HDMI-1");
+  EXPECT_EQ(sizes_, (std::vector<std::pair<int, int>>{{64, 32}, {40, 30}}));
+  EXPECT_EQ(setter.applied_[0].screen->connector, "DP-1");
   EXPECT_EQ(every.files.size(), 2u);
 }
 
@@ -141,7 +144,7 @@ TEST_F(SetWallpaperTest, OnePictureForAllDesktopsGetEveryMonitorsOwnPictureLaidO
   ASSERT_EQ(shared.applied_.size(), 1u);
   EXPECT_FALSE(shared.applied_[0].screen);
   EXPECT_TRUE(shared.applied_[0].spanned);
-  EXPECT_EQ(sizes_, (std::vector<std::pair<int, int>>{{40, 30}, {64, 32}}));
+  EXPECT_EQ(sizes_, (std::vector<std::pair<int, int>>{{64, 32}, {40, 30}}));
   const core::Bitmap desktop = io::LoadPicture(shared.applied_[0].file).image;
   ASSERT_EQ(desktop.Width(), 104);
   ASSERT_EQ(desktop.Height(), 32);
@@ -153,7 +156,7 @@ TEST_F(SetWallpaperTest, OnePictureForAllDesktopsGetEveryMonitorsOwnPictureLaidO
   EXPECT_EQ(store_.FilesOf("desktop").size(), 1u);
 
   // One monitor chosen: one file of its size, shown zoomed.
-  request_.monitor = 0;
+  request_.monitor = 1;
   SetWallpaper(request_, desktop_, &shared, store_);
   EXPECT_FALSE(shared.applied_[0].spanned);
   EXPECT_EQ(io::LoadPicture(shared.applied_[0].file).image.Width(), 40);
@@ -180,9 +183,9 @@ TEST_F(SetWallpaperTest, ASpreadPictureGoesOutPartByPartOrAsOneDesktopPicture) {
   RecordingSetter per_monitor(false);
   SetWallpaper(request_, desktop_, &per_monitor, store_);
   ASSERT_EQ(per_monitor.applied_.size(), 2u);
-  EXPECT_EQ(per_monitor.applied_[0].screen->connector, "HDMI-1");
-  EXPECT_EQ(io::LoadPicture(per_monitor.applied_[0].file).image, orvane::testing::Noise(40, 30, 9));
-  EXPECT_EQ(per_monitor.applied_[1].screen->connector, "DP-1");
+  EXPECT_EQ(per_monitor.applied_[0].screen->connector, "DP-1");
+  EXPECT_EQ(per_monitor.applied_[1].screen->connector, "HDMI-1");
+  EXPECT_EQ(io::LoadPicture(per_monitor.applied_[1].file).image, orvane::testing::Noise(40, 30, 9));
 
   RecordingSetter shared(true);
   SetWallpaper(request_, desktop_, &shared, store_);
@@ -197,14 +200,14 @@ TEST_F(SetWallpaperTest, ASpreadPictureGoesOutPartByPartOrAsOneDesktopPicture) {
 TEST_F(SetWallpaperTest, FailuresKeepWhatTheDesktopMayShowAndNameTheFiles) {
   RecordingSetter setter(false);
   for (int i = 0; i < kKeptPerSlot; ++i) SetWallpaper(request_, desktop_, &setter, store_);
-  const auto before = store_.FilesOf("HDMI-1");
+  const auto before = store_.FilesOf("DP-1");
   ASSERT_EQ(before.size(), std::size_t(kKeptPerSlot));
 
   setter.fail_ = true;
   EXPECT_THROW_TEXT(SetWallpaper(request_, desktop_, &setter, store_), WallpaperError,
                     "Test: refused");
   // Nothing was removed: the desktop may still show any of the old files.
-  EXPECT_EQ(store_.FilesOf("HDMI-1").size(), before.size() + 1);
+  EXPECT_EQ(store_.FilesOf("DP-1").size(), before.size() + 1);
 
   request_.monitor = 2;
   EXPECT_THROW_TEXT(SetWallpaper(request_, desktop_, &setter, store_), WallpaperError,
@@ -215,7 +218,7 @@ TEST_F(SetWallpaperTest, FailuresKeepWhatTheDesktopMayShowAndNameTheFiles) {
     SetWallpaper(request_, Desktop{DesktopKind::Unknown, "Hyprland"}, nullptr, store_);
     ADD_FAILURE() << "no error";
   } catch (const UnsupportedDesktopError& e) {
-    const std::string newest = store_.FilesOf("HDMI-1").front().string();
+    const std::string newest = store_.FilesOf("DP-1").front().string();
     EXPECT_EQ(std::string(e.what()), msg::UnsupportedDesktop("Hyprland", {newest}));
   }
 }

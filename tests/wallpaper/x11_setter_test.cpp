@@ -2,7 +2,9 @@
 // `xwd -root` and compared pixel by pixel with the files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "io/picture_io.h"
 #include "session_fixtures.h"
@@ -97,9 +99,15 @@ class X11SetterTest : public ::testing::Test {
     ASSERT_TRUE(server_->Running());
     display_ = XOpenDisplay(nullptr);
     ASSERT_NE(display_, nullptr);
-    // Two monitors side by side, as a desktop with two panels has them.
+    // Two monitors side by side, as a desktop with two panels has them. The left one takes the
+    // server's one output, whose own monitor over the whole screen then goes.
+    XRRScreenResources* resources = XRRGetScreenResources(display_, DefaultRootWindow(display_));
+    ASSERT_TRUE(resources && resources->noutput > 0);
+    const RROutput output = resources->outputs[0];
+    XRRFreeScreenResources(resources);
     for (const auto& [name, x] : {std::pair{"Left", 0}, std::pair{"Right", kWidth / 2}}) {
-      XRRMonitorInfo* monitor = XRRAllocateMonitor(display_, 0);
+      XRRMonitorInfo* monitor = XRRAllocateMonitor(display_, x == 0 ? 1 : 0);
+      if (x == 0) monitor->outputs[0] = output;
       monitor->name = XInternAtom(display_, name, False);
       monitor->x = x;
       monitor->width = kWidth / 2;
@@ -187,6 +195,72 @@ TEST_F(X11SetterTest, EachMonitorShowsItsFileAndThePixmapOutlivesTheSetter) {
   io::SaveImageByExtension(orvane::testing::Noise(kWidth, kHeight, 6), desktop_file);
   MakeX11Setter(x11_)->Apply({{std::nullopt, desktop_file, true}});
   EXPECT_EQ(Mismatches(DumpRoot(), desktop_file, 0, 0), 0);
+}
+
+// A picture of `colours.size() / columns` rows of `columns` blocks of one colour (0xRRGGBB)
+// each, every block `block_width` x `block_height`.
+core::Bitmap Blocks(int columns, int block_width, int block_height,
+                    const std::vector<std::uint32_t>& colours) {
+  const int rows = int(colours.size()) / columns;
+  core::Bitmap picture(columns * block_width, rows * block_height);
+  for (int y = 0; y < picture.Height(); ++y) {
+    std::uint8_t* row = picture.ScanLine(y);
+    for (int x = 0; x < picture.Width(); ++x) {
+      const std::uint32_t rgb =
+          colours[std::size_t((y / block_height) * columns + x / block_width)];
+      row[3 * x] = std::uint8_t(rgb);
+      row[3 * x + 1] = std::uint8_t(rgb >> 8);
+      row[3 * x + 2] = std::uint8_t(rgb >> 16);
+    }
+  }
+  return picture;
+}
+
+bool Near(std::uint32_t a, std::uint32_t b) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 2) return false;
+  return true;
+}
+
+// A picture of another size than its monitor fills the monitor, its shape kept and its middle in
+// the middle, instead of losing its right and bottom or leaving part of the monitor as it was.
+TEST_F(X11SetterTest, APictureOfAnotherSizeIsZoomedToFillItsMonitor) {
+  constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
+  struct Probe {
+    int x, y;  // in the monitor
+    std::uint32_t rgb;
+  };
+  struct Case {
+    const char* name;
+    core::Bitmap picture;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      // 300x200 in three upright bands on a 100x120 monitor: scaled to 180x120 with its middle
+      // 100 columns shown, 20 of them from each outer band.
+      {"larger and wider",
+       Blocks(3, 100, 200, {kRed, kGreen, kBlue}),
+       {{4, 10, kRed}, {50, 60, kGreen}, {95, 60, kBlue}, {50, 117, kGreen}}},
+      // 50x60 in four quarters: twice its size, each quarter a quarter of the monitor.
+      {"smaller, the same shape",
+       Blocks(2, 25, 30, {kRed, kGreen, kBlue, kWhite}),
+       {{20, 25, kRed}, {80, 25, kGreen}, {20, 95, kBlue}, {80, 95, kWhite}}},
+  };
+  for (const Case& c : cases) {
+    // The monitor shows something else first, so that a part left unpainted shows.
+    MakeX11Setter(x11_)->Apply({{left_, left_file_}, {right_, third_file_}});
+    const std::string file = (temp_.path() / "other_size.png").string();
+    io::SaveImageByExtension(c.picture, file);
+    MakeX11Setter(x11_)->Apply({{right_, file}});
+    const Dump dump = DumpRoot();
+    ASSERT_EQ(dump.width, kWidth) << c.name;
+    for (const Probe& p : c.probes)
+      EXPECT_TRUE(Near(dump.At(kWidth / 2 + p.x, p.y), p.rgb))
+          << c.name << " at " << p.x << "," << p.y << ": " << std::hex
+          << dump.At(kWidth / 2 + p.x, p.y);
+    // The left-hand monitor is not touched.
+    EXPECT_EQ(Mismatches(dump, left_file_, 0, 0), 0) << c.name;
+  }
 }
 
 TEST_F(X11SetterTest, FailuresChangeNothing) {
