@@ -144,6 +144,71 @@ class BudgetedRunner {
   std::atomic<bool> late_{false};
 };
 
+void DiscardPixels(void*, std::size_t, std::size_t, std::size_t, const void*) {}
+
+// Walks the frames the first displayed picture is made of and refuses a file in which they are not
+// all there. libjxl composes the frames of an animation that are shown for no time (and the layers
+// of a still picture) into the first picture, and only learns that the file ends too soon once it
+// has decoded every frame before the missing one: 400 frames of no duration whose last was cut
+// took a minute to say so. The walk reads the frames' headers and passes over their data, which
+// libjxl can do only for a frame that another follows; the last frame of a picture made of several
+// is decoded on its own (its pixels thrown away), at the cost of one frame among many. A picture
+// of one frame is left to the decoding, which costs no more cut than whole. The time budget is
+// asked at every frame.
+void CheckFramesPresent(const FileBytes& file, const LoadContext& context,
+                        const DecodeDeadline& deadline, BudgetedRunner& budgeted) {
+  const std::unique_ptr<JxlDecoder, DecoderDestroy> decoder(JxlDecoderCreate(nullptr));
+  if (!decoder) throw core::OutOfMemoryError(core::msg::OutOfMemory());
+  JxlDecoder* dec = decoder.get();
+  // Every frame as stored, the ones only composed into others too.
+  if (JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_FRAME | JXL_DEC_FULL_IMAGE) !=
+          JXL_DEC_SUCCESS ||
+      JxlDecoderSetCoalescing(dec, JXL_FALSE) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetParallelRunner(dec, BudgetedRunner::Run, &budgeted) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetInput(dec, file.Data(), file.Size()) != JXL_DEC_SUCCESS) {
+    throw core::OutOfMemoryError(core::msg::OutOfMemory());
+  }
+  JxlBasicInfo info{};
+  int frames = 0;
+  bool last = false;
+  for (;;) {
+    deadline.Check();
+    const JxlDecoderStatus status = JxlDecoderProcessInput(dec);
+    if (budgeted.Late()) deadline.Fail();
+    switch (status) {
+      case JXL_DEC_BASIC_INFO:
+        if (JxlDecoderGetBasicInfo(dec, &info) != JXL_DEC_SUCCESS) return;
+        break;
+      case JXL_DEC_FRAME: {
+        JxlFrameHeader header{};
+        if (JxlDecoderGetFrameHeader(dec, &header) != JXL_DEC_SUCCESS) return;
+        ++frames;
+        // The first picture ends with the first frame shown for a time, or the last frame.
+        last = header.is_last != JXL_FALSE || (info.have_animation && header.duration > 0);
+        if (last && frames == 1) return;
+        break;
+      }
+      case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
+        if (!last) {
+          if (JxlDecoderSkipCurrentFrame(dec) != JXL_DEC_SUCCESS) return;
+          break;
+        }
+        const JxlPixelFormat format = {3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+        if (JxlDecoderSetImageOutCallback(dec, &format, DiscardPixels, nullptr) != JXL_DEC_SUCCESS)
+          return;
+        break;
+      }
+      case JXL_DEC_FULL_IMAGE:
+        return;
+      case JXL_DEC_NEED_MORE_INPUT:
+        Fail(context, core::msg::PictureFileEndsEarly());
+      default:
+        // Damage, or an event not asked for: the decoding says what is wrong.
+        return;
+    }
+  }
+}
+
 }  // namespace
 
 core::Picture ReadJxl(const FileBytes& file, const LoadContext& context) {
@@ -153,6 +218,7 @@ core::Picture ReadJxl(const FileBytes& file, const LoadContext& context) {
   if (!decoder || !runner) throw core::OutOfMemoryError(core::msg::OutOfMemory());
   const DecodeDeadline deadline(context, "JPEG XL");
   BudgetedRunner budgeted(runner.get(), deadline);
+  CheckFramesPresent(file, context, deadline, budgeted);
   JxlDecoder* dec = decoder.get();
   if (JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
                                          JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||

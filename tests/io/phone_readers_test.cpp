@@ -223,6 +223,27 @@ TEST_F(PhoneReaders, CutFilesAreRefusedWithOurMessage) {
   }
 }
 
+// An animation's frames shown for no time are composed into its first picture: libjxl decodes
+// them all before it finds the last one cut, so the frames are checked to be there first. A cut
+// in the last four bytes is refused, the whole file shows its first picture (the last frame's
+// pixels, which replace the inverted ones before).
+TEST_F(PhoneReaders, JxlFramesOfTheFirstPictureMustAllBeThere) {
+  const core::Bitmap source = testing::Photo(64, 48, 5);
+  testing::JxlOptions animated;
+  animated.durations = {0, 0, 0, 0, 1};
+  const Bytes whole = testing::EncodeJxl(source, animated);
+  ASSERT_FALSE(whole.empty());
+  testing::WriteFile(Path("frames.jxl"), whole);
+  testing::WriteFile(Path("cut-frames.jxl"), Bytes(whole.begin(), whole.end() - 4));
+  EXPECT_THROW_TEXT(LoadPicture(Path("cut-frames.jxl")), core::GraphicError,
+                    core::msg::CannotReadPicture("JPEG XL", Path("cut-frames.jxl"),
+                                                 core::msg::PictureFileEndsEarly()));
+  const core::Bitmap shown = LoadPicture(Path("frames.jxl")).image;
+  ASSERT_EQ(shown.Width(), 64);
+  ASSERT_EQ(shown.Height(), 48);
+  EXPECT_LT(testing::MeanDifference(shown, source), 6.0);
+}
+
 // The size a HEIF file declares for each of its images (libheif's encoder
 // also writes a hidden one) in their image spatial extents boxes, changed in
 // place: the pixels stay as small as they were.
@@ -350,13 +371,13 @@ Bytes HevcParameterSet(unsigned width, unsigned height) {
     put(0, length);
     put(value + 1, length + 1);
   };
-  put(0, 4);   // video parameter set 0
-  put(0, 3);   // one sub-layer
+  put(0, 4);  // video parameter set 0
+  put(0, 3);  // one sub-layer
   put(1, 1);
   put(0, 48);  // profile and level, 96 bits
   put(0, 48);
-  put_ue(0);   // this set's id
-  put_ue(1);   // 4:2:0
+  put_ue(0);  // this set's id
+  put_ue(1);  // 4:2:0
   put_ue(width);
   put_ue(height);
   put(1, 1);  // the stop bit
