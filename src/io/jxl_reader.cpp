@@ -11,7 +11,11 @@
 // embedded profile. libjxl rounds deep samples to 8 bits itself.
 //
 // The load's time budget is asked between libjxl's tasks (see
-// BudgetedRunner) and between its events.
+// BudgetedRunner), between its events and at every frame of the first
+// picture, whose frames are first checked to be all there
+// (CheckFramesPresent). libjxl (0.7) keeps its own planes of the frame while
+// it decodes, about five times the 24-bit picture for a lossy one; the
+// callback adds none.
 //
 // The orientation in the codestream header is JPEG XL's version of EXIF
 // orientation (an Exif box's own value does not count) and follows the
