@@ -1,8 +1,8 @@
 // The JPEG XL reader: libjxl decoding the first (displayed) frame on all
-// cores, handing each finished run of pixels to a callback that writes it
-// as blue, green, red straight into the bitmap, composing alpha over white
-// and converting the colours to sRGB on the way. No other copy of the
-// picture is made.
+// cores straight into the bitmap, as red, green, blue then turned into blue,
+// green, red and converted to sRGB; grey pictures and those with alpha
+// through a callback that writes each finished run of pixels into the bitmap,
+// composing alpha over white. No other copy of the picture is made.
 //
 // A picture stored in XYB (every lossy JPEG XL) has no colour space of its
 // own pixels: libjxl is asked for sRGB and its own conversion is the one
@@ -13,9 +13,7 @@
 // The load's time budget is asked between libjxl's tasks (see
 // BudgetedRunner), between its events and at every frame of the first
 // picture, whose frames are first checked to be all there
-// (CheckFramesPresent). libjxl (0.7) keeps its own planes of the frame while
-// it decodes, about five times the 24-bit picture for a lossy one; the
-// callback adds none.
+// (CheckFramesPresent).
 //
 // The orientation in the codestream header is JPEG XL's version of EXIF
 // orientation (an Exif box's own value does not count) and follows the
@@ -29,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "color_profile_internal.h"
@@ -59,6 +58,7 @@ struct Output {
   int channels = 3;  // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
   const ColorConverter* color = nullptr;
   std::atomic<bool> out_of_place{false};
+  bool in_place = false;  // libjxl writes red, green, blue into the bitmap itself
 };
 
 void WritePixels(void* opaque, std::size_t x, std::size_t y, std::size_t count,
@@ -294,7 +294,21 @@ core::Picture ReadJxl(const FileBytes& file, const LoadContext& context) {
         output.color = converter.get();
         const JxlPixelFormat format = {std::uint32_t(output.channels), JXL_TYPE_UINT8,
                                        JXL_NATIVE_ENDIAN, 0};
-        if (JxlDecoderSetImageOutCallback(dec, &format, WritePixels, &output) != JXL_DEC_SUCCESS) {
+        // Red, green, blue go straight into the bitmap's rows, which have their size; they are
+        // turned into blue, green, red once the picture is whole. libjxl (0.7) renders a frame
+        // it hands to a callback through a slower path that keeps planes of the whole frame:
+        // for a lossy 8192 x 8192 picture four times the time and five times the picture's
+        // memory beside it. Grey and alpha, which the rows cannot hold as they come, go
+        // through the callback.
+        std::size_t size = 0;
+        if (output.channels == 3 &&
+            JxlDecoderImageOutBufferSize(dec, &format, &size) == JXL_DEC_SUCCESS &&
+            size == bitmap.Stride() * std::size_t(bitmap.Height())) {
+          if (JxlDecoderSetImageOutBuffer(dec, &format, bitmap.Data(), size) != JXL_DEC_SUCCESS)
+            Fail(context, core::msg::PictureDataDamaged());
+          output.in_place = true;
+        } else if (JxlDecoderSetImageOutCallback(dec, &format, WritePixels, &output) !=
+                   JXL_DEC_SUCCESS) {
           Fail(context, core::msg::PictureDataDamaged());
         }
         break;
@@ -303,6 +317,15 @@ core::Picture ReadJxl(const FileBytes& file, const LoadContext& context) {
         // The first frame is the picture; the rest of an animation is not read.
         if (output.bitmap == nullptr || output.out_of_place.load()) {
           Fail(context, core::msg::PictureDataDamaged());
+        }
+        if (output.in_place) {
+          runtime::ParallelFor(bitmap.Height(), 64, 0, [&](int begin, int end) {
+            for (int y = begin; y < end; ++y) {
+              std::uint8_t* row = bitmap.ScanLine(y);
+              for (int x = 0; x < bitmap.Width(); ++x) std::swap(row[3 * x], row[3 * x + 2]);
+              if (output.color) output.color->ConvertBgr(row, std::size_t(bitmap.Width()));
+            }
+          });
         }
         core::Picture result;
         result.kind = core::GraphicClass::Other;
