@@ -21,11 +21,16 @@ core::Picture ReadRleBmp(const FileBytes& file, const LoadContext& context) {
   const std::size_t size = file.Size();
   const core::Picture leave_to_qt;
   BmpLayout layout;
-  // Run-length rows are stored bottom-up only.
   if (!ReadBmpLayout(data, size, context, layout) ||
-      (layout.compression != kBmpRle8 && layout.compression != kBmpRle4) || layout.top_down ||
+      (layout.compression != kBmpRle8 && layout.compression != kBmpRle4) ||
       layout.pixel_offset > size) {
     return leave_to_qt;
+  }
+  // Run-length rows are stored bottom-up only; a file that says otherwise is damaged (Qt's
+  // reader took it, at a gigabyte for a picture of a few hundred bytes).
+  if (layout.top_down) {
+    throw core::GraphicError(
+        msg::CannotReadPicture("BMP", context.path, msg::PictureDataDamaged()));
   }
   const int bits = layout.bits;
   const auto& table = layout.table;  // beyond the file's table: black

@@ -24,6 +24,7 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "heif_boxes_internal.h"
+#include "hevc_decoder_internal.h"
 #include "messages.h"
 #include "picture_format_internal.h"
 #include "reader_internal.h"
@@ -254,68 +255,6 @@ void ConvertRow(const std::uint8_t* in, std::uint8_t* out, const PlaneLayout& la
 
 // ---- the declared sizes ----
 
-// The ids of the items of type `type` listed in an item information box.
-std::vector<std::uint32_t> ItemsOfType(const std::uint8_t* data, const Box& iinf,
-                                       const char* type) {
-  std::vector<std::uint32_t> ids;
-  FieldReader header(data, iinf.begin, iinf.end);
-  const unsigned version = unsigned(header.Read(1));
-  header.Read(3);
-  header.Read(version == 0 ? 2 : 4);  // the entry count; the boxes themselves are counted
-  if (!header.ok()) return ids;
-  for (const Box& infe : BoxesIn(data, header.at(), iinf.end)) {
-    if (std::memcmp(infe.type, "infe", 4) != 0) continue;
-    FieldReader entry(data, infe.begin, infe.end);
-    const unsigned infe_version = unsigned(entry.Read(1));
-    entry.Read(3);
-    if (infe_version < 2) continue;  // no item type before version 2
-    const std::uint32_t id = std::uint32_t(entry.Read(infe_version == 2 ? 2 : 4));
-    entry.Read(2);  // protection index
-    if (entry.ok() && entry.at() + 4 <= infe.end && std::memcmp(data + entry.at(), type, 4) == 0)
-      ids.push_back(id);
-  }
-  return ids;
-}
-
-// Where an item's data begins, from the item location box: the file offset (construction
-// method 0) or an offset into the item data box (method 1); nullopt when it is elsewhere or the
-// box cannot be read.
-struct ItemPlace {
-  int method;
-  std::uint64_t offset;
-  std::uint64_t length;  // of the first extent; 0: to the end of the file or item data box
-};
-std::optional<ItemPlace> ItemData(const std::uint8_t* data, const Box& iloc, std::uint32_t item) {
-  FieldReader r(data, iloc.begin, iloc.end);
-  const unsigned version = unsigned(r.Read(1));
-  r.Read(3);
-  const unsigned sizes = unsigned(r.Read(1));
-  const unsigned offset_size = sizes >> 4, length_size = sizes & 15;
-  const unsigned more = unsigned(r.Read(1));
-  const unsigned base_offset_size = more >> 4;
-  const unsigned index_size = version >= 1 ? (more & 15) : 0;
-  const std::uint64_t count = r.Read(version < 2 ? 2 : 4);
-  for (std::uint64_t i = 0; i < count && r.ok(); ++i) {
-    const std::uint32_t id = std::uint32_t(r.Read(version < 2 ? 2 : 4));
-    const int method = version >= 1 ? int(r.Read(2) & 15) : 0;
-    r.Read(2);  // data reference index
-    const std::uint64_t base = r.Read(base_offset_size);
-    const std::uint64_t extents = r.Read(2);
-    std::uint64_t first = 0, first_length = 0;
-    for (std::uint64_t e = 0; e < extents && r.ok(); ++e) {
-      r.Read(index_size);
-      const std::uint64_t offset = r.Read(offset_size);
-      const std::uint64_t length = r.Read(length_size);
-      if (e == 0) {
-        first = offset;
-        first_length = length;
-      }
-    }
-    if (r.ok() && id == item && extents > 0) return ItemPlace{method, base + first, first_length};
-  }
-  return std::nullopt;
-}
-
 // Held to the limits like every declared size: a side beyond the longest we take is refused
 // with the size in the message, and so is a picture of more pixels than we open.
 void HoldToLimits(long long width, long long height, const LoadContext& context) {
@@ -324,42 +263,6 @@ void HoldToLimits(long long width, long long height, const LoadContext& context)
   }
   CheckDeclaredSize(context, width, height);
 }
-
-// A reader of bits, most significant first, that stops at the end of its bytes.
-class BitReader {
- public:
-  BitReader(const std::uint8_t* data, std::size_t size) : data_(data), bits_(size * 8) {}
-  bool ok() const { return ok_; }
-  std::uint64_t Read(unsigned count) {
-    std::uint64_t value = 0;
-    for (unsigned i = 0; i < count; ++i) {
-      if (at_ >= bits_) {
-        ok_ = false;
-        return 0;
-      }
-      value = value << 1 | ((data_[at_ >> 3] >> (7 - (at_ & 7))) & 1u);
-      ++at_;
-    }
-    return value;
-  }
-  // A variable-length code: as many zeros as bits of value follow, then a one.
-  std::uint64_t Uvlc() {
-    unsigned zeros = 0;
-    while (ok_ && Read(1) == 0) {
-      if (++zeros == 32) {
-        ok_ = false;
-        return 0;
-      }
-    }
-    return Read(zeros) + ((std::uint64_t(1) << zeros) - 1);
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t bits_;
-  std::size_t at_ = 0;
-  bool ok_ = true;
-};
 
 // The largest frame an AV1 sequence header allows (its payload given), read through the fields
 // before it; nullopt when the header ends first.
@@ -406,84 +309,41 @@ std::optional<std::pair<long long, long long>> Av1LargestFrame(const std::uint8_
   return std::make_pair(width, height);
 }
 
-// The AV1 decoder sizes its frames by the sequence headers it is given, whatever the image
-// extents say: every sequence header among the OBUs in [data, data + size) is held to the
-// limits.
-void CheckAv1SequenceHeaders(const std::uint8_t* data, std::size_t size,
-                             const LoadContext& context) {
-  std::size_t at = 0;
-  while (at < size) {
-    const unsigned header = data[at];
-    const unsigned type = (header >> 3) & 15;
+// AV1 OBUs read across an item's extents: every sequence header is held to the limits, for the
+// AV1 decoder sizes its frames by them whatever the image extents say.
+void CheckAv1SequenceHeaders(ItemCursor& in, const LoadContext& context) {
+  // A sequence header's fields up to the frame size take a few hundred bytes at most.
+  constexpr std::size_t kHeaderBytes = 4096;
+  std::vector<std::uint8_t> payload;
+  while (!in.AtEnd()) {
+    std::uint64_t header = 0, extension = 0;
+    if (!in.Read(1, header)) return;
+    const unsigned type = unsigned(header >> 3) & 15;
     const bool has_size = (header & 2) != 0;
-    std::size_t payload = at + 1 + ((header & 4) ? 1 : 0);
-    if (payload > size) return;
-    std::uint64_t length = size - payload;
+    if ((header & 4) && !in.Read(1, extension)) return;
+    // Without its size an OBU runs to the end of the data.
+    std::uint64_t length = UINT64_MAX;
     if (has_size) {
       length = 0;
       for (unsigned i = 0;; ++i) {
-        if (i == 8 || payload >= size) return;
-        const unsigned byte = data[payload++];
-        length |= std::uint64_t(byte & 0x7F) << (7 * i);
+        std::uint64_t byte = 0;
+        if (i == 8 || !in.Read(1, byte)) return;
+        length |= (byte & 0x7F) << (7 * i);
         if (!(byte & 0x80)) break;
       }
-      length = std::min<std::uint64_t>(length, size - payload);
     }
+    const bool whole = in.Take(kHeaderBytes, length, payload);
     if (type == 1) {  // a sequence header
-      if (const auto frame = Av1LargestFrame(data + payload, std::size_t(length))) {
+      if (const auto frame = Av1LargestFrame(payload.data(), payload.size()))
         HoldToLimits(frame->first, frame->second, context);
-      }
     }
-    if (!has_size) return;
-    at = payload + std::size_t(length);
+    if (!whole || !has_size) return;
   }
-}
-
-// The size an HEVC sequence parameter set gives its pictures, read through the fields before
-// it (the emulation-prevention bytes taken out); nullopt for another kind of NAL unit or one
-// that ends first.
-std::optional<std::pair<long long, long long>> HevcPictureSize(const std::uint8_t* nal,
-                                                               std::size_t size) {
-  if (size < 3 || ((nal[0] >> 1) & 0x3F) != 33) return std::nullopt;
-  std::vector<std::uint8_t> payload;
-  payload.reserve(size - 2);
-  unsigned zeros = 0;
-  for (std::size_t i = 2; i < size; ++i) {
-    if (zeros >= 2 && nal[i] == 3) {
-      zeros = 0;
-      continue;
-    }
-    payload.push_back(nal[i]);
-    zeros = nal[i] == 0 ? zeros + 1 : 0;
-  }
-  BitReader b(payload.data(), payload.size());
-  b.Read(4);  // video parameter set
-  const unsigned sub_layers = unsigned(b.Read(3));
-  b.Read(1);
-  b.Read(88);  // the general profile
-  b.Read(8);   // and level
-  bool profile[8] = {}, level[8] = {};
-  for (unsigned i = 0; i < sub_layers; ++i) {
-    profile[i] = b.Read(1) != 0;
-    level[i] = b.Read(1) != 0;
-  }
-  if (sub_layers > 0)
-    for (unsigned i = sub_layers; i < 8; ++i) b.Read(2);
-  for (unsigned i = 0; i < sub_layers; ++i) {
-    if (profile[i]) b.Read(88);
-    if (level[i]) b.Read(8);
-  }
-  b.Uvlc();                      // this set's id
-  if (b.Uvlc() == 3) b.Read(1);  // chroma format, separate planes
-  const long long width = (long long)b.Uvlc();
-  const long long height = (long long)b.Uvlc();
-  if (!b.ok()) return std::nullopt;
-  return std::make_pair(width, height);
 }
 
 // The HEVC decoder sizes its pictures by the sequence parameter sets it is given, whatever the
 // image extents say. They come in the HEVC configuration (arrays of NAL units, each after its
-// length in two bytes) and in the images' data (NAL units after lengths of `length_size` bytes).
+// length in two bytes) and in the images' data (CheckHevcUnits).
 void CheckHevcConfiguration(const std::uint8_t* data, std::size_t size,
                             const LoadContext& context) {
   // The NAL unit arrays follow 22 bytes of the configuration's own fields.
@@ -503,142 +363,100 @@ void CheckHevcConfiguration(const std::uint8_t* data, std::size_t size,
   }
 }
 
-void CheckHevcUnits(const std::uint8_t* data, std::size_t size, unsigned length_size,
-                    const LoadContext& context) {
-  FieldReader r(data, 0, size);
-  while (r.ok() && r.at() < size) {
-    const std::uint64_t length = r.Read(length_size);
-    if (!r.ok() || length > size - r.at()) return;
-    if (const auto picture = HevcPictureSize(data + r.at(), std::size_t(length)))
+// HEVC NAL units after lengths of `length_size` bytes, read across an item's extents: every
+// sequence parameter set is held to the limits.
+void CheckHevcUnits(ItemCursor& in, unsigned length_size, const LoadContext& context) {
+  // A parameter set's fields up to the picture size take far fewer bytes.
+  constexpr std::size_t kSetBytes = 4096;
+  std::vector<std::uint8_t> nal;
+  while (!in.AtEnd()) {
+    std::uint64_t length = 0;
+    if (!in.Read(length_size, length)) return;
+    const bool whole = in.Take(kSetBytes, length, nal);
+    if (const auto picture = HevcPictureSize(nal.data(), nal.size()))
       HoldToLimits(picture->first, picture->second, context);
-    r = FieldReader(data, r.at() + std::size_t(length), size);
+    if (!whole) return;
   }
 }
 
-// The boxes of the meta box that say where each item's data lies.
-struct ItemBoxes {
-  const Box* iinf = nullptr;  // the items and their types
-  const Box* iloc = nullptr;  // where their data lies
-  const Box* idat = nullptr;  // data kept inside the meta box
-};
-
-ItemBoxes FindItemBoxes(const std::vector<Box>& in_meta) {
-  ItemBoxes boxes;
-  for (const Box& box : in_meta) {
-    if (std::memcmp(box.type, "iinf", 4) == 0) boxes.iinf = &box;
-    if (std::memcmp(box.type, "iloc", 4) == 0) boxes.iloc = &box;
-    if (std::memcmp(box.type, "idat", 4) == 0) boxes.idat = &box;
-  }
-  return boxes;
-}
-
-// Where an item's data starts in the file, the end of what holds it (the file or the item data
-// box) and the end of its first extent; nullopt when it lies elsewhere or cannot be found.
-struct ItemBytes {
-  std::size_t start, holder_end, extent_end;
-};
-std::optional<ItemBytes> FindItemBytes(const std::uint8_t* data, std::size_t size,
-                                       const ItemBoxes& boxes, std::uint32_t item) {
-  const std::optional<ItemPlace> place = ItemData(data, *boxes.iloc, item);
-  if (!place) return std::nullopt;
-  std::size_t begin = 0, end = size;
-  if (place->method == 1) {
-    if (!boxes.idat) return std::nullopt;
-    begin = boxes.idat->begin;
-    end = boxes.idat->end;
-  } else if (place->method != 0) {
-    return std::nullopt;
-  }
-  if (place->offset >= end - begin) return std::nullopt;
-  const std::size_t start = begin + std::size_t(place->offset);
-  std::size_t extent_end = end;
-  if (place->length != 0 && place->length < end - start)
-    extent_end = start + std::size_t(place->length);
-  return ItemBytes{start, end, extent_end};
+[[noreturn]] void Refuse(const LoadContext& context, const std::string& reason) {
+  throw core::GraphicError(msg::CannotReadPicture(FormatName(context), context.path, reason));
 }
 
 // The derived images' own descriptions of the picture they make up, which libheif assembles at
 // that size whatever their image extents say: a grid of tiles and an overlay of images. Checked
-// against the limits like every size.
-void CheckDerivedImageSizes(const std::uint8_t* data, std::size_t size, const ItemBoxes& boxes,
-                            const LoadContext& context) {
-  // Before the output size: a grid has its rows and columns (two bytes), an overlay its canvas
+// against the limits like every size; a grid of more tiles than a file may have items is
+// refused, whichever items its tiles are (one tile may be named many times over).
+void CheckDerivedImages(const std::uint8_t* data, const HeifItems& items,
+                        const LoadContext& context) {
+  // Before the output size: a grid has its rows and columns (a byte each), an overlay its canvas
   // fill colour (four values of two bytes).
   const struct {
     const char* type;
     unsigned skip;
   } kDerived[] = {{"grid", 2}, {"iovl", 8}};
   for (const auto& derived : kDerived) {
-    for (const std::uint32_t item : ItemsOfType(data, *boxes.iinf, derived.type)) {
-      const std::optional<ItemBytes> bytes = FindItemBytes(data, size, boxes, item);
+    const bool grid = std::strcmp(derived.type, "grid") == 0;
+    for (const std::uint32_t item : items.OfType(derived.type)) {
+      if (grid && items.References(item, "dimg").size() > kMaxHeifItems)
+        Refuse(context, msg::PictureHasTooManyParts(kMaxHeifItems));
+      const std::optional<ItemData> bytes = items.Data(item);
       if (!bytes) continue;
-      FieldReader r(data, bytes->start, bytes->holder_end);
-      r.Read(1);  // version
-      const unsigned flags = unsigned(r.Read(1));
-      r.Read(derived.skip);
+      ItemCursor in(data, *bytes);
+      std::uint64_t version = 0, flags = 0, skipped = 0, width = 0, height = 0;
+      if (!in.Read(1, version) || !in.Read(1, flags)) continue;
+      if (grid) {
+        std::uint64_t rows = 0, columns = 0;
+        if (!in.Read(1, rows) || !in.Read(1, columns)) continue;
+        if ((rows + 1) * (columns + 1) > kMaxHeifItems)
+          Refuse(context, msg::PictureHasTooManyParts(kMaxHeifItems));
+      } else if (!in.Read(derived.skip, skipped)) {
+        continue;
+      }
       const unsigned field = (flags & 1) ? 4 : 2;
-      const long long width = (long long)r.Read(field);
-      const long long height = (long long)r.Read(field);
-      if (r.ok()) HoldToLimits(width, height, context);
+      if (in.Read(field, width) && in.Read(field, height))
+        HoldToLimits((long long)width, (long long)height, context);
     }
   }
 }
 
-// The coded images' data (their first extents): the AV1 sequence headers and HEVC parameter
-// sets there are held to the limits. HEVC's NAL units come after lengths of `hevc_length_size`
-// bytes, as its configuration says.
-void CheckCodedItemData(const std::uint8_t* data, std::size_t size, const ItemBoxes& boxes,
-                        unsigned hevc_length_size, const LoadContext& context) {
-  for (const char* type : {"av01", "hvc1"}) {
-    for (const std::uint32_t item : ItemsOfType(data, *boxes.iinf, type)) {
-      const std::optional<ItemBytes> bytes = FindItemBytes(data, size, boxes, item);
-      if (!bytes) continue;
-      const std::size_t length = bytes->extent_end - bytes->start;
-      if (type[0] == 'a')
-        CheckAv1SequenceHeaders(data + bytes->start, length, context);
-      else
-        CheckHevcUnits(data + bytes->start, length, hevc_length_size, context);
-    }
-  }
-}
-
-// Every image of the file (the primary, its tiles, thumbnails, alpha and
-// depth planes) declares its size in an image spatial extents property of
-// the top-level meta box. Each is checked against the longest side we take
-// before libheif sees the file, so that a long side is refused with the
-// size in our message, and against the pixel count any picture may have;
-// the primary image is checked again later, as a whole.
-void CheckDeclaredSides(const FileBytes& file, const LoadContext& context) {
+// Every image of the file (the primary, its tiles, thumbnails, alpha and depth planes) is checked
+// before libheif sees the file: the size each declares in its image spatial extents property,
+// and the sizes its coded data gives the decoder (AV1 sequence headers, HEVC parameter sets in
+// its configuration and in every extent of its data), so that a long side is refused with the
+// size in our message, and a picture of more pixels than the load takes before any is decoded.
+// The items are read once, and each coded item's data once.
+void CheckDeclaredSides(const FileBytes& file, const HeifItems& items, const LoadContext& context,
+                        const DecodeDeadline& deadline) {
   const std::uint8_t* data = file.Data();
-  const std::vector<Box> top = BoxesIn(data, 0, file.Size());
-  const Box* meta = FindBox(top, "meta");
-  // meta is a full box: a version and flags come before its children.
-  if (!meta || meta->end - meta->begin < 4) return;
-  const std::vector<Box> in_meta = BoxesIn(data, meta->begin + 4, meta->end);
-  const ItemBoxes items = FindItemBoxes(in_meta);
-  if (items.iinf && items.iloc) CheckDerivedImageSizes(data, file.Size(), items, context);
-  const Box* iprp = FindBox(in_meta, "iprp");
-  const std::vector<Box> in_iprp =
-      iprp ? BoxesIn(data, iprp->begin, iprp->end) : std::vector<Box>();
-  const Box* ipco = FindBox(in_iprp, "ipco");
-  const std::vector<Box> properties =
-      ipco ? BoxesIn(data, ipco->begin, ipco->end) : std::vector<Box>();
-  // NAL units' lengths take four bytes unless an HEVC configuration says otherwise.
-  unsigned hevc_length_size = 4;
-  for (const Box& property : properties) {
-    if (std::memcmp(property.type, "hvcC", 4) == 0 && property.end - property.begin > 22)
-      hevc_length_size = (data[property.begin + 21] & 3u) + 1;
+  CheckDerivedImages(data, items, context);
+  for (const char* type : {"av01", "hvc1"}) {
+    for (const std::uint32_t item : items.OfType(type)) {
+      const std::optional<ItemData> bytes = items.Data(item);
+      if (!bytes) continue;
+      if (bytes->overlong) Refuse(context, msg::PictureDataDamaged());
+      deadline.Check();
+      ItemCursor in(data, *bytes);
+      if (type[0] == 'a') {
+        CheckAv1SequenceHeaders(in, context);
+        continue;
+      }
+      // NAL units' lengths take four bytes unless the item's configuration says otherwise.
+      const Box* config = items.Property(item, "hvcC");
+      const unsigned length_size =
+          config && config->end - config->begin > 22 ? (data[config->begin + 21] & 3u) + 1 : 4;
+      CheckHevcUnits(in, length_size, context);
+    }
   }
-  if (items.iinf && items.iloc)
-    CheckCodedItemData(data, file.Size(), items, hevc_length_size, context);
-  for (const Box& property : properties) {
+  for (const Box& property : items.AllProperties()) {
     if (std::memcmp(property.type, "hvcC", 4) == 0) {
       CheckHevcConfiguration(data + property.begin, property.end - property.begin, context);
     }
     // An AV1 configuration: four bytes, then OBUs given to the decoder ahead of the data.
     if (std::memcmp(property.type, "av1C", 4) == 0 && property.end - property.begin > 4) {
-      CheckAv1SequenceHeaders(data + property.begin + 4, property.end - property.begin - 4,
-                              context);
+      const ItemData obus{{Extent{property.begin + 4, property.end}}};
+      ItemCursor in(data, obus);
+      CheckAv1SequenceHeaders(in, context);
     }
     if (std::memcmp(property.type, "ispe", 4) != 0 || property.end - property.begin < 12) continue;
     // No part of the picture (a tile, an alpha or depth plane) is larger than the picture may
@@ -650,8 +468,18 @@ void CheckDeclaredSides(const FileBytes& file, const LoadContext& context) {
 }  // namespace
 
 core::Picture ReadHeif(const FileBytes& file, const LoadContext& context) {
-  CheckDeclaredSides(file, context);
+  const DecodeDeadline deadline(context, FormatName(context) == "AVIF" ? "AVIF" : "HEIF");
+  // A file whose boxes cannot be read as items is left to libheif, which says what is wrong.
+  if (const std::optional<HeifItems> items = HeifItems::Read(file.Data(), file.Size())) {
+    if (items->Count() > kMaxHeifItems)
+      Refuse(context, msg::PictureHasTooManyParts(kMaxHeifItems));
+    CheckDeclaredSides(file, *items, context, deadline);
+  }
+  deadline.Check();
   InitLibheif();
+  // The HEVC decoder libheif runs holds its pictures to this load's limits and stops once its
+  // time is up.
+  const HevcLoadScope load_scope(context);
   const std::unique_ptr<heif_context, ContextFree> heif(heif_context_alloc());
   if (!heif) throw core::OutOfMemoryError(core::msg::OutOfMemory());
   // libheif's own bound on a side, the same as ours, stands behind our check
@@ -662,6 +490,7 @@ core::Picture ReadHeif(const FileBytes& file, const LoadContext& context) {
   heif_error error =
       heif_context_read_from_memory_without_copy(heif.get(), file.Data(), file.Size(), nullptr);
   if (error.code != heif_error_Ok) Fail(context, error);
+  deadline.Check();
 
   heif_image_handle* raw_handle = nullptr;
   error = heif_context_get_primary_image_handle(heif.get(), &raw_handle);
@@ -704,6 +533,8 @@ core::Picture ReadHeif(const FileBytes& file, const LoadContext& context) {
   heif_image* raw_image = nullptr;
   error =
       heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB, interleaved, options.get());
+  // A decoder stopped for the time budget fails like a damaged one; the budget is said first.
+  deadline.Check();
   if (error.code != heif_error_Ok) Fail(context, error);
   const std::unique_ptr<heif_image, ImageRelease> image(raw_image);
   int stride = 0;

@@ -10,15 +10,53 @@
 #include <libheif/heif_plugin.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
 
+#include "heif_boxes_internal.h"
 #include "hevc_decoder_internal.h"
 #include "reader_internal.h"
 #include "runtime/parallel.h"
 
 namespace orvane::io::detail {
 namespace {
+
+// The limits and deadlines of the HEIF loads under way (HevcLoadScope).
+struct Loads {
+  std::mutex mutex;
+  std::vector<std::pair<long long, std::chrono::steady_clock::time_point>> running;
+};
+Loads& RunningLoads() {
+  static Loads loads;
+  return loads;
+}
+
+// Whether some load under way takes a picture of width x height (without one, whether any
+// load may).
+bool SomeLoadAllows(long long width, long long height) {
+  if (width <= 0 || height <= 0) return true;  // the decoder refuses those itself
+  if (width > kMaxSourceSide || height > kMaxSourceSide) return false;
+  Loads& loads = RunningLoads();
+  const std::lock_guard<std::mutex> lock(loads.mutex);
+  long long most = loads.running.empty() ? kMaxSourcePixels : 0;
+  for (const auto& load : loads.running) most = std::max(most, load.first);
+  return width * height <= std::min(most, kMaxSourcePixels);
+}
+
+// Whether every load under way has run past its time budget (false without one).
+bool EveryLoadIsLate() {
+  Loads& loads = RunningLoads();
+  const std::lock_guard<std::mutex> lock(loads.mutex);
+  if (loads.running.empty()) return false;
+  const auto now = std::chrono::steady_clock::now();
+  for (const auto& load : loads.running)
+    if (now <= load.second) return false;
+  return true;
+}
 
 // Above the priority of libheif's own plug-ins (100).
 constexpr int kPriority = 110;
@@ -76,6 +114,10 @@ heif_error PushData(void* opaque, const void* data, size_t size) {
                                std::size_t(bytes[at + 2]) << 8 | bytes[at + 3];
     at += 4;
     if (length > size - at) return DecoderError("a NAL unit runs past the data");
+    if (const auto picture = HevcPictureSize(bytes + at, length)) {
+      if (!SomeLoadAllows(picture->first, picture->second))
+        return DecoderError("a parameter set declares a picture larger than the load allows");
+    }
     const de265_error error = de265_push_NAL(decoder->context, bytes + at, int(length), 0, nullptr);
     if (!de265_isOK(error)) return DecoderError(de265_get_error_text(error));
     at += length;
@@ -85,6 +127,9 @@ heif_error PushData(void* opaque, const void* data, size_t size) {
 
 heif_error DecodeImage(void* opaque, heif_image** out) {
   auto* decoder = static_cast<Decoder*>(opaque);
+  // libheif decodes a grid tile after tile, each through a decoder of its own: this is where a
+  // load out of time stops it.
+  if (EveryLoadIsLate()) return DecoderError("the time budget has run out");
   de265_decoder_context* context = decoder->context;
   de265_flush_data(context);
   // The decoder says there is more to do until its picture is taken.
@@ -189,5 +234,20 @@ de265_error FirstDamage(de265_decoder_context* context) {
 }
 
 void RegisterHevcDecoder() { heif_register_decoder_plugin(&kPlugin); }
+
+HevcLoadScope::HevcLoadScope(const LoadContext& context)
+    : max_pixels_(context.options.max_pixels), deadline_(context.Deadline()) {
+  Loads& loads = RunningLoads();
+  const std::lock_guard<std::mutex> lock(loads.mutex);
+  loads.running.emplace_back(max_pixels_, deadline_);
+}
+
+HevcLoadScope::~HevcLoadScope() {
+  Loads& loads = RunningLoads();
+  const std::lock_guard<std::mutex> lock(loads.mutex);
+  const auto found =
+      std::find(loads.running.begin(), loads.running.end(), std::make_pair(max_pixels_, deadline_));
+  if (found != loads.running.end()) loads.running.erase(found);
+}
 
 }  // namespace orvane::io::detail

@@ -34,229 +34,12 @@
 namespace orvane::io::detail {
 namespace {
 
-// ---- the items of the file ----
-
-// Where a piece of an item's data lies in the file.
-struct Extent {
-  std::size_t begin, end;
-};
-
-// An item's data: a single extent is read where it lies, several are joined.
-struct ItemData {
-  std::vector<Extent> extents;
-  bool cut = false;  // an extent runs past the end of what holds it
-};
-
 // Colour description of an nclx box (or of an HEVC stream's own video signal information).
 struct Nclx {
   int primaries = 2;
   int matrix = 2;
   bool full_range = true;
 };
-
-struct ItemInfo {
-  char type[4] = {};
-  std::vector<std::uint32_t> properties;  // 1-based indexes into the property container
-};
-
-// The meta box read as far as our decoding needs it.
-class HeifItems {
- public:
-  // nullopt when the file has no meta box with items and their locations.
-  static std::optional<HeifItems> Read(const std::uint8_t* data, std::size_t size);
-
-  // The primary item, as libheif has found it already.
-  std::optional<std::uint32_t> Primary() const { return primary_; }
-  const ItemInfo* Info(std::uint32_t item) const;
-  bool IsType(std::uint32_t item, const char* type) const {
-    const ItemInfo* info = Info(item);
-    return info && std::memcmp(info->type, type, 4) == 0;
-  }
-  // The item's data; nullopt when the location box does not list it or puts it elsewhere.
-  std::optional<ItemData> Data(std::uint32_t item) const;
-  // The item's properties of `type`, in the order they are associated.
-  std::vector<const Box*> Properties(std::uint32_t item, const char* type) const;
-  const Box* Property(std::uint32_t item, const char* type) const {
-    const std::vector<const Box*> found = Properties(item, type);
-    return found.empty() ? nullptr : found.front();
-  }
-  // The items the item refers to by references of `type` ("dimg": a grid's tiles), in order.
-  std::vector<std::uint32_t> References(std::uint32_t item, const char* type) const;
-  // The item's properties in the order they are associated.
-  const std::vector<std::uint32_t>* Associations(std::uint32_t item) const;
-  const Box* PropertyAt(std::uint32_t index) const {
-    return index >= 1 && index <= properties_.size() ? &properties_[index - 1] : nullptr;
-  }
-
- private:
-  const std::uint8_t* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::vector<std::pair<std::uint32_t, ItemInfo>> items_;
-  std::vector<Box> properties_;
-  std::optional<Box> iloc_, iref_, idat_;
-  std::optional<std::uint32_t> primary_;
-};
-
-std::optional<HeifItems> HeifItems::Read(const std::uint8_t* data, std::size_t size) {
-  const std::vector<Box> top = BoxesIn(data, 0, size);
-  const Box* meta = FindBox(top, "meta");
-  if (!meta || meta->end - meta->begin < 4) return std::nullopt;
-  const std::vector<Box> in_meta = BoxesIn(data, meta->begin + 4, meta->end);
-  const Box* iinf = FindBox(in_meta, "iinf");
-  const Box* iloc = FindBox(in_meta, "iloc");
-  if (!iinf || !iloc) return std::nullopt;
-  HeifItems items;
-  items.data_ = data;
-  items.size_ = size;
-  items.iloc_ = *iloc;
-  if (const Box* iref = FindBox(in_meta, "iref")) items.iref_ = *iref;
-  if (const Box* idat = FindBox(in_meta, "idat")) items.idat_ = *idat;
-  if (const Box* pitm = FindBox(in_meta, "pitm")) {
-    FieldReader r(data, pitm->begin, pitm->end);
-    const unsigned version = unsigned(r.Read(1));
-    r.Read(3);
-    const std::uint32_t id = std::uint32_t(r.Read(version == 0 ? 2 : 4));
-    if (r.ok()) items.primary_ = id;
-  }
-
-  FieldReader header(data, iinf->begin, iinf->end);
-  const unsigned iinf_version = unsigned(header.Read(1));
-  header.Read(3);
-  header.Read(iinf_version == 0 ? 2 : 4);
-  if (!header.ok()) return std::nullopt;
-  for (const Box& infe : BoxesIn(data, header.at(), iinf->end)) {
-    if (std::memcmp(infe.type, "infe", 4) != 0) continue;
-    FieldReader entry(data, infe.begin, infe.end);
-    const unsigned version = unsigned(entry.Read(1));
-    entry.Read(3);
-    if (version < 2) continue;  // no item type before version 2
-    const std::uint32_t id = std::uint32_t(entry.Read(version == 2 ? 2 : 4));
-    entry.Read(2);  // protection index
-    if (!entry.ok() || infe.end - entry.at() < 4) continue;
-    ItemInfo info;
-    std::memcpy(info.type, data + entry.at(), 4);
-    items.items_.emplace_back(id, info);
-  }
-
-  const Box* iprp = FindBox(in_meta, "iprp");
-  if (!iprp) return items;
-  const std::vector<Box> in_iprp = BoxesIn(data, iprp->begin, iprp->end);
-  if (const Box* ipco = FindBox(in_iprp, "ipco"))
-    items.properties_ = BoxesIn(data, ipco->begin, ipco->end);
-  for (const Box& ipma : in_iprp) {
-    if (std::memcmp(ipma.type, "ipma", 4) != 0) continue;
-    FieldReader r(data, ipma.begin, ipma.end);
-    const unsigned version = unsigned(r.Read(1));
-    const unsigned flags = unsigned(r.Read(3));
-    const std::uint64_t entries = r.Read(4);
-    for (std::uint64_t e = 0; e < entries && r.ok(); ++e) {
-      const std::uint32_t id = std::uint32_t(r.Read(version < 1 ? 2 : 4));
-      const unsigned count = unsigned(r.Read(1));
-      std::vector<std::uint32_t> indexes;
-      for (unsigned a = 0; a < count && r.ok(); ++a) {
-        // The top bit says whether the property is essential.
-        indexes.push_back((flags & 1) ? std::uint32_t(r.Read(2) & 0x7FFF)
-                                      : std::uint32_t(r.Read(1) & 0x7F));
-      }
-      if (!r.ok()) break;
-      for (auto& [item, info] : items.items_)
-        if (item == id)
-          info.properties.insert(info.properties.end(), indexes.begin(), indexes.end());
-    }
-  }
-  return items;
-}
-
-const ItemInfo* HeifItems::Info(std::uint32_t item) const {
-  for (const auto& [id, info] : items_)
-    if (id == item) return &info;
-  return nullptr;
-}
-
-const std::vector<std::uint32_t>* HeifItems::Associations(std::uint32_t item) const {
-  const ItemInfo* info = Info(item);
-  return info ? &info->properties : nullptr;
-}
-
-std::vector<const Box*> HeifItems::Properties(std::uint32_t item, const char* type) const {
-  std::vector<const Box*> found;
-  if (const std::vector<std::uint32_t>* indexes = Associations(item)) {
-    for (const std::uint32_t index : *indexes) {
-      const Box* box = PropertyAt(index);
-      if (box && std::memcmp(box->type, type, 4) == 0) found.push_back(box);
-    }
-  }
-  return found;
-}
-
-std::vector<std::uint32_t> HeifItems::References(std::uint32_t item, const char* type) const {
-  std::vector<std::uint32_t> to;
-  if (!iref_) return to;
-  FieldReader header(data_, iref_->begin, iref_->end);
-  const unsigned version = unsigned(header.Read(1));
-  header.Read(3);
-  if (!header.ok()) return to;
-  const unsigned id_size = version == 0 ? 2 : 4;
-  for (const Box& reference : BoxesIn(data_, header.at(), iref_->end)) {
-    if (std::memcmp(reference.type, type, 4) != 0) continue;
-    FieldReader r(data_, reference.begin, reference.end);
-    const std::uint32_t from = std::uint32_t(r.Read(id_size));
-    const unsigned count = unsigned(r.Read(2));
-    if (!r.ok() || from != item) continue;
-    for (unsigned i = 0; i < count && r.ok(); ++i) {
-      const std::uint32_t id = std::uint32_t(r.Read(id_size));
-      if (r.ok()) to.push_back(id);
-    }
-  }
-  return to;
-}
-
-std::optional<ItemData> HeifItems::Data(std::uint32_t item) const {
-  FieldReader r(data_, iloc_->begin, iloc_->end);
-  const unsigned version = unsigned(r.Read(1));
-  r.Read(3);
-  const unsigned sizes = unsigned(r.Read(1));
-  const unsigned offset_size = sizes >> 4, length_size = sizes & 15;
-  const unsigned more = unsigned(r.Read(1));
-  const unsigned base_offset_size = more >> 4;
-  const unsigned index_size = version >= 1 ? (more & 15) : 0;
-  const std::uint64_t count = r.Read(version < 2 ? 2 : 4);
-  for (std::uint64_t i = 0; i < count && r.ok(); ++i) {
-    const std::uint32_t id = std::uint32_t(r.Read(version < 2 ? 2 : 4));
-    const unsigned method = version >= 1 ? unsigned(r.Read(2) & 15) : 0;
-    const std::uint64_t reference = r.Read(2);
-    const std::uint64_t base = r.Read(base_offset_size);
-    const std::uint64_t extent_count = r.Read(2);
-    ItemData result;
-    // Construction method 0: offsets into the file; 1: into the item data box.
-    std::size_t holder_begin = 0, holder_end = size_;
-    if (method == 1 && idat_) {
-      holder_begin = idat_->begin;
-      holder_end = idat_->end;
-    }
-    const bool here = reference == 0 && (method == 0 || (method == 1 && idat_));
-    for (std::uint64_t e = 0; e < extent_count && r.ok(); ++e) {
-      r.Read(index_size);
-      const std::uint64_t offset = base + r.Read(offset_size);
-      const std::uint64_t length = r.Read(length_size);
-      if (id != item || !here) continue;
-      const std::uint64_t held = holder_end - holder_begin;
-      // A length of 0 runs to the end of what holds the data.
-      if (offset > held || (length != 0 && length > held - offset)) {
-        result.cut = true;
-        continue;
-      }
-      const std::size_t begin = holder_begin + std::size_t(offset);
-      result.extents.push_back(
-          Extent{begin, length == 0 ? holder_end : begin + std::size_t(length)});
-    }
-    if (r.ok() && id == item) {
-      if (!here || extent_count == 0) return std::nullopt;
-      return result;
-    }
-  }
-  return std::nullopt;
-}
 
 // ---- how the stored picture is turned upright ----
 
@@ -585,10 +368,15 @@ class HevcImageDecoder {
 void HevcImageDecoder::Decode(const Tile& tile, int threads, bool bands_in_parallel) const {
   const std::uint8_t* bytes = file_.Data();
   if (tile.data.cut) Fail(msg::PictureFileEndsEarly());
+  if (tile.data.overlong) Fail(msg::PictureDataDamaged());
   const std::unique_ptr<de265_decoder_context, DecoderFree> decoder(de265_new_decoder());
   if (!decoder) throw core::OutOfMemoryError(core::msg::OutOfMemory());
   if (threads > 0) de265_start_worker_threads(decoder.get(), threads);
   const auto push = [&](const std::uint8_t* nal, std::size_t length) {
+    // The decoder sizes its pictures by the parameter sets it is given, whatever the extents
+    // say; no set may have it take more than the load allows.
+    if (const auto size = HevcPictureSize(nal, length))
+      CheckDeclaredSize(context_, size->first, size->second);
     if (!de265_isOK(de265_push_NAL(decoder.get(), nal, int(length), 0, nullptr)))
       Fail(msg::PictureDataDamaged());
   };

@@ -1,8 +1,8 @@
 // The JPEG XL reader: libjxl decoding the first (displayed) frame on all
-// cores, handing each finished run of pixels to a callback that writes it
-// as blue, green, red straight into the bitmap, composing alpha over white
-// and converting the colours to sRGB on the way. No other copy of the
-// picture is made.
+// cores straight into the bitmap, as red, green, blue then turned into blue,
+// green, red and converted to sRGB; grey pictures and those with alpha
+// through a callback that writes each finished run of pixels into the bitmap,
+// composing alpha over white. No other copy of the picture is made.
 //
 // A picture stored in XYB (every lossy JPEG XL) has no colour space of its
 // own pixels: libjxl is asked for sRGB and its own conversion is the one
@@ -11,7 +11,9 @@
 // embedded profile. libjxl rounds deep samples to 8 bits itself.
 //
 // The load's time budget is asked between libjxl's tasks (see
-// BudgetedRunner) and between its events.
+// BudgetedRunner), between its events and at every frame of the first
+// picture, whose frames are first checked to be all there
+// (CheckFramesPresent).
 //
 // The orientation in the codestream header is JPEG XL's version of EXIF
 // orientation (an Exif box's own value does not count) and follows the
@@ -26,6 +28,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "color_profile_internal.h"
@@ -58,6 +61,7 @@ struct Output {
   int channels = 3;  // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
   const ColorConverter* color = nullptr;
   std::atomic<bool> out_of_place{false};
+  bool in_place = false;  // libjxl writes red, green, blue into the bitmap itself
 };
 
 void WritePixels(void* opaque, std::size_t x, std::size_t y, std::size_t count,
@@ -147,6 +151,71 @@ class BudgetedRunner {
   std::atomic<bool> late_{false};
 };
 
+void DiscardPixels(void*, std::size_t, std::size_t, std::size_t, const void*) {}
+
+// Walks the frames the first displayed picture is made of and refuses a file in which they are not
+// all there. libjxl composes the frames of an animation that are shown for no time (and the layers
+// of a still picture) into the first picture, and only learns that the file ends too soon once it
+// has decoded every frame before the missing one: 400 frames of no duration whose last was cut
+// took a minute to say so. The walk reads the frames' headers and passes over their data, which
+// libjxl can do only for a frame that another follows; the last frame of a picture made of several
+// is decoded on its own (its pixels thrown away), at the cost of one frame among many. A picture
+// of one frame is left to the decoding, which costs no more cut than whole. The time budget is
+// asked at every frame.
+void CheckFramesPresent(const FileBytes& file, const LoadContext& context,
+                        const DecodeDeadline& deadline, BudgetedRunner& budgeted) {
+  const std::unique_ptr<JxlDecoder, DecoderDestroy> decoder(JxlDecoderCreate(nullptr));
+  if (!decoder) throw core::OutOfMemoryError(core::msg::OutOfMemory());
+  JxlDecoder* dec = decoder.get();
+  // Every frame as stored, the ones only composed into others too.
+  if (JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_FRAME | JXL_DEC_FULL_IMAGE) !=
+          JXL_DEC_SUCCESS ||
+      JxlDecoderSetCoalescing(dec, JXL_FALSE) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetParallelRunner(dec, BudgetedRunner::Run, &budgeted) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetInput(dec, file.Data(), file.Size()) != JXL_DEC_SUCCESS) {
+    throw core::OutOfMemoryError(core::msg::OutOfMemory());
+  }
+  JxlBasicInfo info{};
+  int frames = 0;
+  bool last = false;
+  for (;;) {
+    deadline.Check();
+    const JxlDecoderStatus status = JxlDecoderProcessInput(dec);
+    if (budgeted.Late()) deadline.Fail();
+    switch (status) {
+      case JXL_DEC_BASIC_INFO:
+        if (JxlDecoderGetBasicInfo(dec, &info) != JXL_DEC_SUCCESS) return;
+        break;
+      case JXL_DEC_FRAME: {
+        JxlFrameHeader header{};
+        if (JxlDecoderGetFrameHeader(dec, &header) != JXL_DEC_SUCCESS) return;
+        ++frames;
+        // The first picture ends with the first frame shown for a time, or the last frame.
+        last = header.is_last != JXL_FALSE || (info.have_animation && header.duration > 0);
+        if (last && frames == 1) return;
+        break;
+      }
+      case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
+        if (!last) {
+          if (JxlDecoderSkipCurrentFrame(dec) != JXL_DEC_SUCCESS) return;
+          break;
+        }
+        const JxlPixelFormat format = {3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+        if (JxlDecoderSetImageOutCallback(dec, &format, DiscardPixels, nullptr) != JXL_DEC_SUCCESS)
+          return;
+        break;
+      }
+      case JXL_DEC_FULL_IMAGE:
+        return;
+      case JXL_DEC_NEED_MORE_INPUT:
+        Fail(context, msg::PictureFileEndsEarly());
+      default:
+        // Damage, or an event not asked for: the decoding says what is wrong.
+        return;
+    }
+  }
+}
+
 }  // namespace
 
 core::Picture ReadJxl(const FileBytes& file, const LoadContext& context) {
@@ -156,6 +225,7 @@ core::Picture ReadJxl(const FileBytes& file, const LoadContext& context) {
   if (!decoder || !runner) throw core::OutOfMemoryError(core::msg::OutOfMemory());
   const DecodeDeadline deadline(context, "JPEG XL");
   BudgetedRunner budgeted(runner.get(), deadline);
+  CheckFramesPresent(file, context, deadline, budgeted);
   JxlDecoder* dec = decoder.get();
   if (JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
                                          JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
@@ -227,7 +297,21 @@ core::Picture ReadJxl(const FileBytes& file, const LoadContext& context) {
         output.color = converter.get();
         const JxlPixelFormat format = {std::uint32_t(output.channels), JXL_TYPE_UINT8,
                                        JXL_NATIVE_ENDIAN, 0};
-        if (JxlDecoderSetImageOutCallback(dec, &format, WritePixels, &output) != JXL_DEC_SUCCESS) {
+        // Red, green, blue go straight into the bitmap's rows, which have their size; they are
+        // turned into blue, green, red once the picture is whole. libjxl (0.7) renders a frame
+        // it hands to a callback through a slower path that keeps planes of the whole frame:
+        // for a lossy 8192 x 8192 picture four times the time and five times the picture's
+        // memory beside it. Grey and alpha, which the rows cannot hold as they come, go
+        // through the callback.
+        std::size_t size = 0;
+        if (output.channels == 3 &&
+            JxlDecoderImageOutBufferSize(dec, &format, &size) == JXL_DEC_SUCCESS &&
+            size == bitmap.Stride() * std::size_t(bitmap.Height())) {
+          if (JxlDecoderSetImageOutBuffer(dec, &format, bitmap.Data(), size) != JXL_DEC_SUCCESS)
+            Fail(context, msg::PictureDataDamaged());
+          output.in_place = true;
+        } else if (JxlDecoderSetImageOutCallback(dec, &format, WritePixels, &output) !=
+                   JXL_DEC_SUCCESS) {
           Fail(context, msg::PictureDataDamaged());
         }
         break;
@@ -236,6 +320,15 @@ core::Picture ReadJxl(const FileBytes& file, const LoadContext& context) {
         // The first frame is the picture; the rest of an animation is not read.
         if (output.bitmap == nullptr || output.out_of_place.load()) {
           Fail(context, msg::PictureDataDamaged());
+        }
+        if (output.in_place) {
+          runtime::ParallelFor(bitmap.Height(), 64, 0, [&](int begin, int end) {
+            for (int y = begin; y < end; ++y) {
+              std::uint8_t* row = bitmap.ScanLine(y);
+              for (int x = 0; x < bitmap.Width(); ++x) std::swap(row[3 * x], row[3 * x + 2]);
+              if (output.color) output.color->ConvertBgr(row, std::size_t(bitmap.Width()));
+            }
+          });
         }
         core::Picture result;
         result.kind = core::GraphicClass::Other;

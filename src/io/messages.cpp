@@ -196,6 +196,11 @@ std::string PictureHasTooManyScans(long long limit) {
   return Join({"スキャンの数が ", std::to_string(limit), " を超えています"});
 }
 
+std::string PictureHasTooManyParts(long long limit) {
+  if (English()) return Join({"it is made of more than ", std::to_string(limit), " parts"});
+  return Join({"構成する部分の数が ", std::to_string(limit), " を超えています"});
+}
+
 std::string PictureTakesTooLong(long long seconds) {
   if (English()) return Join({"decoding it takes longer than ", std::to_string(seconds), " s"});
   return Join({"デコードに ", std::to_string(seconds), " 秒以上かかります"});

@@ -40,6 +40,8 @@ std::string PictureHasNoPixels();
 std::string PictureDataDamaged();
 // A progressive picture split into more passes than we decode.
 std::string PictureHasTooManyScans(long long limit);
+// A picture made of more parts (a HEIF file's items, a grid's tiles) than any real one has.
+std::string PictureHasTooManyParts(long long limit);
 // A picture whose decoding ran past its time budget.
 std::string PictureTakesTooLong(long long seconds);
 // A picture format whose size cannot be read before decoding it.

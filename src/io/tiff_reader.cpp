@@ -376,8 +376,22 @@ void ReadTiles(TIFF* tif, const Layout& layout, RowWriter& writer, int width, in
   }
 }
 
-// libtiff's own conversion to 8-bit red, green, blue, alpha (alpha
-// multiplied in), a band of stored rows at a time, in the order stored.
+// RGBA pixels of libtiff's conversion (alpha multiplied in) as blue, green, red over white.
+void RgbaToBgr(const std::uint32_t* in, std::uint8_t* out, int count) {
+  for (int x = 0; x < count; ++x, out += 3) {
+    const std::uint32_t p = in[x];
+    const int a = int(TIFFGetA(p));
+    out[0] = PremultipliedOverWhite(int(TIFFGetB(p)), a);
+    out[1] = PremultipliedOverWhite(int(TIFFGetG(p)), a);
+    out[2] = PremultipliedOverWhite(int(TIFFGetR(p)), a);
+  }
+}
+
+// libtiff's own conversion to 8-bit red, green, blue, alpha, in the order stored. Tiles are
+// converted one at a time, a row of tiles into the picture before the next: the conversion
+// decodes every tile its rectangle touches, so a band of rows shorter than the tiles (tiles of
+// 16 x 4096 in bands of 64 rows) would decode each tile again for every band. Strips go in bands
+// of whole strips, unless they are too tall to hold.
 void ReadThroughRgba(TIFF* tif, RowWriter& writer, int width, int height,
                      const LoadContext& context, TiffInput& input) {
   char why[1024] = "";
@@ -386,23 +400,45 @@ void ReadThroughRgba(TIFF* tif, RowWriter& writer, int width, int height,
     Fail(context, input.error.empty() ? std::string(why) : input.error);
   }
   const std::unique_ptr<TIFFRGBAImage, RgbaImageEnder> ender(&image);
-  // Bands follow the strips or tiles, so that each is decoded once, unless
-  // they are too tall to hold.
-  std::uint32_t unit = 0;
-  if (TIFFIsTiled(tif)) {
-    TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
-  } else {
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
-  }
-  const std::size_t row_bytes = std::size_t(width) * 4;
-  const int most = int(std::max<std::size_t>(1, kMaxBandBytes / row_bytes));
-  const int band = std::max(1, int(std::min<std::uint32_t>(unit ? unit : 1, std::uint32_t(most))));
   // The rows as stored: the orientation is the writer's to apply.
   image.req_orientation = ORIENTATION_TOPLEFT;
   image.orientation = ORIENTATION_TOPLEFT;
   const DecodeDeadline deadline(context, "TIFF");
-  std::vector<std::uint32_t> raster(std::size_t(width) * std::size_t(std::min(band, height)));
   bool ok = true;
+  if (TIFFIsTiled(tif)) {
+    std::uint32_t tile_w = 0, tile_h = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tile_w);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tile_h);
+    if (tile_w == 0 || tile_h == 0) FailWith(context, input);
+    const int columns = int(std::min<std::uint32_t>(tile_w, std::uint32_t(width)));
+    const int tall = int(std::min<std::uint32_t>(tile_h, std::uint32_t(height)));
+    CheckReaderBlock(context, "TIFF", std::uint64_t(columns) * std::uint64_t(tall) * 4);
+    std::vector<std::uint32_t> raster(std::size_t(columns) * std::size_t(tall));
+    for (std::uint32_t top = 0; ok && top < std::uint32_t(height); top += tile_h) {
+      const int rows = int(std::min<std::uint32_t>(tile_h, std::uint32_t(height) - top));
+      std::uint8_t* const* out = writer.Begin(int(top), rows);
+      for (std::uint32_t left = 0; left < std::uint32_t(width); left += tile_w) {
+        deadline.Check();
+        const int count = int(std::min<std::uint32_t>(tile_w, std::uint32_t(width) - left));
+        image.row_offset = int(top);
+        image.col_offset = int(left);
+        ok =
+            TIFFRGBAImageGet(&image, raster.data(), std::uint32_t(count), std::uint32_t(rows)) != 0;
+        if (!ok) break;
+        for (int y = 0; y < rows; ++y)
+          RgbaToBgr(raster.data() + std::size_t(count) * std::size_t(y), out[y] + left * 3, count);
+      }
+      writer.End(rows);
+    }
+    if (!ok) FailWith(context, input);
+    return;
+  }
+  std::uint32_t unit = 0;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
+  const std::size_t row_bytes = std::size_t(width) * 4;
+  const int most = int(std::max<std::size_t>(1, kMaxBandBytes / row_bytes));
+  const int band = std::max(1, int(std::min<std::uint32_t>(unit ? unit : 1, std::uint32_t(most))));
+  std::vector<std::uint32_t> raster(std::size_t(width) * std::size_t(std::min(band, height)));
   for (int top = 0; top < height; top += band) {
     const int rows = std::min(band, height - top);
     deadline.Check();
@@ -411,17 +447,8 @@ void ReadThroughRgba(TIFF* tif, RowWriter& writer, int width, int height,
     ok = TIFFRGBAImageGet(&image, raster.data(), std::uint32_t(width), std::uint32_t(rows)) != 0;
     if (!ok) break;
     std::uint8_t* const* out = writer.Begin(top, rows);
-    for (int y = 0; y < rows; ++y) {
-      const std::uint32_t* in = raster.data() + std::size_t(width) * std::size_t(y);
-      std::uint8_t* o = out[y];
-      for (int x = 0; x < width; ++x, o += 3) {
-        const std::uint32_t p = in[x];
-        const int a = int(TIFFGetA(p));
-        o[0] = PremultipliedOverWhite(int(TIFFGetB(p)), a);
-        o[1] = PremultipliedOverWhite(int(TIFFGetG(p)), a);
-        o[2] = PremultipliedOverWhite(int(TIFFGetR(p)), a);
-      }
-    }
+    for (int y = 0; y < rows; ++y)
+      RgbaToBgr(raster.data() + std::size_t(width) * std::size_t(y), out[y], width);
     writer.End(rows);
   }
   if (!ok) FailWith(context, input);

@@ -141,6 +141,45 @@ TEST_F(HevcStreams, GridsWithoutAllTheirTilesAreRefused) {
   }
 }
 
+// The sizes a file declares are all checked before anything is decoded: a parameter set in any
+// extent of an item's data, in the file or in the item data box, and a file of more items, or a
+// grid of more tiles, than any real picture has (one tile named 65 280 times made 16320 x 16384
+// of tiles to decode).
+TEST_F(HevcStreams, EveryExtentAndItemIsCheckedBeforeDecoding) {
+  const testing::HeicTile tile =
+      testing::EncodeHeicTile(testing::Photo(64, 64, 5), 0, 0, 64, 64, NoWavefront());
+  ASSERT_FALSE(tile.data.empty());
+  const std::string parts = io::msg::PictureHasTooManyParts(4160);
+  const struct {
+    const char* name;
+    testing::HostileHeic layout;
+    std::string reason;  // empty: the size is refused
+  } cases[] = {
+      {"second-extent.heic", {true, false}, ""},
+      {"second-extent-in-idat.heic", {true, true}, ""},
+      {"many-items.heic", {false, false, 0, 0, 4200}, parts},
+      {"one-tile-many-times.heic", {false, false, 255, 256}, parts},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path(c.name);
+    testing::WriteFile(path, testing::MakeHostileHeic(tile, c.layout));
+    EXPECT_THROW_TEXT(LoadPicture(path), core::GraphicError,
+                      c.reason.empty() ? io::msg::PictureFileTooLarge(path, 65530, 65530)
+                                       : io::msg::CannotReadPicture("HEIF", path, c.reason));
+  }
+  // The same layouts within bounds load.
+  for (const testing::HostileHeic& fine :
+       {testing::HostileHeic{false, true}, testing::HostileHeic{false, false, 0, 0, 100},
+        testing::HostileHeic{false, false, 2, 3}}) {
+    SCOPED_TRACE(fine.grid_rows ? "grid" : fine.in_idat ? "idat" : "items");
+    testing::WriteFile(Path("fine.heic"), testing::MakeHostileHeic(tile, fine));
+    core::Picture picture;
+    EXPECT_NO_THROW(picture = LoadPicture(Path("fine.heic")));
+    EXPECT_EQ(picture.image.Width(), fine.grid_rows ? 64 * int(fine.grid_columns) : 64);
+  }
+}
+
 // The budget is checked between tiles: a grid of many tiles stops at the first check past it.
 TEST_F(HevcStreams, GridsStopAtTheTimeBudget) {
   const Bytes grid = testing::EncodeHeicGrid(testing::Photo(512, 256, 3), 64, 64, NoWavefront());

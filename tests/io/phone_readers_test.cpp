@@ -224,6 +224,27 @@ TEST_F(PhoneReaders, CutFilesAreRefusedWithOurMessage) {
   }
 }
 
+// An animation's frames shown for no time are composed into its first picture: libjxl decodes
+// them all before it finds the last one cut, so the frames are checked to be there first. A cut
+// in the last four bytes is refused, the whole file shows its first picture (the last frame's
+// pixels, which replace the inverted ones before).
+TEST_F(PhoneReaders, JxlFramesOfTheFirstPictureMustAllBeThere) {
+  const core::Bitmap source = testing::Photo(64, 48, 5);
+  testing::JxlOptions animated;
+  animated.durations = {0, 0, 0, 0, 1};
+  const Bytes whole = testing::EncodeJxl(source, animated);
+  ASSERT_FALSE(whole.empty());
+  testing::WriteFile(Path("frames.jxl"), whole);
+  testing::WriteFile(Path("cut-frames.jxl"), Bytes(whole.begin(), whole.end() - 4));
+  EXPECT_THROW_TEXT(LoadPicture(Path("cut-frames.jxl")), core::GraphicError,
+                    io::msg::CannotReadPicture("JPEG XL", Path("cut-frames.jxl"),
+                                                 io::msg::PictureFileEndsEarly()));
+  const core::Bitmap shown = LoadPicture(Path("frames.jxl")).image;
+  ASSERT_EQ(shown.Width(), 64);
+  ASSERT_EQ(shown.Height(), 48);
+  EXPECT_LT(testing::MeanDifference(shown, source), 6.0);
+}
+
 // The size a HEIF file declares for each of its images (libheif's encoder
 // also writes a hidden one) in their image spatial extents boxes, changed in
 // place: the pixels stay as small as they were.

@@ -359,6 +359,22 @@ Bytes ProgressiveJpegDeclaringMore() {
   return b;
 }
 
+// An RLE8 BMP of 16384 x 16384 whose rows are said to run top-down, which run-length rows never
+// do: a run, the end of the picture. Qt's reader took a gigabyte for it.
+Bytes TopDownRunLengthBmp() {
+  Bytes b(14 + 40 + 4 * 2, 0);
+  b[0] = 'B', b[1] = 'M';
+  PutLe32(b, 10, std::uint32_t(b.size()));
+  PutLe32(b, 14, 40);
+  PutLe32(b, 18, 16384);
+  PutLe32(b, 22, std::uint32_t(-16384));
+  b[26] = 1, b[28] = 8, b[30] = 1;
+  PutLe32(b, 46, 2);
+  b[58] = 0xFF, b[59] = 0xFF, b[60] = 0xFF;
+  b.insert(b.end(), {8, 1, 0, 1});
+  return b;
+}
+
 struct HostileCase {
   const char* name;
   const char* extension;
@@ -410,7 +426,9 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"GifScreenWithoutItsFrame", "gif", "GIF",
                                   LargeGifScreenWithoutItsFrame, io::msg::PictureFileEndsEarly},
                       HostileCase{"ProgressiveJpegDeclaringMore", "jpg", "JPEG",
-                                  ProgressiveJpegDeclaringMore, io::msg::PictureFileEndsEarly}),
+                                  ProgressiveJpegDeclaringMore, io::msg::PictureFileEndsEarly},
+                      HostileCase{"TopDownRunLengthBmp", "bmp", "BMP", TopDownRunLengthBmp,
+                                  io::msg::PictureDataDamaged}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The time budget ----

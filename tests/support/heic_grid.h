@@ -235,4 +235,188 @@ inline std::vector<std::uint8_t> EncodeHeicGrid(const core::Bitmap& picture, int
   return AssembleHeicGrid(grid, tiles);
 }
 
+// An HEVC sequence parameter set declaring pictures of width x height after its length in four
+// bytes. Its profile fields are all ones and the sizes end in a one bit, so that no run of zero
+// bytes asks for emulation prevention.
+inline std::vector<std::uint8_t> ParameterSetDeclaring(unsigned width, unsigned height) {
+  std::vector<bool> bits;
+  const auto put = [&](std::uint64_t value, unsigned count) {
+    for (unsigned i = count; i-- > 0;) bits.push_back((value >> i) & 1);
+  };
+  const auto uvlc = [&](std::uint64_t value) {
+    unsigned length = 0;
+    while ((value + 1) >> (length + 1)) ++length;
+    put(0, length);
+    put(value + 1, length + 1);
+  };
+  put(0x4201, 16);  // NAL unit type 33
+  put(0, 4);        // video parameter set
+  put(0, 3);        // one sub-layer
+  put(1, 1);
+  for (int i = 0; i < 96; ++i) bits.push_back(true);  // profile and level
+  uvlc(0);                                            // this set's id
+  uvlc(1);                                            // 4:2:0
+  uvlc(width);
+  uvlc(height);
+  put(0, 1);  // no conformance window
+  put(1, 1);  // the stop bit
+  while (bits.size() % 8) bits.push_back(false);
+  std::vector<std::uint8_t> nal;
+  for (std::size_t i = 0; i < bits.size(); i += 8) {
+    unsigned byte = 0;
+    for (std::size_t b = 0; b < 8; ++b) byte = byte << 1 | unsigned(bits[i + b]);
+    nal.push_back(std::uint8_t(byte));
+  }
+  std::vector<std::uint8_t> out(4 + nal.size(), 0);
+  out[3] = std::uint8_t(nal.size());
+  std::copy(nal.begin(), nal.end(), out.begin() + 4);
+  return out;
+}
+
+// A HEIC file made in code around one real tile: a single image (item 1) whose data is the tile's
+// followed by a parameter set declaring 65530 x 65530 in a second extent, or a grid (item 1) naming
+// item 2, the tile, `grid_tiles` times; with `idle_items` items more that are not pictures. The
+// data lies in the item data box (construction method 1) or in the media data.
+struct HostileHeic {
+  bool second_extent = false;
+  bool in_idat = false;
+  unsigned grid_rows = 0, grid_columns = 0;  // a grid when set
+  unsigned idle_items = 0;
+};
+inline std::vector<std::uint8_t> MakeHostileHeic(const HeicTile& tile, const HostileHeic& h) {
+  const bool grid = h.grid_rows > 0;
+  const std::vector<std::uint8_t> more =
+      h.second_extent ? ParameterSetDeclaring(65530, 65530) : std::vector<std::uint8_t>();
+  const unsigned coded = grid ? 2 : 1;
+  std::vector<std::uint8_t> grid_data;
+  if (grid) {
+    grid_data = {0, 0, std::uint8_t(h.grid_rows - 1), std::uint8_t(h.grid_columns - 1)};
+    for (const unsigned side : {h.grid_columns * 64, h.grid_rows * 64}) {
+      grid_data.push_back(std::uint8_t(side >> 8));
+      grid_data.push_back(std::uint8_t(side));
+    }
+  }
+  detail::BoxWriter w;
+  w.Begin("ftyp");
+  w.Type("heic");
+  w.U32(0);
+  w.Type("mif1");
+  w.Type("heic");
+  w.End();
+  w.Begin("meta", 0);
+  w.Begin("hdlr", 0);
+  w.U32(0);
+  w.Type("pict");
+  for (int i = 0; i < 3; ++i) w.U32(0);
+  w.U8(0);
+  w.End();
+  w.Begin("pitm", 0);
+  w.U16(1);
+  w.End();
+  w.Begin("iinf", 0);
+  w.U16(coded + h.idle_items);
+  for (unsigned item = 1; item <= coded + h.idle_items; ++item) {
+    w.Begin("infe", 2, 0);
+    w.U16(item);
+    w.U16(0);
+    w.Type(item > coded ? "uri " : grid && item == 1 ? "grid" : "hvc1");
+    w.U8(0);
+    w.End();
+  }
+  w.End();
+  // Offsets and lengths of four bytes; the offsets are set once the data's place is known.
+  w.Begin("iloc", 1);
+  w.U8(0x44);
+  w.U8(0);
+  w.U16(coded + h.idle_items);
+  std::vector<std::size_t> offsets;
+  const auto extent = [&](std::size_t length) {
+    offsets.push_back(w.bytes.size());
+    w.U32(0);
+    w.U32(std::uint32_t(length));
+  };
+  if (grid) {
+    w.U16(1);
+    w.U16(0);
+    w.U16(0);
+    w.U16(1);
+    extent(grid_data.size());
+  }
+  w.U16(coded);
+  w.U16(h.in_idat ? 1 : 0);
+  w.U16(0);
+  w.U16(more.empty() ? 1 : 2);
+  extent(tile.data.size());
+  if (!more.empty()) extent(more.size());
+  // The idle items' data: the file's first bytes, which libheif reads no further.
+  for (unsigned item = coded + 1; item <= coded + h.idle_items; ++item) {
+    w.U16(item);
+    w.U16(0);
+    w.U16(0);
+    w.U16(1);
+    w.U32(0);
+    w.U32(4);
+  }
+  w.End();
+  if (grid) {
+    w.Begin("iref", 0);
+    w.Begin("dimg");
+    w.U16(1);
+    w.U16(h.grid_rows * h.grid_columns);
+    for (unsigned t = 0; t < h.grid_rows * h.grid_columns; ++t) w.U16(2);
+    w.End();
+    w.End();
+  }
+  w.Begin("iprp");
+  w.Begin("ipco");
+  w.Append(tile.config);
+  w.Begin("ispe", 0);
+  w.U32(64);
+  w.U32(64);
+  w.End();
+  w.Begin("ispe", 0);
+  w.U32(64 * h.grid_columns);
+  w.U32(64 * h.grid_rows);
+  w.End();
+  w.End();
+  w.Begin("ipma", 0, 0);
+  w.U32(coded);
+  if (grid) {
+    w.U16(1);
+    w.U8(1);
+    w.U8(3);
+  }
+  w.U16(coded);
+  w.U8(2);
+  w.U8(0x81);
+  w.U8(2);
+  w.End();
+  w.End();
+  std::vector<std::uint8_t> data = grid_data;
+  data.insert(data.end(), tile.data.begin(), tile.data.end());
+  data.insert(data.end(), more.begin(), more.end());
+  std::size_t start = 0;  // of the data, in what holds it
+  if (h.in_idat) {
+    w.Begin("idat");
+    w.Append(data);
+    w.End();
+    w.End();  // meta
+  } else {
+    w.End();  // meta
+    w.Begin("mdat");
+    start = w.bytes.size();
+    w.Append(data);
+    w.End();
+  }
+  std::size_t at = start;
+  const std::size_t lengths[] = {grid_data.size(), tile.data.size(), more.size()};
+  std::size_t next = 0;
+  for (const std::size_t length : lengths) {
+    if (length == 0) continue;
+    w.PatchU32(offsets[next++], std::uint32_t(at));
+    at += length;
+  }
+  return w.bytes;
+}
+
 }  // namespace orvane::testing

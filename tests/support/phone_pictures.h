@@ -160,6 +160,9 @@ struct JxlOptions {
   int bit_depth = 8;              // 8 or 16 (samples scaled up)
   std::vector<std::uint8_t> icc;  // the colour space of the samples; empty: sRGB
   bool gray = false;              // one channel: the picture's green
+  // An animation of these frame durations (in tenths of a second): the picture inverted in
+  // every frame but the last, which is the picture. Empty: a still picture.
+  std::vector<std::uint32_t> durations;
 };
 
 inline std::vector<std::uint8_t> EncodeJxl(const core::Bitmap& picture, const JxlOptions& options) {
@@ -177,6 +180,11 @@ inline std::vector<std::uint8_t> EncodeJxl(const core::Bitmap& picture, const Jx
   info.num_color_channels = colors;
   info.orientation = JxlOrientation(options.orientation);
   info.uses_original_profile = lossless ? JXL_TRUE : JXL_FALSE;
+  if (!options.durations.empty()) {
+    info.have_animation = JXL_TRUE;
+    info.animation.tps_numerator = 10;
+    info.animation.tps_denominator = 1;
+  }
   if (options.alpha) {
     info.alpha_bits = std::uint32_t(options.bit_depth);
     info.num_extra_channels = 1;
@@ -220,6 +228,22 @@ inline std::vector<std::uint8_t> EncodeJxl(const core::Bitmap& picture, const Jx
         }
       }
     }
+  }
+  for (std::size_t frame = 0; ok && frame + 1 < options.durations.size(); ++frame) {
+    JxlFrameHeader header;
+    JxlEncoderInitFrameHeader(&header);
+    header.duration = options.durations[frame];
+    std::vector<std::uint8_t> inverted(pixels);
+    for (std::uint8_t& v : inverted) v = std::uint8_t(255 - v);
+    ok = JxlEncoderSetFrameHeader(settings, &header) == JXL_ENC_SUCCESS &&
+         JxlEncoderAddImageFrame(settings, &format, inverted.data(), inverted.size()) ==
+             JXL_ENC_SUCCESS;
+  }
+  if (ok && !options.durations.empty()) {
+    JxlFrameHeader header;
+    JxlEncoderInitFrameHeader(&header);
+    header.duration = options.durations.back();
+    ok = JxlEncoderSetFrameHeader(settings, &header) == JXL_ENC_SUCCESS;
   }
   ok = ok &&
        JxlEncoderAddImageFrame(settings, &format, pixels.data(), pixels.size()) == JXL_ENC_SUCCESS;
