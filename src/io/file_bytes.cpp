@@ -75,21 +75,26 @@ FileBytes FileBytes::Copy(const void* data, std::size_t size) {
 }
 
 void CheckDeclaredSize(const LoadContext& context, long long width, long long height) {
+  CheckDeclaredSize(context, width, height, context.peak_per_picture);
+}
+
+void CheckDeclaredSize(const LoadContext& context, long long width, long long height,
+                       double peak_per_picture) {
   const long long max_pixels = std::min(context.options.max_pixels, kMaxSourcePixels);
   if (width > kMaxSourceSide || height > kMaxSourceSide || width * height > max_pixels) {
     throw core::GraphicError(msg::PictureFileTooLarge(context.path, width, height));
   }
-  const std::uint64_t estimate = EstimatedLoadBytes(context, width, height);
+  const std::uint64_t estimate = EstimatedLoadBytes(width, height, peak_per_picture);
   if (context.memory_limit > 0 && estimate > context.memory_limit) {
     throw core::GraphicError(msg::PictureNeedsMoreMemoryThanAllowed(
         context.path, width, height, estimate, context.memory_limit));
   }
 }
 
-std::uint64_t EstimatedLoadBytes(const LoadContext& context, long long width, long long height) {
+std::uint64_t EstimatedLoadBytes(long long width, long long height, double peak_per_picture) {
   if (width <= 0 || height <= 0) return 0;
   // Within the side and pixel limits, so the product is far from overflowing.
-  return std::uint64_t(double(width) * double(height) * 3 * context.peak_per_picture + 0.5);
+  return std::uint64_t(double(width) * double(height) * 3 * peak_per_picture + 0.5);
 }
 
 void RefusePicture(const char* format, const LoadContext& context, const std::string& reason) {

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,17 +54,25 @@ struct RunnerDestroy {
   throw core::GraphicError(msg::CannotReadPicture("JPEG XL", context.path, reason));
 }
 
-// Where the callback writes: the picture, how the decoder's pixels are laid
-// out, and the colour conversion. The callback runs on libjxl's threads, on
-// disjoint runs of pixels.
+// libjxl (0.7) keeps a picture with alpha whole in planes of its own, whatever it is asked to
+// output: 11.8 times the picture at 24 bits, measured at 4096 x 4096.
+constexpr double kPeakWithAlpha = 12.0;
+
+// Where the decoded pixels go: the picture, how the decoder's pixels are laid out, and the
+// colour conversion.
 struct Output {
   core::Bitmap* bitmap = nullptr;
   int channels = 3;  // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
   const ColorConverter* color = nullptr;
   std::atomic<bool> out_of_place{false};
   bool in_place = false;  // libjxl writes red, green, blue into the bitmap itself
+  // Otherwise libjxl writes the rows here, `row_bytes` apart, and they become the bitmap's
+  // once the picture is whole.
+  std::unique_ptr<std::uint8_t[]> samples;
+  std::size_t row_bytes = 0;
 };
 
+// Turns `count` of the decoder's pixels at (x, y) into the bitmap's.
 void WritePixels(void* opaque, std::size_t x, std::size_t y, std::size_t count,
                  const void* pixels) {
   auto* output = static_cast<Output*>(opaque);
@@ -252,7 +261,8 @@ core::Picture ReadJxl(const FileBytes& file, const LoadContext& context) {
         if (JxlDecoderGetBasicInfo(dec, &info) != JXL_DEC_SUCCESS) {
           Fail(context, msg::PictureDataDamaged());
         }
-        CheckDeclaredSize(context, info.xsize, info.ysize);
+        CheckDeclaredSize(context, info.xsize, info.ysize,
+                          info.alpha_bits > 0 ? kPeakWithAlpha : context.peak_per_picture);
         if (info.xsize == 0 || info.ysize == 0) Fail(context, msg::PictureHasNoPixels());
         const bool gray = info.num_color_channels == 1;
         output.channels = (gray ? 1 : 3) + (info.alpha_bits > 0 ? 1 : 0);
@@ -298,22 +308,28 @@ core::Picture ReadJxl(const FileBytes& file, const LoadContext& context) {
         const JxlPixelFormat format = {std::uint32_t(output.channels), JXL_TYPE_UINT8,
                                        JXL_NATIVE_ENDIAN, 0};
         // Red, green, blue go straight into the bitmap's rows, which have their size; they are
-        // turned into blue, green, red once the picture is whole. libjxl (0.7) renders a frame
-        // it hands to a callback through a slower path that keeps planes of the whole frame:
-        // for a lossy 8192 x 8192 picture four times the time and five times the picture's
-        // memory beside it. Grey and alpha, which the rows cannot hold as they come, go
-        // through the callback.
+        // turned into blue, green, red once the picture is whole. Grey and alpha, which the
+        // rows cannot hold, go into a buffer of their own and are converted from it. Both are
+        // libjxl's buffer path: (0.7) renders a frame it hands to a callback through a slower
+        // path that keeps planes of the whole frame, for a lossy 8192 x 8192 picture four times
+        // the time and five times the picture's memory beside it, and for one with alpha fifteen.
         std::size_t size = 0;
-        if (output.channels == 3 &&
-            JxlDecoderImageOutBufferSize(dec, &format, &size) == JXL_DEC_SUCCESS &&
-            size == bitmap.Stride() * std::size_t(bitmap.Height())) {
+        if (JxlDecoderImageOutBufferSize(dec, &format, &size) != JXL_DEC_SUCCESS)
+          Fail(context, msg::PictureDataDamaged());
+        if (output.channels == 3 && size == bitmap.Stride() * std::size_t(bitmap.Height())) {
           if (JxlDecoderSetImageOutBuffer(dec, &format, bitmap.Data(), size) != JXL_DEC_SUCCESS)
             Fail(context, msg::PictureDataDamaged());
           output.in_place = true;
-        } else if (JxlDecoderSetImageOutCallback(dec, &format, WritePixels, &output) !=
-                   JXL_DEC_SUCCESS) {
-          Fail(context, msg::PictureDataDamaged());
+          break;
         }
+        output.row_bytes = std::size_t(width) * std::size_t(output.channels);
+        if (size != output.row_bytes * std::size_t(height))
+          Fail(context, msg::PictureDataDamaged());
+        output.samples.reset(new (std::nothrow) std::uint8_t[size]);
+        if (!output.samples) throw core::OutOfMemoryError(core::msg::OutOfMemory());
+        if (JxlDecoderSetImageOutBuffer(dec, &format, output.samples.get(), size) !=
+            JXL_DEC_SUCCESS)
+          Fail(context, msg::PictureDataDamaged());
         break;
       }
       case JXL_DEC_FULL_IMAGE: {
@@ -321,7 +337,14 @@ core::Picture ReadJxl(const FileBytes& file, const LoadContext& context) {
         if (output.bitmap == nullptr || output.out_of_place.load()) {
           Fail(context, msg::PictureDataDamaged());
         }
-        if (output.in_place) {
+        if (output.samples) {
+          runtime::ParallelFor(bitmap.Height(), 64, 0, [&](int begin, int end) {
+            for (int y = begin; y < end; ++y)
+              WritePixels(&output, 0, std::size_t(y), std::size_t(bitmap.Width()),
+                          output.samples.get() + std::size_t(y) * output.row_bytes);
+          });
+          output.samples.reset();
+        } else if (output.in_place) {
           runtime::ParallelFor(bitmap.Height(), 64, 0, [&](int begin, int end) {
             for (int y = begin; y < end; ++y) {
               std::uint8_t* row = bitmap.ScanLine(y);
@@ -358,9 +381,11 @@ bool IsJxlSignature(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-// libjxl keeps the frame in floating point while it decodes.
+// libjxl keeps planes of the frame in floating point while it decodes into the bitmap: 2.1 times
+// the picture for a plain lossy one, 4.75 for a progressive one (measured at 4096 x 4096 and on
+// the conformance suite's progressive picture); grey and alpha add their buffer.
 const PictureFormat kJxlFormat{"JPEG XL",      {"jxl"}, core::GraphicClass::Other,
                                IsJxlSignature, nullptr, ReadJxl,
-                               nullptr,        nullptr, 6.0};
+                               nullptr,        nullptr, 5.0};
 
 }  // namespace orvane::io::detail

@@ -123,9 +123,13 @@ inline bool IsTiffSignature(const std::uint8_t* data, std::size_t size) {
 // the library under it) takes pixel memory. (Each reader refuses a picture without pixels as a
 // damaged file.)
 void CheckDeclaredSize(const LoadContext& context, long long width, long long height);
+// The same for a variant of the format whose peak is not the format's (a JPEG XL picture with
+// alpha), as a multiple of its picture at 24 bits.
+void CheckDeclaredSize(const LoadContext& context, long long width, long long height,
+                       double peak_per_picture);
 
 // The bytes a load of a width x height picture is estimated to take at its peak.
-std::uint64_t EstimatedLoadBytes(const LoadContext& context, long long width, long long height);
+std::uint64_t EstimatedLoadBytes(long long width, long long height, double peak_per_picture);
 
 // Throws core::GraphicError (msg::CannotReadPicture of `format`, naming the load's file, with
 // `reason`).

@@ -132,6 +132,28 @@ TEST_P(LoadLimitsTest, AnEstimateOverTheMemoryLimitIsRefusedBeforeDecoding) {
 INSTANTIATE_TEST_SUITE_P(Formats, LoadLimitsTest, ::testing::ValuesIn(kFormats),
                          [](const auto& info) { return std::string(info.param.extension); });
 
+// libjxl holds a picture with alpha in far more memory than one without, so its estimate is the
+// larger: a limit that lets the opaque picture through refuses its twin with alpha.
+TEST(LoadLimits, AJpegXlWithAlphaIsEstimatedAtItsOwnPeak) {
+  const std::string opaque = ::testing::TempDir() + "/limits-opaque.jxl";
+  const std::string translucent = ::testing::TempDir() + "/limits-alpha.jxl";
+  testing::JxlOptions with_alpha;
+  with_alpha.alpha = true;
+  testing::WriteFile(opaque, testing::EncodeJxl(testing::Photo(40, 30), {}));
+  testing::WriteFile(translucent, testing::EncodeJxl(testing::Photo(40, 30), with_alpha));
+  LoadOptions options;
+  options.memory_limit = static_cast<unsigned long long>(40 * 30 * 3 * PeakPerPicture(".jxl"));
+  EXPECT_EQ(LoadPicture(opaque, options).image.Width(), 40);
+  try {
+    LoadPicture(translucent, options);
+    ADD_FAILURE() << "the picture with alpha was let through";
+  } catch (const core::GraphicError& e) {
+    EXPECT_NE(std::string(e.what()).find("ORVANE_MEMORY_LIMIT"), std::string::npos) << e.what();
+  }
+  options.memory_limit.reset();
+  EXPECT_EQ(LoadPicture(translucent, options).image.Width(), 40);
+}
+
 // A format added to the loader without a row above would escape both checks.
 TEST(LoadLimits, EveryReadableExtensionHasARow) {
   std::set<std::string> rows;
