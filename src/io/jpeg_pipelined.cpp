@@ -273,7 +273,7 @@ struct ObjectContext {
     if (discarded_to[c] == nullptr || passed == 0) return;
     JBLOCK* end = component.rows[passed - 1] + component.blocks_per_row;
     if (end - discarded_to[c] < kDiscardBlocks && passed < own_to[c]) return;
-    discarded_to[c] = static_cast<JBLOCK*>(runtime::DiscardHugePages(discarded_to[c], end));
+    discarded_to[c] = static_cast<JBLOCK*>(runtime::DiscardPages(discarded_to[c], end));
   }
 
   // Registers a coefficient array libjpeg requests; false when it is not

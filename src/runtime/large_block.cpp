@@ -12,9 +12,10 @@
 namespace orvane::runtime {
 namespace {
 
-// A folder run's two workers each hold a source, its coefficients and a
-// result; this keeps one such set of a large photograph.
-constexpr std::size_t kMaxKeptBytes = std::size_t(512) << 20;
+// Enough for a 1920 x 1080 result's blocks and a photograph's file, and
+// little enough that what is kept while the other worker's decoder and
+// writer take their own memory leaves the run's peak where it was.
+constexpr std::size_t kMaxKeptBytes = std::size_t(64) << 20;
 constexpr std::size_t kMaxKeptBlocks = 16;
 
 std::size_t WholePages(std::size_t bytes) {
@@ -216,10 +217,6 @@ KeepBlocks::~KeepBlocks() {
 void* DiscardPages(void* begin, void* end) noexcept {
   static const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
   return Discard(begin, end, page);
-}
-
-void* DiscardHugePages(void* begin, void* end) noexcept {
-  return Discard(begin, end, kLargeBlockBytes);
 }
 
 void* AllocateBlock(std::size_t bytes) {

@@ -50,11 +50,6 @@ std::size_t KeptBlockBytes() noexcept;
 // it gave back end (`begin` when there were none): a later call from there
 // loses no page between the two.
 void* DiscardPages(void* begin, void* end) noexcept;
-// The same for a block from MapZeroedPages or AllocateBlock, in whole huge
-// pages only: the kernel then drops each huge page whole, where giving back
-// part of one splits it, and a kept block's split pages come back 4 KiB at a
-// time, thousands of faults, when it is used again.
-void* DiscardHugePages(void* begin, void* end) noexcept;
 
 // While one lives, large blocks given back are kept for reuse; when the last
 // one ends, what is kept goes back to the kernel. Only around a run of several
