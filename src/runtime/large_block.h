@@ -10,7 +10,7 @@
 // reporting), and the first touch of one it took costs about 1.5 ms of
 // kernel time per 2 MiB, twenty times a page it still backs. So while a run
 // of several pictures goes on (KeepBlocks), large blocks given back are kept,
-// a few hundred megabytes at most, and handed out again for the next
+// at most 64 MiB, and handed out again for the next
 // picture instead of fresh pages. A request that no kept block can hold
 // first gives every kept block back to the kernel.
 #pragma once
