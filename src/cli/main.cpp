@@ -23,6 +23,7 @@
 #include "job_runner.h"
 #include "output_names.h"
 #include "progress.h"
+#include "runtime/large_block.h"
 #include "source_list.h"
 #include "wallpaper_command.h"
 
@@ -143,6 +144,8 @@ int main(int argc, char** argv) {
       progress.Finished();
     }
   };
+  // The pictures after the first take the large blocks the ones before gave back.
+  const runtime::KeepBlocks keep_blocks(count > 1);
   std::vector<std::thread> threads;
   for (int t = 1; t < jobs; ++t) threads.emplace_back(worker);
   worker();

@@ -18,10 +18,10 @@
 namespace orvane::io::detail {
 namespace {
 
-std::unique_ptr<std::uint8_t[]> AllocateBytes(std::size_t size) {
+runtime::ScratchBlock AllocateBytes(std::size_t size) {
   try {
-    // Default-initialised: the read overwrites every byte.
-    return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[size == 0 ? 1 : size]);
+    // Not cleared: the read overwrites every byte.
+    return runtime::ScratchBlock(size == 0 ? 1 : size);
   } catch (const std::bad_alloc&) {
     throw core::OutOfMemoryError(core::msg::OutOfMemory());
   }
@@ -55,7 +55,7 @@ FileBytes FileBytes::Read(const std::string& path) {
   const std::size_t capacity = std::size_t(info.st_size);
   file.data_ = AllocateBytes(capacity);
   while (file.size_ < capacity) {
-    const ssize_t n = read(fd.Get(), file.data_.get() + file.size_, capacity - file.size_);
+    const ssize_t n = read(fd.Get(), file.data_.Data() + file.size_, capacity - file.size_);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw core::FileError(core::msg::CannotOpenFile(path, core::msg::SystemReason(errno)));
@@ -69,7 +69,7 @@ FileBytes FileBytes::Read(const std::string& path) {
 FileBytes FileBytes::Copy(const void* data, std::size_t size) {
   FileBytes file;
   file.data_ = AllocateBytes(size);
-  if (size > 0) std::memcpy(file.data_.get(), data, size);
+  if (size > 0) std::memcpy(file.data_.Data(), data, size);
   file.size_ = size;
   return file;
 }

@@ -81,7 +81,7 @@ class CoefficientStore {
     return true;
   }
 
-  ~CoefficientStore() { runtime::ReleasePages(memory_, bytes_); }
+  ~CoefficientStore() { runtime::UnmapPages(memory_, bytes_); }
 
   const Component& Get(int c) const { return components_[std::size_t(c)]; }
   int Count() const { return int(components_.size()); }

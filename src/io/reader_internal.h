@@ -15,6 +15,7 @@
 
 #include "core/picture.h"
 #include "picture_io.h"
+#include "runtime/large_block.h"
 #include "runtime/unique_fd.h"
 
 namespace orvane::io::detail {
@@ -32,7 +33,9 @@ constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t(kMaxSourcePixels) *
 runtime::UniqueFd OpenPictureFile(const std::string& path, struct stat& info);
 
 // A whole file in memory. The bytes are not cleared before reading; a file
-// is read once and whole, the way every reader here wants it.
+// is read once and whole, the way every reader here wants it. A large file
+// lies in huge pages: a camera's 15 MB photograph costs 8 page faults
+// instead of nearly 4000.
 class FileBytes {
  public:
   // Throws core::FileError when the file cannot be opened or read.
@@ -40,11 +43,11 @@ class FileBytes {
   // A copy of the given bytes (tests build files in memory).
   static FileBytes Copy(const void* data, std::size_t size);
 
-  const std::uint8_t* Data() const { return data_.get(); }
+  const std::uint8_t* Data() const { return data_.Data(); }
   std::size_t Size() const { return size_; }
 
  private:
-  std::unique_ptr<std::uint8_t[]> data_;
+  runtime::ScratchBlock data_;
   std::size_t size_ = 0;
 };
 

@@ -4,6 +4,15 @@
 // 4K picture then costs a few dozen page faults instead of thousands, which
 // on virtual machines is most of the time spent making a picture. Small
 // blocks come from the ordinary heap.
+//
+// Memory the process has not touched before is dear on a virtual machine:
+// the hypervisor takes back the guest's free huge pages (free page
+// reporting), and the first touch of one it took costs about 1.5 ms of
+// kernel time per 2 MiB, twenty times a page it still backs. So while a run
+// of several pictures goes on (KeepBlocks), large blocks given back are kept,
+// at most 64 MiB, and handed out again for the next
+// picture instead of fresh pages. A request that no kept block can hold
+// first gives every kept block back to the kernel.
 #pragma once
 
 #include <cstddef>
@@ -15,17 +24,25 @@ namespace orvane::runtime {
 // Blocks of this many bytes or more are mapped.
 inline constexpr std::size_t kLargeBlockBytes = std::size_t(2) << 20;
 
-// A block of `bytes` bytes whose contents are unspecified (large ones are
-// zero, small ones hold whatever the heap left). Throws std::bad_alloc.
+// A block of `bytes` bytes whose contents are unspecified (a large one may
+// hold an earlier picture's bytes). Throws std::bad_alloc.
 void* AllocateBlock(std::size_t bytes);
 // Gives back a block from AllocateBlock, with the size it was asked for.
 void ReleaseBlock(void* block, std::size_t bytes) noexcept;
 
-// Whole mapped pages, zero as the kernel hands them out, for callers that
-// rely on the zeros; null when the memory cannot be had. Release with
+// Whole mapped pages, all zero, for callers that rely on the zeros (a kept
+// block is cleared first); null when the memory cannot be had. Release with
 // ReleasePages and the same size.
 void* MapZeroedPages(std::size_t bytes) noexcept;
 void ReleasePages(void* block, std::size_t bytes) noexcept;
+// Gives such a block straight back to the kernel instead of keeping it: for
+// a block most of whose pages were given back as it was read, whose few
+// resident pages would otherwise be kept, and split off unused.
+void UnmapPages(void* block, std::size_t bytes) noexcept;
+// Gives every kept block back to the kernel.
+void ReleaseKeptBlocks() noexcept;
+// The bytes of the large blocks kept for reuse.
+std::size_t KeptBlockBytes() noexcept;
 // Gives the whole pages inside [begin, end) of such a block back to the
 // kernel, which is then free to use them elsewhere; they read as zero if they
 // are touched again. For a block read once from top to bottom, so that what
@@ -33,6 +50,21 @@ void ReleasePages(void* block, std::size_t bytes) noexcept;
 // it gave back end (`begin` when there were none): a later call from there
 // loses no page between the two.
 void* DiscardPages(void* begin, void* end) noexcept;
+
+// While one lives, large blocks given back are kept for reuse; when the last
+// one ends, what is kept goes back to the kernel. Only around a run of several
+// pictures: a process that makes one has no use for them, and memory it
+// takes while they are kept (a writer's buffers) would add to its peak.
+class KeepBlocks {
+ public:
+  explicit KeepBlocks(bool keep = true);
+  ~KeepBlocks();
+  KeepBlocks(const KeepBlocks&) = delete;
+  KeepBlocks& operator=(const KeepBlocks&) = delete;
+
+ private:
+  bool keep_;
+};
 
 // A standard allocator over AllocateBlock. Construction without a value
 // leaves the bytes as they are, so that a block every byte of which is

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/cpu.h"
@@ -60,6 +61,74 @@ TEST(LargeBlocks, ScratchBlocksMoveTheirOwnership) {
   EXPECT_EQ(a.Size(), 0u);
   b = runtime::ScratchBlock(16);
   EXPECT_EQ(b.Size(), 16u);
+}
+
+TEST(LargeBlocks, ARunKeepsGivenBackBlocksAndHandsThemOutAgain) {
+  constexpr std::size_t kPage = runtime::kLargeBlockBytes;
+  // Outside a run nothing is kept.
+  runtime::ReleaseBlock(runtime::AllocateBlock(3 * kPage), 3 * kPage);
+  EXPECT_EQ(runtime::KeptBlockBytes(), 0u);
+  {
+    const runtime::KeepBlocks keep;
+    auto* block = static_cast<unsigned char*>(runtime::AllocateBlock(3 * kPage));
+    std::memset(block, 0xA5, 3 * kPage);
+    runtime::ReleaseBlock(block, 3 * kPage);
+    EXPECT_EQ(runtime::KeptBlockBytes(), 3 * kPage);
+
+    // A smaller request takes the head of the kept block; the rest stays.
+    void* head = runtime::AllocateBlock(kPage + 1);
+    EXPECT_EQ(head, block);
+    EXPECT_EQ(runtime::KeptBlockBytes(), kPage);
+    // Pages that must be zero are cleared, though they held a picture.
+    auto* zeroed = static_cast<unsigned char*>(runtime::MapZeroedPages(kPage));
+    EXPECT_EQ(zeroed, block + 2 * kPage);
+    EXPECT_TRUE(std::all_of(zeroed, zeroed + kPage, [](unsigned char b) { return b == 0; }));
+    EXPECT_EQ(runtime::KeptBlockBytes(), 0u);
+
+    // Given back in any order, the parts join into the whole block again.
+    runtime::ReleasePages(zeroed, kPage);
+    runtime::ReleaseBlock(head, kPage + 1);
+    EXPECT_EQ(runtime::KeptBlockBytes(), 3 * kPage);
+    EXPECT_EQ(runtime::AllocateBlock(3 * kPage), block);
+    runtime::ReleaseBlock(block, 3 * kPage);
+
+    // A block given straight back is not kept; a request larger than every
+    // kept block lets them all go before it maps its own.
+    void* other = runtime::AllocateBlock(kPage);
+    runtime::UnmapPages(other, kPage);
+    EXPECT_EQ(runtime::KeptBlockBytes(), 2 * kPage);
+    void* large = runtime::AllocateBlock(4 * kPage);
+    EXPECT_EQ(runtime::KeptBlockBytes(), 0u);
+    std::memset(large, 1, 4 * kPage);
+    runtime::ReleaseBlock(large, 4 * kPage);
+    EXPECT_EQ(runtime::KeptBlockBytes(), 4 * kPage);
+  }
+  // The end of the run gives everything back.
+  EXPECT_EQ(runtime::KeptBlockBytes(), 0u);
+}
+
+TEST(LargeBlocks, KeptBlocksServeSeveralThreadsAtOnce) {
+  constexpr std::size_t kPage = runtime::kLargeBlockBytes;
+  const runtime::KeepBlocks keep;
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) {
+        const std::size_t bytes = std::size_t(1 + (i + t) % 3) * kPage;
+        auto* block = static_cast<unsigned char*>(runtime::AllocateBlock(bytes));
+        const auto mark = static_cast<unsigned char>(t + 1);
+        std::memset(block, mark, bytes);
+        std::this_thread::yield();
+        // No other thread was handed these pages meanwhile.
+        if (!std::all_of(block, block + bytes, [mark](unsigned char b) { return b == mark; }))
+          ++wrong;
+        runtime::ReleaseBlock(block, bytes);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(Switches, FlagsAndThreadCounts) {
