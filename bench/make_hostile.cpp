@@ -68,19 +68,7 @@ Bytes ManyFramesJxl() {
         JxlEncoderAddImageFrame(settings, &format, pixels.data(), pixels.size()) == JXL_ENC_SUCCESS;
   }
   JxlEncoderCloseInput(encoder);
-  if (ok) {
-    out.resize(1 << 20);
-    std::uint8_t* next = out.data();
-    std::size_t left = out.size();
-    JxlEncoderStatus status;
-    while ((status = JxlEncoderProcessOutput(encoder, &next, &left)) == JXL_ENC_NEED_MORE_OUTPUT) {
-      const std::size_t used = std::size_t(next - out.data());
-      out.resize(out.size() * 2);
-      next = out.data() + used;
-      left = out.size() - used;
-    }
-    out.resize(status == JXL_ENC_SUCCESS ? std::size_t(next - out.data()) : 0);
-  }
+  if (ok) out = orvane::testing::DrainJxlEncoder(encoder);
   JxlEncoderDestroy(encoder);
   if (out.size() > 4) out.resize(out.size() - 4);
   return out;

@@ -109,11 +109,10 @@ struct GridLayout {
   int irot = 0;           // quarter turns anticlockwise of the grid, as an irot property
 };
 
-// The HEIC file of a grid item (item 1, primary) over the tiles (items 2..), in rows.
-inline std::vector<std::uint8_t> AssembleHeicGrid(const GridLayout& grid,
-                                                  const std::vector<HeicTile>& tiles) {
-  const unsigned count = unsigned(tiles.size());
-  detail::BoxWriter w;
+namespace detail {
+// A HEIC file's type box, then its meta box opened with the picture handler and item 1 as the
+// primary item; the caller writes the rest of the meta box and closes it.
+inline void BeginHeicWithPrimaryItem1(BoxWriter& w) {
   w.Begin("ftyp");
   w.Type("heic");
   w.U32(0);
@@ -130,6 +129,15 @@ inline std::vector<std::uint8_t> AssembleHeicGrid(const GridLayout& grid,
   w.Begin("pitm", 0);
   w.U16(1);
   w.End();
+}
+}  // namespace detail
+
+// The HEIC file of a grid item (item 1, primary) over the tiles (items 2..), in rows.
+inline std::vector<std::uint8_t> AssembleHeicGrid(const GridLayout& grid,
+                                                  const std::vector<HeicTile>& tiles) {
+  const unsigned count = unsigned(tiles.size());
+  detail::BoxWriter w;
+  detail::BeginHeicWithPrimaryItem1(w);
   w.Begin("iinf", 0);
   w.U16(1 + count);
   for (unsigned item = 1; item <= 1 + count; ++item) {
@@ -297,22 +305,7 @@ inline std::vector<std::uint8_t> MakeHostileHeic(const HeicTile& tile, const Hos
     }
   }
   detail::BoxWriter w;
-  w.Begin("ftyp");
-  w.Type("heic");
-  w.U32(0);
-  w.Type("mif1");
-  w.Type("heic");
-  w.End();
-  w.Begin("meta", 0);
-  w.Begin("hdlr", 0);
-  w.U32(0);
-  w.Type("pict");
-  for (int i = 0; i < 3; ++i) w.U32(0);
-  w.U8(0);
-  w.End();
-  w.Begin("pitm", 0);
-  w.U16(1);
-  w.End();
+  detail::BeginHeicWithPrimaryItem1(w);
   w.Begin("iinf", 0);
   w.U16(coded + h.idle_items);
   for (unsigned item = 1; item <= coded + h.idle_items; ++item) {

@@ -165,6 +165,22 @@ struct JxlOptions {
   std::vector<std::uint32_t> durations;
 };
 
+// Everything a JPEG XL encoder whose input is closed has to give; empty when it fails.
+inline std::vector<std::uint8_t> DrainJxlEncoder(JxlEncoder* encoder) {
+  std::vector<std::uint8_t> out(4096);
+  std::uint8_t* next = out.data();
+  std::size_t left = out.size();
+  JxlEncoderStatus status;
+  while ((status = JxlEncoderProcessOutput(encoder, &next, &left)) == JXL_ENC_NEED_MORE_OUTPUT) {
+    const std::size_t used = std::size_t(next - out.data());
+    out.resize(out.size() * 2);
+    next = out.data() + used;
+    left = out.size() - used;
+  }
+  out.resize(status == JXL_ENC_SUCCESS ? std::size_t(next - out.data()) : 0);
+  return out;
+}
+
 inline std::vector<std::uint8_t> EncodeJxl(const core::Bitmap& picture, const JxlOptions& options) {
   std::vector<std::uint8_t> out;
   JxlEncoder* encoder = JxlEncoderCreate(nullptr);
@@ -248,19 +264,7 @@ inline std::vector<std::uint8_t> EncodeJxl(const core::Bitmap& picture, const Jx
   ok = ok &&
        JxlEncoderAddImageFrame(settings, &format, pixels.data(), pixels.size()) == JXL_ENC_SUCCESS;
   JxlEncoderCloseInput(encoder);
-  if (ok) {
-    out.resize(4096);
-    std::uint8_t* next = out.data();
-    std::size_t left = out.size();
-    JxlEncoderStatus status;
-    while ((status = JxlEncoderProcessOutput(encoder, &next, &left)) == JXL_ENC_NEED_MORE_OUTPUT) {
-      const std::size_t used = std::size_t(next - out.data());
-      out.resize(out.size() * 2);
-      next = out.data() + used;
-      left = out.size() - used;
-    }
-    out.resize(status == JXL_ENC_SUCCESS ? std::size_t(next - out.data()) : 0);
-  }
+  if (ok) out = DrainJxlEncoder(encoder);
   JxlEncoderDestroy(encoder);
   return out;
 }
