@@ -26,17 +26,8 @@ namespace {
 
 using controls::CropFrame;
 
-class CropFrameTest : public MainWindowTest {
+class CropFrameTest : public ShownWindowTest {
  protected:
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    window_ = MakeWindow();
-    window_->show();
-    QApplication::setActiveWindow(window_.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-  }
-  void TearDown() override { window_.reset(); }
-
   void ChooseMode(core::SizeMode mode) {
     Find<controls::RadioGroup>(window_.get(), names::kSizeMode)->item(int(mode))->click();
   }
@@ -51,8 +42,6 @@ class CropFrameTest : public MainWindowTest {
     const core::ResizeSettings s = window_->runSettings();
     return {s.position_x, s.position_y, s.zoom};
   }
-
-  std::unique_ptr<MainWindow> window_;
 };
 
 void Key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {

@@ -39,17 +39,8 @@ std::string FocusedPart() {
   return "(none)";
 }
 
-class KeyboardTest : public MainWindowTest {
+class KeyboardTest : public ShownWindowTest {
  protected:
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    window_ = MakeWindow();
-    window_->show();
-    QApplication::setActiveWindow(window_.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-  }
-  void TearDown() override { window_.reset(); }
-
   // Keys typed into the control that has the focus. A closed dialog gives the activation back
   // to the window, as window systems do (the offscreen one does not).
   void Press(QKeySequence keys) {
@@ -69,8 +60,6 @@ class KeyboardTest : public MainWindowTest {
     window_->runResize();
     ASSERT_EQ(window_->resultPicture().Width(), 64);
   }
-
-  std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(KeyboardTest, TabVisitsEveryControlInReadingOrderAndShiftTabGoesBack) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -64,6 +65,21 @@ class MainWindowTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
+};
+
+// A main window shown and active before each test, as a user finds it.
+class ShownWindowTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    window_ = MakeWindow();
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  }
+  void TearDown() override { window_.reset(); }
+
+  std::unique_ptr<MainWindow> window_;
 };
 
 inline controls::SpinEdit* WidthBox(const QWidget* w) {
